@@ -1,0 +1,48 @@
+#pragma once
+// The window-free steps of a document: opening a file (read, layout check,
+// element keys) and saving one (build the text, encode it, write the file).
+
+#include <string>
+
+#include "model/Database.h"
+#include "model/MessageSink.h"
+
+namespace kestrel {
+
+// Reads a whole file. Returns false and sets *error (a sentence for the user)
+// when it cannot be read.
+bool ReadFileBytes(const std::string& path, std::string& bytes, std::string* error);
+
+enum class EOpenResult {
+    kOpened,   // loaded; layout checked; keys assigned
+    kRefused,  // the reader refused the file and has shown its messages
+    kIoError,  // the file could not be read; see the error text
+};
+
+// Empties db, reads the file at path into it and, when the reader accepts it,
+// sets m_bHasNodes, runs the layout check and assigns the element keys.
+EOpenResult OpenDatabase(const std::string& path, CDBCFileOperate& db, IMessageSink& sink,
+                         std::string* ioError);
+// The same on bytes already in memory.
+EOpenResult OpenDatabaseBytes(std::string_view bytes, CDBCFileOperate& db, IMessageSink& sink);
+
+// Layout check: sorts every message's signals and shows one
+// "Message   <name> is Overlaped" per message with an overlap, in node and
+// message order.
+void CheckMessageLayouts(CDBCFileOperate& db, IMessageSink& sink);
+
+// Computes the key layout from the node count and the largest message count
+// and assigns every element its key.
+void AssignElementKeys(CDBCFileOperate& db);
+
+enum class ESaveResult {
+    kSaved,
+    kNothingToSave,  // m_bHasNodes is 0: nothing was written
+    kWriteFailed,    // see the error text; the old file is unchanged
+};
+
+// Builds the DBC text, encodes it and writes it to path through a new file
+// beside it that replaces path only when every byte is written.
+ESaveResult SaveDatabase(const CDBCFileOperate& db, const std::string& path, std::string* error);
+
+}  // namespace kestrel

@@ -1,0 +1,84 @@
+#pragma once
+// Attribute definitions and values, environment variables and value tables.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrel {
+
+enum EAttrValueType : int {
+    kAttrUnknown = 0,
+    kAttrString = 1,
+    kAttrEnum = 2,
+    kAttrFloat = 3,
+    kAttrInt = 4,
+    kAttrHex = 5,
+};
+
+// One slot of an attribute record: the default or the value. Which member is
+// meaningful follows the record's value type: STRING m_text, ENUM/INT/HEX m_int
+// (an ENUM holds the index of its value name), FLOAT m_float.
+struct CAttrSlot {
+    std::string m_text;
+    int64_t m_int = 0;
+    double m_float = 0.0;
+
+    bool operator==(const CAttrSlot&) const = default;
+};
+
+// One record serves as a definition and as a value: a value is a copy of its
+// definition with m_value set. The enumeration names are shared between a
+// definition and its copies, since values never change them.
+struct CAttrRecord {
+    int m_bValueSet = 0;
+    std::string m_szName;
+    int m_nValueType = kAttrUnknown;
+    std::string m_szTypeName;
+    int64_t m_nMin = 0;  // INT, HEX
+    int64_t m_nMax = 0;
+    double m_dMin = 0.0;  // FLOAT
+    double m_dMax = 0.0;
+    std::shared_ptr<std::vector<std::string>> m_pEnumValues;  // ENUM names, may be null
+    CAttrSlot m_default;
+    CAttrSlot m_value;
+
+    int EnumCount() const { return m_pEnumValues ? static_cast<int>(m_pEnumValues->size()) : 0; }
+    const std::string* EnumName(int64_t index) const;
+    bool SameContent(const CAttrRecord& other) const;
+};
+
+int ClassifyValueType(std::string_view keyword);
+void SetAttrValue(CAttrRecord& record, std::string_view text);
+void SetAttrDefault(CAttrRecord& record, std::string_view text);
+// Texts shown to the user, in the model's 8-bit code page.
+std::string FormatRange(const CAttrRecord& record);
+std::string FormatValue(const CAttrRecord& record);
+std::string FormatDefault(const CAttrRecord& record);
+
+struct CEnvVarRecord {
+    int64_t m_nId = 0;
+    std::string m_szName;
+    int64_t m_nType = 0;
+    double m_dMin = 0.0;
+    double m_dMax = 0.0;
+    std::string m_szUnit;
+    double m_dInitial = 0.0;
+    std::string m_szAccessType;
+    std::string m_szAccessNodes;  // the rest of the "EV_" line, final semicolon included
+    std::string m_szValueDescs;
+    int m_bHasValueDescs = 0;
+
+    bool operator==(const CEnvVarRecord&) const = default;
+};
+
+struct CValueTableRecord {
+    std::string m_szName;
+    std::string m_szText;  // number and quoted-text pairs as written, no final semicolon
+
+    bool operator==(const CValueTableRecord&) const = default;
+};
+
+}  // namespace kestrel

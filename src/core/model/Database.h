@@ -1,0 +1,149 @@
+#pragma once
+// CDBCFileOperate: one CAN database. Owns the element tree and every record,
+// numbers the elements with keys, finds them by name, identifier or key, and
+// reads DBC text (the reader lives in core/reader).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "model/AttrRecord.h"
+#include "model/Element.h"
+#include "model/MessageSink.h"
+
+namespace kestrel {
+
+inline constexpr const char* kDefaultSupportEmail = "kestrel-support@example.org";
+
+// Packing of the 1-based node, message and signal numbers into a 31-bit key.
+struct CKeyLayout {
+    int m_nNodeBits = 0;
+    int m_nMessageBits = 0;
+    int m_nSignalBits = 0;
+    int m_nTotalBits = 31;
+    int m_nNodeShift = 0;
+    int m_nMessageShift = 0;
+    int m_nSignalShift = 0;
+    uint32_t m_nValidMask = 0x7FFFFFFFu;
+    uint32_t m_nNodeMask = 0;
+    uint32_t m_nMessageMask = 0;
+    uint32_t m_nSignalMask = 0;
+
+    bool operator==(const CKeyLayout&) const = default;
+};
+
+struct CDecodedKey {
+    int m_nKind = kKindNone;
+    int m_nNode = 0;  // 1-based numbers, 0 when absent
+    int m_nMessage = 0;
+    int m_nSignal = 0;
+};
+
+// Told whenever an element's key changes, so that items carrying keys follow.
+class IKeyObserver {
+public:
+    virtual ~IKeyObserver() = default;
+    virtual void OnKeyChanged(uint32_t oldKey, uint32_t newKey) = 0;
+};
+
+class CKestrel2Doc;
+
+class CDBCFileOperate {
+public:
+    explicit CDBCFileOperate(void* document = nullptr);
+    ~CDBCFileOperate();
+    CDBCFileOperate(const CDBCFileOperate&) = delete;
+    CDBCFileOperate& operator=(const CDBCFileOperate&) = delete;
+
+    // Reading (core/reader). bytes: the whole file. Returns 1 when the whole
+    // text was read, 0 when the load failed; messages go to sink in order.
+    int Load(std::string_view bytes, IMessageSink& sink);
+    // Line of the file where the last Load stopped (the failing line, or the
+    // last line read).
+    long LastLoadLine() const { return m_nLoadLine; }
+
+    // Empties the database: nodes with their messages and signals, every record.
+    void Clear();
+
+    // Keys.
+    static CKeyLayout ComputeKeyLayout(int nodeCount, int maxMessages);
+    void AssignKeys();
+    void RekeyAll(const CKeyLayout& newLayout);
+    void ShiftKeyIndex(CDBCElementBase* element, int which, int delta);
+    CDecodedKey DecodeKey(uint32_t key) const;
+    CDBCElementBase* FindByKey(uint32_t key);
+    uint32_t PackKey(int node, int message, int signal, const CKeyLayout& layout) const;
+
+    // Lookups: exact, case-sensitive, first match in list order.
+    int FindNodeIndex(std::string_view name) const;
+    CNODEData* FindNode(std::string_view name) const;
+    // Indices of every node with that name, in list order (usually one).
+    void FindNodeIndices(std::string_view name, std::vector<int>& out) const;
+    CMSGData* FindMessageById(uint64_t id) const;
+    CSIGData* FindSignal(std::string_view name, const CMSGData* message) const;
+    int FindEnvVar(std::string_view name) const;
+    int CountMaxMessages();
+    // Signals and messages counted over the whole tree.
+    size_t CountMessages() const;
+    size_t CountSignals() const;
+
+    // Building the tree; keeps the lookups indexed.
+    CNODEData* AppendNode(std::unique_ptr<CNODEData> node);
+    void AppendMessage(CNODEData* node, std::unique_ptr<CMSGData> message);
+    void AppendEnvVar(CEnvVarRecord record);
+    // Rebuilds every lookup index; call after an edit that renames, removes or
+    // reorders nodes, messages or environment variables.
+    void RebuildIndexes();
+
+    void* m_pDocument = nullptr;
+    std::vector<std::unique_ptr<CNODEData>> m_arrNodes;
+    CMSGData* m_pCurMessage = nullptr;
+    CNODEData* m_pCurNode = nullptr;
+    CDBCBusData m_bus;
+    CKeyLayout m_keyLayout;
+    CKeyLayout m_oldKeyLayout{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    int m_bHasNodes = 0;
+
+    std::vector<CAttrRecord> m_vecNetworkAttrDefs;
+    std::vector<CAttrRecord> m_vecNodeAttrDefs;
+    std::vector<CAttrRecord> m_vecMessageAttrDefs;
+    std::vector<CAttrRecord> m_vecSignalAttrDefs;
+    std::vector<CAttrRecord> m_vecNetworkAttrValues;
+    int m_nNetworkAttrValueCount = 0;
+    std::string m_szNetworkComment;
+    std::vector<CEnvVarRecord> m_vecEnvVars;
+    std::vector<CValueTableRecord> m_vecValueTables;
+    int m_nMaxMessagesPerNode = 0;
+
+    int m_bRelTagsReported = 0;
+    std::string m_strSupportEmail = kDefaultSupportEmail;
+    IMessageSink* m_pMessageSink = nullptr;  // for DecodeKey's "Error"; may be null
+    IKeyObserver* m_pKeyObserver = nullptr;  // may be null
+
+private:
+    void IndexNode(int index);
+    void IndexMessage(CMSGData* message, int nodeIndex);
+    void NotifyKey(uint32_t oldKey, uint32_t newKey);
+
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using NameIndex = std::unordered_map<std::string, int, TextHash, std::equal_to<>>;
+    // name -> first node index; id -> first message (node order, then message order)
+    NameIndex m_nodeIndex;
+    struct MessageEntry {
+        CMSGData* message;
+        int nodeIndex;
+    };
+    std::unordered_map<uint64_t, MessageEntry> m_messageIndex;
+    NameIndex m_envVarIndex;
+    bool m_bDuplicateNodeNames = false;
+    long m_nLoadLine = 0;
+    friend class CDbcReader;
+};
+
+}  // namespace kestrel

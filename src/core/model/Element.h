@@ -1,0 +1,166 @@
+#pragma once
+// The element tree of one CAN database: the bus, its nodes, the messages each
+// node transmits and the signals of each message. Texts are the file's 8-bit
+// bytes, whole.
+
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/AttrRecord.h"
+
+namespace kestrel {
+
+class CDBCFileOperate;
+class CNODEData;
+class CMSGData;
+class CSIGData;
+
+enum EElementKind : int {
+    kKindNone = 0,
+    kKindBus = 1,
+    kKindNode = 2,
+    kKindMessage = 3,
+    kKindSignal = 4,
+};
+
+constexpr uint32_t kBusKey = 0x80000000u;
+
+class CDBCElementBase {
+public:
+    explicit CDBCElementBase(CDBCFileOperate* database) : m_pDatabase(database) {}
+    virtual ~CDBCElementBase() = default;
+    CDBCElementBase(const CDBCElementBase&) = delete;
+    CDBCElementBase& operator=(const CDBCElementBase&) = delete;
+
+    int GetKind() const { return m_nKind; }
+
+    int m_nKind = kKindNone;
+    int m_nState = 1;  // display state 0..4 of the diagram
+    uint32_t m_nKey = 0;
+    uint32_t m_nOldKey = 0;
+    CDBCFileOperate* m_pDatabase = nullptr;
+};
+
+class CDBCBusData : public CDBCElementBase {
+public:
+    explicit CDBCBusData(CDBCFileOperate* database) : CDBCElementBase(database) {
+        m_nKind = kKindBus;
+        m_nKey = kBusKey;
+    }
+    std::string m_strCaption = "CAN Bus";
+};
+
+class CNODEData : public CDBCElementBase {
+public:
+    explicit CNODEData(CDBCFileOperate* database) : CDBCElementBase(database) {
+        m_nKind = kKindNode;
+    }
+
+    std::string m_szName;
+    std::vector<std::unique_ptr<CMSGData>> m_arrMessages;  // in file order
+    std::string m_szComment;
+    std::vector<CAttrRecord> m_vecAttrValues;
+    int m_nColumn = -1;
+};
+
+class CMSGData : public CDBCElementBase {
+public:
+    explicit CMSGData(CDBCFileOperate* database) : CDBCElementBase(database) {
+        m_nKind = kKindMessage;
+    }
+    ~CMSGData() override;
+
+    // Signal order by start bit and overlap marks.
+    void SortSignals();
+    bool MarkOverlaps();
+    void UpdateSignalOrder(bool remove, int index);
+
+    // First signal of this message with that name, or null. Indexed once the
+    // message has many signals; InvalidateSignalIndex after renaming a signal.
+    CSIGData* FindSignal(std::string_view name) const;
+    void InvalidateSignalIndex();
+    void AppendSignal(std::unique_ptr<CSIGData> signal);
+
+    CNODEData* m_pTransmitter = nullptr;
+    uint64_t m_nId = 0;  // as written; bit 31 marks an extended frame
+    std::string m_szName;
+    uint8_t m_nDlc = 8;
+    std::string m_szComment;
+    std::vector<CAttrRecord> m_vecAttrValues;
+    std::vector<std::unique_ptr<CSIGData>> m_arrSignals;  // in file order
+    std::vector<int> m_vecSignalOrder;                    // indices by start bit
+
+private:
+    struct SignalIndex;
+    mutable std::unique_ptr<SignalIndex> m_pSignalIndex;
+};
+
+// One of a signal's four numbers (factor, offset, minimum, maximum), held as the
+// signal's number kind says: kind 0 a 64-bit integer, any other kind a double.
+class CSigNumber {
+public:
+    static CSigNumber FromInt(int64_t v) { return CSigNumber(std::bit_cast<uint64_t>(v)); }
+    static CSigNumber FromDouble(double v) { return CSigNumber(std::bit_cast<uint64_t>(v)); }
+    CSigNumber() = default;
+
+    int64_t AsInt() const { return std::bit_cast<int64_t>(m_bits); }
+    double AsDouble() const { return std::bit_cast<double>(m_bits); }
+    // The value as a double, reading the slot as the number kind says.
+    double Value(int numberKind) const {
+        return numberKind == 0 ? static_cast<double>(AsInt()) : AsDouble();
+    }
+    uint64_t Bits() const { return m_bits; }
+
+private:
+    explicit CSigNumber(uint64_t bits) : m_bits(bits) {}
+    uint64_t m_bits = 0;
+};
+
+enum EMuxMode : uint8_t {
+    kMuxPlain = 0,
+    kMuxMultiplexor = 1,
+    kMuxMultiplexed = 2,
+};
+
+class CSIGData : public CDBCElementBase {
+public:
+    explicit CSIGData(CDBCFileOperate* database) : CDBCElementBase(database) {
+        m_nKind = kKindSignal;
+    }
+
+    // Reads or converts the four numbers by m_nNumberKind.
+    double Factor() const { return m_factor.Value(m_nNumberKind); }
+    double Offset() const { return m_offset.Value(m_nNumberKind); }
+    double Minimum() const { return m_minimum.Value(m_nNumberKind); }
+    double Maximum() const { return m_maximum.Value(m_nNumberKind); }
+    // Changes the number kind and converts the four numbers to it.
+    void ConvertNumberKind(int newKind);
+    // The frame bits (0..63) the signal covers, as a 64-bit mask; Motorola
+    // signals are counted down within a byte and on at bit 7 of the next byte.
+    uint64_t FrameBits() const;
+
+    int m_bOverlapped = 0;
+    CMSGData* m_pMessage = nullptr;
+    std::string m_szName;
+    uint8_t m_nMuxMode = kMuxPlain;
+    int32_t m_nMuxValue = 0;
+    int32_t m_nStartBit = 0;
+    uint8_t m_nLength = 1;
+    uint8_t m_nByteOrder = 0;  // 1 Intel, 0 Motorola
+    uint8_t m_bSigned = 0;
+    int m_nNumberKind = 0;  // 0 integer, 1 float, 2 double
+    int m_bHasValueType = 0;  // the file gave a "SIG_VALTYPE_" line for it
+    CSigNumber m_factor, m_offset, m_minimum, m_maximum;
+    std::string m_szUnit;       // with its double quotes
+    std::string m_szReceivers;  // as written
+    std::vector<CNODEData*> m_arrReceivers;
+    std::string m_szComment;
+    std::string m_szValueDescs;
+    int m_bHasValueDescs = 0;
+    std::vector<CAttrRecord> m_vecAttrValues;
+};
+
+}  // namespace kestrel
