@@ -44,7 +44,7 @@ struct CDecodedKey {
 
 // Told whenever an element's key changes, so that items carrying keys follow.
 class IKeyObserver {
-public:
+  public:
     virtual ~IKeyObserver() = default;
     virtual void OnKeyChanged(uint32_t oldKey, uint32_t newKey) = 0;
 };
@@ -52,7 +52,7 @@ public:
 class CKestrel2Doc;
 
 class CDBCFileOperate {
-public:
+  public:
     explicit CDBCFileOperate(void* document = nullptr);
     ~CDBCFileOperate();
     CDBCFileOperate(const CDBCFileOperate&) = delete;
@@ -123,7 +123,7 @@ public:
     IMessageSink* m_pMessageSink = nullptr;  // for DecodeKey's "Error"; may be null
     IKeyObserver* m_pKeyObserver = nullptr;  // may be null
 
-private:
+  private:
     void IndexNode(int index);
     void IndexMessage(CMSGData* message, int nodeIndex);
     void NotifyKey(uint32_t oldKey, uint32_t newKey);

@@ -29,7 +29,7 @@ enum EElementKind : int {
 constexpr uint32_t kBusKey = 0x80000000u;
 
 class CDBCElementBase {
-public:
+  public:
     explicit CDBCElementBase(CDBCFileOperate* database) : m_pDatabase(database) {}
     virtual ~CDBCElementBase() = default;
     CDBCElementBase(const CDBCElementBase&) = delete;
@@ -45,7 +45,7 @@ public:
 };
 
 class CDBCBusData : public CDBCElementBase {
-public:
+  public:
     explicit CDBCBusData(CDBCFileOperate* database) : CDBCElementBase(database) {
         m_nKind = kKindBus;
         m_nKey = kBusKey;
@@ -54,7 +54,7 @@ public:
 };
 
 class CNODEData : public CDBCElementBase {
-public:
+  public:
     explicit CNODEData(CDBCFileOperate* database) : CDBCElementBase(database) {
         m_nKind = kKindNode;
     }
@@ -67,10 +67,8 @@ public:
 };
 
 class CMSGData : public CDBCElementBase {
-public:
-    explicit CMSGData(CDBCFileOperate* database) : CDBCElementBase(database) {
-        m_nKind = kKindMessage;
-    }
+  public:
+    explicit CMSGData(CDBCFileOperate* database);
     ~CMSGData() override;
 
     // Signal order by start bit and overlap marks.
@@ -93,7 +91,7 @@ public:
     std::vector<std::unique_ptr<CSIGData>> m_arrSignals;  // in file order
     std::vector<int> m_vecSignalOrder;                    // indices by start bit
 
-private:
+  private:
     struct SignalIndex;
     mutable std::unique_ptr<SignalIndex> m_pSignalIndex;
 };
@@ -101,7 +99,7 @@ private:
 // One of a signal's four numbers (factor, offset, minimum, maximum), held as the
 // signal's number kind says: kind 0 a 64-bit integer, any other kind a double.
 class CSigNumber {
-public:
+  public:
     static CSigNumber FromInt(int64_t v) { return CSigNumber(std::bit_cast<uint64_t>(v)); }
     static CSigNumber FromDouble(double v) { return CSigNumber(std::bit_cast<uint64_t>(v)); }
     CSigNumber() = default;
@@ -114,7 +112,7 @@ public:
     }
     uint64_t Bits() const { return m_bits; }
 
-private:
+  private:
     explicit CSigNumber(uint64_t bits) : m_bits(bits) {}
     uint64_t m_bits = 0;
 };
@@ -126,7 +124,7 @@ enum EMuxMode : uint8_t {
 };
 
 class CSIGData : public CDBCElementBase {
-public:
+  public:
     explicit CSIGData(CDBCFileOperate* database) : CDBCElementBase(database) {
         m_nKind = kKindSignal;
     }
@@ -151,7 +149,7 @@ public:
     uint8_t m_nLength = 1;
     uint8_t m_nByteOrder = 0;  // 1 Intel, 0 Motorola
     uint8_t m_bSigned = 0;
-    int m_nNumberKind = 0;  // 0 integer, 1 float, 2 double
+    int m_nNumberKind = 0;    // 0 integer, 1 float, 2 double
     int m_bHasValueType = 0;  // the file gave a "SIG_VALTYPE_" line for it
     CSigNumber m_factor, m_offset, m_minimum, m_maximum;
     std::string m_szUnit;       // with its double quotes

@@ -7,7 +7,7 @@
 namespace kestrel {
 
 class IMessageSink {
-public:
+  public:
     virtual ~IMessageSink() = default;
     // text: 8-bit text in the model's code page. line: 1-based line of the file
     // where reading stood when the message was raised, 0 when no line applies.
@@ -16,7 +16,7 @@ public:
 
 // Discards every message; for callers that do not care.
 class CNullMessageSink final : public IMessageSink {
-public:
+  public:
     void ShowMessage(const std::string&, long) override {}
 };
 

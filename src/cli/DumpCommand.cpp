@@ -1,0 +1,378 @@
+// kestrel-dbc dump: the loaded database as one JSON object with a stable key order.
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "Commands.h"
+#include "PrintingSink.h"
+#include "document/DocumentCore.h"
+#include "model/Database.h"
+#include "text/CodePage.h"
+#include "text/Numbers.h"
+
+namespace kestrel::cli {
+
+namespace {
+
+class CJsonWriter {
+  public:
+    explicit CJsonWriter(std::string& out) : m_out(out) {}
+
+    void BeginObject() { Open('{'); }
+    void EndObject() { Close('}'); }
+    void BeginArray() { Open('['); }
+    void EndArray() { Close(']'); }
+    void Key(std::string_view key) {
+        Separate();
+        AppendQuoted(key);
+        m_out += ": ";
+        m_afterKey = true;
+    }
+    // Model text: decoded from the code page.
+    void Text(std::string_view bytes) {
+        Separate();
+        AppendQuoted(CodePageToUtf8(bytes));
+    }
+    void Int(int64_t value) {
+        Separate();
+        m_out += FormatInt(value);
+    }
+    void UInt(uint64_t value) {
+        Separate();
+        m_out += std::to_string(value);
+    }
+    void Double(double value) {
+        Separate();
+        m_out += std::isfinite(value) ? FormatDoubleShortest(value) : "null";
+    }
+    void Bool(bool value) {
+        Separate();
+        m_out += value ? "true" : "false";
+    }
+
+  private:
+    void Open(char c) {
+        Separate();
+        m_out += c;
+        m_first = true;
+        ++m_depth;
+    }
+    void Close(char c) {
+        --m_depth;
+        if (!m_first) Newline();
+        m_out += c;
+        m_first = false;
+    }
+    void Separate() {
+        if (m_afterKey) {
+            m_afterKey = false;
+            return;
+        }
+        if (m_depth == 0) return;
+        if (!m_first) m_out += ',';
+        m_first = false;
+        Newline();
+    }
+    void Newline() {
+        m_out += '\n';
+        m_out.append(static_cast<size_t>(m_depth) * 2, ' ');
+    }
+    void AppendQuoted(std::string_view utf8) {
+        m_out += '"';
+        for (char c : utf8) {
+            const auto u = static_cast<unsigned char>(c);
+            switch (c) {
+                case '"':
+                    m_out += "\\\"";
+                    break;
+                case '\\':
+                    m_out += "\\\\";
+                    break;
+                case '\n':
+                    m_out += "\\n";
+                    break;
+                case '\r':
+                    m_out += "\\r";
+                    break;
+                case '\t':
+                    m_out += "\\t";
+                    break;
+                default:
+                    if (u < 0x20) {
+                        char buffer[8];
+                        std::snprintf(buffer, sizeof buffer, "\\u%04x", u);
+                        m_out += buffer;
+                    } else {
+                        m_out += c;
+                    }
+            }
+        }
+        m_out += '"';
+    }
+
+    std::string& m_out;
+    int m_depth = 0;
+    bool m_first = true;
+    bool m_afterKey = false;
+};
+
+const char* TypeName(int type) {
+    switch (type) {
+        case kAttrString:
+            return "STRING";
+        case kAttrEnum:
+            return "ENUM";
+        case kAttrFloat:
+            return "FLOAT";
+        case kAttrInt:
+            return "INT";
+        case kAttrHex:
+            return "HEX";
+        default:
+            return "unknown";
+    }
+}
+
+void WriteSlot(CJsonWriter& json, const CAttrRecord& record, const CAttrSlot& slot) {
+    switch (record.m_nValueType) {
+        case kAttrString:
+            json.Text(slot.m_text);
+            break;
+        case kAttrFloat:
+            json.Double(slot.m_float);
+            break;
+        default:
+            json.Int(slot.m_int);
+            break;
+    }
+}
+
+void WriteValues(CJsonWriter& json, const std::vector<CAttrRecord>& values) {
+    json.BeginArray();
+    for (const CAttrRecord& value : values) {
+        json.BeginObject();
+        json.Key("name");
+        json.Text(value.m_szName);
+        json.Key("type");
+        json.Text(TypeName(value.m_nValueType));
+        json.Key("value");
+        WriteSlot(json, value, value.m_value);
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
+void WriteDefinitions(CJsonWriter& json, const std::vector<CAttrRecord>& defs) {
+    json.BeginArray();
+    for (const CAttrRecord& def : defs) {
+        json.BeginObject();
+        json.Key("name");
+        json.Text(def.m_szName);
+        json.Key("type");
+        json.Text(TypeName(def.m_nValueType));
+        if (def.m_nValueType == kAttrInt || def.m_nValueType == kAttrHex) {
+            json.Key("minimum");
+            json.Int(def.m_nMin);
+            json.Key("maximum");
+            json.Int(def.m_nMax);
+        } else if (def.m_nValueType == kAttrFloat) {
+            json.Key("minimum");
+            json.Double(def.m_dMin);
+            json.Key("maximum");
+            json.Double(def.m_dMax);
+        } else if (def.m_nValueType == kAttrEnum) {
+            json.Key("values");
+            json.BeginArray();
+            for (int i = 0; i < def.EnumCount(); ++i) json.Text(*def.EnumName(i));
+            json.EndArray();
+        }
+        json.Key("default");
+        WriteSlot(json, def, def.m_default);
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
+void WriteSignalNumber(CJsonWriter& json, const CSIGData& signal, const CSigNumber& number) {
+    if (signal.m_nNumberKind == 0) {
+        json.Int(number.AsInt());
+    } else {
+        json.Double(number.AsDouble());
+    }
+}
+
+void WriteSignal(CJsonWriter& json, const CSIGData& signal) {
+    json.BeginObject();
+    json.Key("name");
+    json.Text(signal.m_szName);
+    json.Key("multiplexer");
+    json.Text(signal.m_nMuxMode == kMuxMultiplexor   ? "multiplexor"
+              : signal.m_nMuxMode == kMuxMultiplexed ? "multiplexed"
+                                                     : "plain");
+    json.Key("multiplexer_value");
+    json.Int(signal.m_nMuxValue);
+    json.Key("start_bit");
+    json.Int(signal.m_nStartBit);
+    json.Key("length");
+    json.Int(signal.m_nLength);
+    json.Key("byte_order");
+    json.Text(signal.m_nByteOrder == 1 ? "intel" : "motorola");
+    json.Key("signed");
+    json.Bool(signal.m_bSigned != 0);
+    json.Key("number_kind");
+    json.Int(signal.m_nNumberKind);
+    json.Key("factor");
+    WriteSignalNumber(json, signal, signal.m_factor);
+    json.Key("offset");
+    WriteSignalNumber(json, signal, signal.m_offset);
+    json.Key("minimum");
+    WriteSignalNumber(json, signal, signal.m_minimum);
+    json.Key("maximum");
+    WriteSignalNumber(json, signal, signal.m_maximum);
+    json.Key("unit");
+    json.Text(signal.m_szUnit);
+    json.Key("receivers");
+    json.BeginArray();
+    for (const CNODEData* node : signal.m_arrReceivers) json.Text(node->m_szName);
+    json.EndArray();
+    json.Key("comment");
+    json.Text(signal.m_szComment);
+    json.Key("value_descriptions");
+    json.Text(signal.m_szValueDescs);
+    json.Key("attributes");
+    WriteValues(json, signal.m_vecAttrValues);
+    json.EndObject();
+}
+
+void WriteDatabase(CJsonWriter& json, const CDBCFileOperate& db) {
+    json.BeginObject();
+    json.Key("nodes");
+    json.BeginArray();
+    for (const auto& node : db.m_arrNodes) {
+        json.BeginObject();
+        json.Key("name");
+        json.Text(node->m_szName);
+        json.Key("comment");
+        json.Text(node->m_szComment);
+        json.Key("attributes");
+        WriteValues(json, node->m_vecAttrValues);
+        json.Key("messages");
+        json.BeginArray();
+        for (const auto& message : node->m_arrMessages) {
+            json.BeginObject();
+            json.Key("id");
+            json.UInt(message->m_nId);
+            json.Key("name");
+            json.Text(message->m_szName);
+            json.Key("size");
+            json.Int(message->m_nDlc);
+            json.Key("transmitter");
+            json.Text(message->m_pTransmitter ? message->m_pTransmitter->m_szName : "");
+            json.Key("comment");
+            json.Text(message->m_szComment);
+            json.Key("attributes");
+            WriteValues(json, message->m_vecAttrValues);
+            json.Key("signals");
+            json.BeginArray();
+            for (const auto& signal : message->m_arrSignals) WriteSignal(json, *signal);
+            json.EndArray();
+            json.EndObject();
+        }
+        json.EndArray();
+        json.EndObject();
+    }
+    json.EndArray();
+
+    json.Key("definitions");
+    json.BeginObject();
+    json.Key("network");
+    WriteDefinitions(json, db.m_vecNetworkAttrDefs);
+    json.Key("node");
+    WriteDefinitions(json, db.m_vecNodeAttrDefs);
+    json.Key("message");
+    WriteDefinitions(json, db.m_vecMessageAttrDefs);
+    json.Key("signal");
+    WriteDefinitions(json, db.m_vecSignalAttrDefs);
+    json.EndObject();
+
+    json.Key("network");
+    json.BeginObject();
+    json.Key("values");
+    WriteValues(json, db.m_vecNetworkAttrValues);
+    json.Key("comment");
+    json.Text(db.m_szNetworkComment);
+    json.EndObject();
+
+    json.Key("environment_variables");
+    json.BeginArray();
+    for (const CEnvVarRecord& ev : db.m_vecEnvVars) {
+        json.BeginObject();
+        json.Key("name");
+        json.Text(ev.m_szName);
+        json.Key("type");
+        json.Int(ev.m_nType);
+        json.Key("minimum");
+        json.Double(ev.m_dMin);
+        json.Key("maximum");
+        json.Double(ev.m_dMax);
+        json.Key("unit");
+        json.Text(ev.m_szUnit);
+        json.Key("initial");
+        json.Double(ev.m_dInitial);
+        json.Key("id");
+        json.Int(ev.m_nId);
+        json.Key("access_type");
+        json.Text(ev.m_szAccessType);
+        json.Key("access_nodes");
+        json.Text(ev.m_szAccessNodes);
+        json.Key("value_descriptions");
+        json.Text(ev.m_szValueDescs);
+        json.EndObject();
+    }
+    json.EndArray();
+
+    json.Key("value_tables");
+    json.BeginArray();
+    for (const CValueTableRecord& table : db.m_vecValueTables) {
+        json.BeginObject();
+        json.Key("name");
+        json.Text(table.m_szName);
+        json.Key("text");
+        json.Text(table.m_szText);
+        json.EndObject();
+    }
+    json.EndArray();
+    json.EndObject();
+}
+
+}  // namespace
+
+int RunDump(const std::vector<std::string>& args) {
+    if (args.size() != 1) {
+        std::fputs("usage: kestrel-dbc dump FILE\n", stderr);
+        return 2;
+    }
+    const std::string& path = args[0];
+    std::string bytes;
+    std::string error;
+    if (!ReadFileBytes(path, bytes, &error)) {
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
+        return 2;
+    }
+    CDBCFileOperate db;
+    CPrintingSink sink(path, stderr);
+    if (OpenDatabaseBytes(bytes, db, sink) != EOpenResult::kOpened) {
+        std::fprintf(stderr, "%s:%ld: refused\n", path.c_str(), db.LastLoadLine());
+        return 1;
+    }
+    std::string out;
+    out.reserve(bytes.size() * 3);
+    CJsonWriter json(out);
+    WriteDatabase(json, db);
+    out += '\n';
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return 0;
+}
+
+}  // namespace kestrel::cli

@@ -1,0 +1,124 @@
+#include "model/AttrRecord.h"
+
+#include "text/Numbers.h"
+
+namespace kestrel {
+
+const std::string* CAttrRecord::EnumName(int64_t index) const {
+    if (!m_pEnumValues || index < 0 || index >= static_cast<int64_t>(m_pEnumValues->size())) {
+        return nullptr;
+    }
+    return &(*m_pEnumValues)[static_cast<size_t>(index)];
+}
+
+bool CAttrRecord::SameContent(const CAttrRecord& other) const {
+    const bool enumsEqual =
+        (EnumCount() == 0 && other.EnumCount() == 0) ||
+        (m_pEnumValues && other.m_pEnumValues && *m_pEnumValues == *other.m_pEnumValues);
+    return m_bValueSet == other.m_bValueSet && m_szName == other.m_szName &&
+           m_nValueType == other.m_nValueType && m_szTypeName == other.m_szTypeName &&
+           m_nMin == other.m_nMin && m_nMax == other.m_nMax && m_dMin == other.m_dMin &&
+           m_dMax == other.m_dMax && enumsEqual && m_default == other.m_default &&
+           m_value == other.m_value;
+}
+
+int ClassifyValueType(std::string_view keyword) {
+    if (keyword == "STRING") return kAttrString;
+    if (keyword == "ENUM") return kAttrEnum;
+    if (keyword == "FLOAT") return kAttrFloat;
+    if (keyword == "INT") return kAttrInt;
+    if (keyword == "HEX") return kAttrHex;
+    return kAttrUnknown;
+}
+
+namespace {
+
+// Fills one slot from a text as the record's value type says.
+void SetSlot(const CAttrRecord& record, CAttrSlot& slot, std::string_view text, bool enumByName) {
+    switch (record.m_nValueType) {
+        case kAttrString:
+            slot.m_text.assign(text);
+            break;
+        case kAttrEnum:
+            if (enumByName) {
+                for (int i = 0; i < record.EnumCount(); ++i) {
+                    if ((*record.m_pEnumValues)[static_cast<size_t>(i)] == text) {
+                        slot.m_int = i;
+                        break;
+                    }
+                }
+            } else {
+                slot.m_int = ParseAtol(text);
+            }
+            break;
+        case kAttrFloat:
+            slot.m_float = ParseAtof(text);
+            break;
+        case kAttrInt:
+        case kAttrHex:
+            slot.m_int = ParseAtol(text);
+            break;
+        default:
+            break;
+    }
+}
+
+std::string FormatSlot(const CAttrRecord& record, const CAttrSlot& slot) {
+    switch (record.m_nValueType) {
+        case kAttrString:
+            return slot.m_text;
+        case kAttrEnum: {
+            const std::string* name = record.EnumName(slot.m_int);
+            return name ? *name : std::string();
+        }
+        case kAttrFloat:
+            return FormatFixed6(slot.m_float);
+        case kAttrInt:
+        case kAttrHex:
+            return FormatInt(slot.m_int);
+        default:
+            return {};
+    }
+}
+
+}  // namespace
+
+void SetAttrValue(CAttrRecord& record, std::string_view text) {
+    if (record.m_nValueType < kAttrString || record.m_nValueType > kAttrHex) return;
+    SetSlot(record, record.m_value, text, false);
+    record.m_bValueSet = 1;
+}
+
+void SetAttrDefault(CAttrRecord& record, std::string_view text) {
+    SetSlot(record, record.m_default, text, true);
+}
+
+std::string FormatRange(const CAttrRecord& record) {
+    switch (record.m_nValueType) {
+        case kAttrEnum: {
+            std::string out;
+            for (int i = 0; i < record.EnumCount(); ++i) {
+                out += (*record.m_pEnumValues)[static_cast<size_t>(i)];
+                out += ' ';
+            }
+            return out;
+        }
+        case kAttrFloat:
+            return "Min:" + FormatFixed6(record.m_dMin) + " ~ Max:" + FormatFixed6(record.m_dMax);
+        case kAttrInt:
+        case kAttrHex:
+            return "Min:" + FormatInt(record.m_nMin) + " ~ Max:" + FormatInt(record.m_nMax);
+        default:
+            return {};
+    }
+}
+
+std::string FormatValue(const CAttrRecord& record) {
+    return FormatSlot(record, record.m_value);
+}
+
+std::string FormatDefault(const CAttrRecord& record) {
+    return FormatSlot(record, record.m_default);
+}
+
+}  // namespace kestrel

@@ -1,0 +1,291 @@
+#include "model/Database.h"
+
+#include <algorithm>
+
+namespace kestrel {
+
+CDBCFileOperate::CDBCFileOperate(void* document) : m_pDocument(document), m_bus(this) {}
+
+CDBCFileOperate::~CDBCFileOperate() {
+    Clear();
+}
+
+void CDBCFileOperate::Clear() {
+    // Children before parents: signals, then messages, then the node.
+    for (auto& node : m_arrNodes) {
+        for (auto& message : node->m_arrMessages) message->m_arrSignals.clear();
+        node->m_arrMessages.clear();
+    }
+    m_arrNodes.clear();
+    m_pCurMessage = nullptr;
+    m_pCurNode = nullptr;
+    m_vecNetworkAttrDefs.clear();
+    m_vecNodeAttrDefs.clear();
+    m_vecMessageAttrDefs.clear();
+    m_vecSignalAttrDefs.clear();
+    m_vecNetworkAttrValues.clear();
+    m_nNetworkAttrValueCount = 0;
+    m_szNetworkComment.clear();
+    m_vecEnvVars.clear();
+    m_vecValueTables.clear();
+    m_nodeIndex.clear();
+    m_messageIndex.clear();
+    m_envVarIndex.clear();
+    m_bDuplicateNodeNames = false;
+}
+
+namespace {
+
+int BitCount(int n) {
+    int bits = 0;
+    while (n > 0) {
+        ++bits;
+        n >>= 1;
+    }
+    return bits;
+}
+
+uint32_t MaskOf(int bits, int shift) {
+    if (bits <= 0) return 0;
+    const uint64_t ones = (uint64_t{1} << bits) - 1;
+    return static_cast<uint32_t>((ones << shift) & 0x7FFFFFFFu);
+}
+
+}  // namespace
+
+CKeyLayout CDBCFileOperate::ComputeKeyLayout(int nodeCount, int maxMessages) {
+    CKeyLayout layout;
+    layout.m_nNodeBits = BitCount(nodeCount);
+    layout.m_nMessageBits = BitCount(maxMessages);
+    layout.m_nSignalBits = 31 - layout.m_nNodeBits - layout.m_nMessageBits;
+    layout.m_nTotalBits = 31;
+    layout.m_nNodeShift = 31 - layout.m_nNodeBits;
+    layout.m_nMessageShift = 31 - layout.m_nNodeBits - layout.m_nMessageBits;
+    layout.m_nSignalShift = 0;
+    layout.m_nValidMask = 0x7FFFFFFFu;
+    layout.m_nNodeMask = MaskOf(layout.m_nNodeBits, layout.m_nNodeShift);
+    layout.m_nMessageMask = MaskOf(layout.m_nMessageBits, layout.m_nMessageShift);
+    layout.m_nSignalMask = MaskOf(layout.m_nSignalBits, 0);
+    return layout;
+}
+
+uint32_t CDBCFileOperate::PackKey(int node, int message, int signal,
+                                  const CKeyLayout& layout) const {
+    auto shifted = [](int value, int shift) -> uint32_t {
+        if (value <= 0 || shift < 0 || shift > 31) return 0;
+        return static_cast<uint32_t>((static_cast<uint64_t>(value) << shift) & 0x7FFFFFFFu);
+    };
+    return shifted(node, layout.m_nNodeShift) | shifted(message, layout.m_nMessageShift) |
+           shifted(signal, layout.m_nSignalShift);
+}
+
+void CDBCFileOperate::AssignKeys() {
+    for (size_t i = 0; i < m_arrNodes.size(); ++i) {
+        CNODEData& node = *m_arrNodes[i];
+        node.m_nKey = PackKey(static_cast<int>(i + 1), 0, 0, m_keyLayout);
+        for (size_t j = 0; j < node.m_arrMessages.size(); ++j) {
+            CMSGData& message = *node.m_arrMessages[j];
+            message.m_nKey =
+                PackKey(static_cast<int>(i + 1), static_cast<int>(j + 1), 0, m_keyLayout);
+            for (size_t k = 0; k < message.m_arrSignals.size(); ++k) {
+                message.m_arrSignals[k]->m_nKey =
+                    message.m_nKey | PackKey(0, 0, static_cast<int>(k + 1), m_keyLayout);
+            }
+        }
+    }
+}
+
+void CDBCFileOperate::NotifyKey(uint32_t oldKey, uint32_t newKey) {
+    if (m_pKeyObserver) m_pKeyObserver->OnKeyChanged(oldKey, newKey);
+}
+
+void CDBCFileOperate::RekeyAll(const CKeyLayout& newLayout) {
+    auto rekey = [&](CDBCElementBase& element) {
+        const CDecodedKey d = DecodeKey(element.m_nKey);
+        element.m_nOldKey = element.m_nKey;
+        element.m_nKey = PackKey(d.m_nNode, d.m_nMessage, d.m_nSignal, newLayout);
+        NotifyKey(element.m_nOldKey, element.m_nKey);
+    };
+    for (auto& node : m_arrNodes) {
+        rekey(*node);
+        for (auto& message : node->m_arrMessages) {
+            rekey(*message);
+            for (auto& signal : message->m_arrSignals) rekey(*signal);
+        }
+    }
+    m_oldKeyLayout = m_keyLayout;
+    m_keyLayout = newLayout;
+}
+
+void CDBCFileOperate::ShiftKeyIndex(CDBCElementBase* element, int which, int delta) {
+    if (!element) return;
+    const CDecodedKey d = DecodeKey(element->m_nKey);
+    int node = d.m_nNode, message = d.m_nMessage, signal = d.m_nSignal;
+    if (which == kKindNode) node += delta;
+    if (which == kKindMessage) message += delta;
+    if (which == kKindSignal) signal += delta;
+    element->m_nOldKey = element->m_nKey;
+    element->m_nKey = PackKey(node, message, signal, m_keyLayout);
+    NotifyKey(element->m_nOldKey, element->m_nKey);
+    if (auto* n = dynamic_cast<CNODEData*>(element)) {
+        for (auto& m : n->m_arrMessages) ShiftKeyIndex(m.get(), which, delta);
+    } else if (auto* m = dynamic_cast<CMSGData*>(element)) {
+        for (auto& s : m->m_arrSignals) ShiftKeyIndex(s.get(), which, delta);
+    }
+}
+
+CDecodedKey CDBCFileOperate::DecodeKey(uint32_t key) const {
+    CDecodedKey d;
+    if ((key & ~m_keyLayout.m_nValidMask) != 0) {
+        d.m_nKind = kKindBus;
+        return d;
+    }
+    auto field = [&](uint32_t mask, int shift) -> int {
+        if (shift < 0 || shift > 31) return 0;
+        return static_cast<int>((key & mask) >> shift);
+    };
+    d.m_nNode = field(m_keyLayout.m_nNodeMask, m_keyLayout.m_nNodeShift);
+    d.m_nMessage = field(m_keyLayout.m_nMessageMask, m_keyLayout.m_nMessageShift);
+    d.m_nSignal = field(m_keyLayout.m_nSignalMask, m_keyLayout.m_nSignalShift);
+    if (d.m_nSignal != 0) {
+        d.m_nKind = kKindSignal;
+    } else if (d.m_nMessage != 0) {
+        d.m_nKind = kKindMessage;
+    } else if (d.m_nNode != 0) {
+        d.m_nKind = kKindNode;
+    } else {
+        d.m_nKind = kKindNone;
+        if (m_pMessageSink) m_pMessageSink->ShowMessage("Error", 0);
+    }
+    return d;
+}
+
+CDBCElementBase* CDBCFileOperate::FindByKey(uint32_t key) {
+    const CDecodedKey d = DecodeKey(key);
+    if (d.m_nKind == kKindBus) return &m_bus;
+    if (d.m_nKind == kKindNone) return nullptr;
+    if (d.m_nNode < 1 || static_cast<size_t>(d.m_nNode) > m_arrNodes.size()) return nullptr;
+    CNODEData* node = m_arrNodes[static_cast<size_t>(d.m_nNode - 1)].get();
+    if (d.m_nKind == kKindNode) return node;
+    if (d.m_nMessage < 1 || static_cast<size_t>(d.m_nMessage) > node->m_arrMessages.size()) {
+        return nullptr;
+    }
+    CMSGData* message = node->m_arrMessages[static_cast<size_t>(d.m_nMessage - 1)].get();
+    if (d.m_nKind == kKindMessage) return message;
+    if (static_cast<size_t>(d.m_nSignal) > message->m_arrSignals.size()) return nullptr;
+    return message->m_arrSignals[static_cast<size_t>(d.m_nSignal - 1)].get();
+}
+
+int CDBCFileOperate::FindNodeIndex(std::string_view name) const {
+    auto it = m_nodeIndex.find(name);
+    return it == m_nodeIndex.end() ? -1 : it->second;
+}
+
+CNODEData* CDBCFileOperate::FindNode(std::string_view name) const {
+    const int index = FindNodeIndex(name);
+    return index < 0 ? nullptr : m_arrNodes[static_cast<size_t>(index)].get();
+}
+
+void CDBCFileOperate::FindNodeIndices(std::string_view name, std::vector<int>& out) const {
+    if (!m_bDuplicateNodeNames) {
+        const int index = FindNodeIndex(name);
+        if (index >= 0) out.push_back(index);
+        return;
+    }
+    for (size_t i = 0; i < m_arrNodes.size(); ++i) {
+        if (m_arrNodes[i]->m_szName == name) out.push_back(static_cast<int>(i));
+    }
+}
+
+CMSGData* CDBCFileOperate::FindMessageById(uint64_t id) const {
+    auto it = m_messageIndex.find(id);
+    return it == m_messageIndex.end() ? nullptr : it->second.message;
+}
+
+CSIGData* CDBCFileOperate::FindSignal(std::string_view name, const CMSGData* message) const {
+    return message ? message->FindSignal(name) : nullptr;
+}
+
+int CDBCFileOperate::FindEnvVar(std::string_view name) const {
+    auto it = m_envVarIndex.find(name);
+    return it == m_envVarIndex.end() ? -1 : it->second;
+}
+
+int CDBCFileOperate::CountMaxMessages() {
+    size_t most = 0;
+    for (const auto& node : m_arrNodes) most = std::max(most, node->m_arrMessages.size());
+    m_nMaxMessagesPerNode = static_cast<int>(most);
+    return m_nMaxMessagesPerNode;
+}
+
+size_t CDBCFileOperate::CountMessages() const {
+    size_t count = 0;
+    for (const auto& node : m_arrNodes) count += node->m_arrMessages.size();
+    return count;
+}
+
+size_t CDBCFileOperate::CountSignals() const {
+    size_t count = 0;
+    for (const auto& node : m_arrNodes) {
+        for (const auto& message : node->m_arrMessages) count += message->m_arrSignals.size();
+    }
+    return count;
+}
+
+void CDBCFileOperate::IndexNode(int index) {
+    const std::string& name = m_arrNodes[static_cast<size_t>(index)]->m_szName;
+    if (!m_nodeIndex.emplace(name, index).second) m_bDuplicateNodeNames = true;
+}
+
+void CDBCFileOperate::IndexMessage(CMSGData* message, int nodeIndex) {
+    auto [it, inserted] = m_messageIndex.emplace(message->m_nId, MessageEntry{message, nodeIndex});
+    // An earlier node wins; within a node the earlier message is already there.
+    if (!inserted && nodeIndex < it->second.nodeIndex)
+        it->second = MessageEntry{message, nodeIndex};
+}
+
+CNODEData* CDBCFileOperate::AppendNode(std::unique_ptr<CNODEData> node) {
+    m_arrNodes.push_back(std::move(node));
+    IndexNode(static_cast<int>(m_arrNodes.size() - 1));
+    return m_arrNodes.back().get();
+}
+
+void CDBCFileOperate::AppendMessage(CNODEData* node, std::unique_ptr<CMSGData> message) {
+    int nodeIndex = 0;
+    // The transmitter is usually found by name just before; its position is
+    // looked up through the name index, with a scan for duplicate names.
+    const int byName = FindNodeIndex(node->m_szName);
+    if (byName >= 0 && m_arrNodes[static_cast<size_t>(byName)].get() == node) {
+        nodeIndex = byName;
+    } else {
+        for (size_t i = 0; i < m_arrNodes.size(); ++i) {
+            if (m_arrNodes[i].get() == node) nodeIndex = static_cast<int>(i);
+        }
+    }
+    IndexMessage(message.get(), nodeIndex);
+    node->m_arrMessages.push_back(std::move(message));
+}
+
+void CDBCFileOperate::AppendEnvVar(CEnvVarRecord record) {
+    m_vecEnvVars.push_back(std::move(record));
+    m_envVarIndex.emplace(m_vecEnvVars.back().m_szName, static_cast<int>(m_vecEnvVars.size() - 1));
+}
+
+void CDBCFileOperate::RebuildIndexes() {
+    m_nodeIndex.clear();
+    m_messageIndex.clear();
+    m_envVarIndex.clear();
+    m_bDuplicateNodeNames = false;
+    for (size_t i = 0; i < m_arrNodes.size(); ++i) IndexNode(static_cast<int>(i));
+    for (size_t i = 0; i < m_arrNodes.size(); ++i) {
+        for (auto& message : m_arrNodes[i]->m_arrMessages) {
+            IndexMessage(message.get(), static_cast<int>(i));
+            message->InvalidateSignalIndex();
+        }
+    }
+    for (size_t i = 0; i < m_vecEnvVars.size(); ++i) {
+        m_envVarIndex.emplace(m_vecEnvVars[i].m_szName, static_cast<int>(i));
+    }
+}
+
+}  // namespace kestrel

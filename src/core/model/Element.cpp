@@ -1,0 +1,150 @@
+#include "model/Element.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+
+namespace kestrel {
+
+// Name -> first signal of that name, built once a message has many signals.
+struct CMSGData::SignalIndex {
+    std::unordered_map<std::string_view, CSIGData*> byName;
+    size_t indexedCount = 0;
+};
+
+namespace {
+constexpr size_t kIndexThreshold = 16;
+}
+
+CMSGData::CMSGData(CDBCFileOperate* database) : CDBCElementBase(database) {
+    m_nKind = kKindMessage;
+}
+
+CMSGData::~CMSGData() = default;
+
+void CMSGData::SortSignals() {
+    m_vecSignalOrder.resize(m_arrSignals.size());
+    for (size_t i = 0; i < m_arrSignals.size(); ++i) m_vecSignalOrder[i] = static_cast<int>(i);
+    // Ascending start bit; equal start bits keep ascending index order.
+    std::stable_sort(m_vecSignalOrder.begin(), m_vecSignalOrder.end(), [this](int a, int b) {
+        return m_arrSignals[static_cast<size_t>(a)]->m_nStartBit <
+               m_arrSignals[static_cast<size_t>(b)]->m_nStartBit;
+    });
+}
+
+bool CMSGData::MarkOverlaps() {
+    const size_t n = m_arrSignals.size();
+    std::vector<uint64_t> bits(n);
+    for (size_t i = 0; i < n; ++i) bits[i] = m_arrSignals[i]->FrameBits();
+    bool any = false;
+    for (size_t a = 0; a < n; ++a) {
+        CSIGData& first = *m_arrSignals[a];
+        for (size_t b = a + 1; b < n; ++b) {
+            if ((bits[a] & bits[b]) == 0) continue;
+            CSIGData& second = *m_arrSignals[b];
+            // Signals of different switch values never share the frame at once.
+            if (first.m_nMuxMode == kMuxMultiplexed && second.m_nMuxMode == kMuxMultiplexed &&
+                first.m_nMuxValue != second.m_nMuxValue) {
+                continue;
+            }
+            first.m_bOverlapped = 1;
+            second.m_bOverlapped = 1;
+            any = true;
+        }
+    }
+    return any;
+}
+
+void CMSGData::UpdateSignalOrder(bool remove, int index) {
+    if (remove) {
+        std::erase(m_vecSignalOrder, index);
+        for (int& entry : m_vecSignalOrder) {
+            if (entry > index) --entry;
+        }
+        return;
+    }
+    if (m_vecSignalOrder.empty()) {
+        m_vecSignalOrder.push_back(index);
+        return;
+    }
+    const int32_t start = m_arrSignals[static_cast<size_t>(index)]->m_nStartBit;
+    auto it = std::find_if(m_vecSignalOrder.begin(), m_vecSignalOrder.end(), [&](int entry) {
+        return !(m_arrSignals[static_cast<size_t>(entry)]->m_nStartBit < start);
+    });
+    m_vecSignalOrder.insert(it, index);
+}
+
+CSIGData* CMSGData::FindSignal(std::string_view name) const {
+    if (m_arrSignals.size() < kIndexThreshold) {
+        for (const auto& signal : m_arrSignals) {
+            if (signal->m_szName == name) return signal.get();
+        }
+        return nullptr;
+    }
+    if (!m_pSignalIndex || m_pSignalIndex->indexedCount != m_arrSignals.size()) {
+        m_pSignalIndex = std::make_unique<SignalIndex>();
+        m_pSignalIndex->byName.reserve(m_arrSignals.size());
+        for (const auto& signal : m_arrSignals) {
+            m_pSignalIndex->byName.emplace(signal->m_szName, signal.get());
+        }
+        m_pSignalIndex->indexedCount = m_arrSignals.size();
+    }
+    auto it = m_pSignalIndex->byName.find(name);
+    return it == m_pSignalIndex->byName.end() ? nullptr : it->second;
+}
+
+void CMSGData::InvalidateSignalIndex() {
+    m_pSignalIndex.reset();
+}
+
+void CMSGData::AppendSignal(std::unique_ptr<CSIGData> signal) {
+    CSIGData* raw = signal.get();
+    m_arrSignals.push_back(std::move(signal));
+    if (m_pSignalIndex && m_pSignalIndex->indexedCount + 1 == m_arrSignals.size()) {
+        m_pSignalIndex->byName.emplace(raw->m_szName, raw);
+        m_pSignalIndex->indexedCount = m_arrSignals.size();
+    }
+}
+
+namespace {
+
+int64_t DoubleToInt(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= 9.2233720368547758e18) return std::numeric_limits<int64_t>::max();
+    if (v <= -9.2233720368547758e18) return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(v);
+}
+
+}  // namespace
+
+void CSIGData::ConvertNumberKind(int newKind) {
+    const bool wasInt = m_nNumberKind == 0;
+    const bool becomesInt = newKind == 0;
+    if (wasInt != becomesInt) {
+        for (CSigNumber* slot : {&m_factor, &m_offset, &m_minimum, &m_maximum}) {
+            *slot = becomesInt ? CSigNumber::FromInt(DoubleToInt(slot->AsDouble()))
+                               : CSigNumber::FromDouble(static_cast<double>(slot->AsInt()));
+        }
+    }
+    m_nNumberKind = newKind;
+}
+
+uint64_t CSIGData::FrameBits() const {
+    uint64_t mask = 0;
+    int pos = m_nStartBit;
+    for (int i = 0; i < m_nLength; ++i) {
+        if (pos > 63 || (pos < 0 && m_nByteOrder != 1)) break;
+        if (pos >= 0) mask |= uint64_t{1} << pos;
+        if (m_nByteOrder == 1) {
+            ++pos;
+        } else if (pos % 8 == 0) {
+            pos += 15;  // bit 0 of a byte goes on at bit 7 of the next byte
+        } else {
+            --pos;
+        }
+    }
+    return mask;
+}
+
+}  // namespace kestrel

@@ -1,0 +1,61 @@
+#include "reader/Reader.h"
+#include "reader/Tokens.h"
+#include "text/Numbers.h"
+
+namespace kestrel {
+
+int CDbcReader::HandleEnvVar(std::string_view rest) {
+    CEnvVarRecord record;
+    CTokenCursor tokens(rest);
+    std::string_view token;
+    int result = 0;
+    for (int p = 0; p <= 7; ++p) {
+        tokens.SkipBlanks();
+        if (tokens.AtEnd()) break;
+        if (p == 7) {
+            // The access nodes: the rest of the line, final semicolon included.
+            record.m_szAccessNodes.assign(TrimTrailingBlanks(tokens.Rest()));
+            result = 1;
+            break;
+        }
+        tokens.Next(' ', &token);
+        switch (p) {
+            case 0:
+                if (!token.empty() && token.back() == ':') token.remove_suffix(1);
+                record.m_szName.assign(token);
+                break;
+            case 1:
+                record.m_nType = ParseInteger(token.substr(0, 1));
+                break;
+            case 2: {
+                if (!token.empty() && token.front() == '[') token.remove_prefix(1);
+                const size_t bar = token.find('|');
+                const std::string_view minText = token.substr(0, bar);
+                std::string_view maxText;
+                if (bar != std::string_view::npos) {
+                    maxText = token.substr(bar + 1);
+                    maxText = maxText.substr(0, maxText.find(']'));
+                }
+                record.m_dMin = ParseAtof(minText);
+                record.m_dMax = ParseAtof(maxText);
+                break;
+            }
+            case 3:
+                record.m_szUnit.assign(token);
+                break;
+            case 4:
+                record.m_dInitial = ParseAtof(token);
+                break;
+            case 5:
+                record.m_nId = ParseInteger(token);
+                break;
+            case 6:
+                record.m_szAccessType.assign(token);
+                break;
+        }
+    }
+    m_db.AppendEnvVar(std::move(record));
+    return result;
+}
+
+}  // namespace kestrel

@@ -1,0 +1,216 @@
+#include <algorithm>
+
+#include "reader/Reader.h"
+#include "reader/Tokens.h"
+#include "text/Numbers.h"
+
+namespace kestrel {
+
+namespace {
+
+constexpr std::string_view kPseudoNode = "Vector__XXX";
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+// "a<sep1>b<sep2>": the text after the opening character up to the first
+// separator, and from there up to the closing one (or the end).
+void SplitPair(std::string_view token, char open, char middle, char close, std::string_view* first,
+               std::string_view* second) {
+    if (!token.empty() && token.front() == open) token.remove_prefix(1);
+    const size_t mid = token.find(middle);
+    if (mid == std::string_view::npos) {
+        *first = token.substr(0, token.find(close));
+        *second = {};
+        return;
+    }
+    *first = token.substr(0, mid);
+    const std::string_view rest = token.substr(mid + 1);
+    *second = rest.substr(0, rest.find(close));
+}
+
+// Bits a signal can cover from its start bit before it runs past byte 7.
+int BitsAvailable(int32_t startBit, int byteOrder) {
+    if (startBit < 0 || startBit > 63) return 0;
+    if (byteOrder == 1) return 64 - startBit;
+    return startBit % 8 + 1 + 8 * (7 - startBit / 8);
+}
+
+}  // namespace
+
+int CDbcReader::HandleNodes(std::string_view rest) {
+    CTokenCursor tokens(rest);
+    std::string_view token;
+    size_t length = 0;
+    while (tokens.Take(' ', &token, &length)) {
+        if (length == 0 || EqualsIgnoreCase(token, kPseudoNode)) continue;
+        auto node = std::make_unique<CNODEData>(&m_db);
+        node->m_szName.assign(token);
+        m_db.AppendNode(std::move(node));
+    }
+    auto pseudo = std::make_unique<CNODEData>(&m_db);
+    pseudo->m_szName.assign(kPseudoNode);
+    m_db.AppendNode(std::move(pseudo));
+    return 1;
+}
+
+int CDbcReader::HandleMessage(std::string_view rest) {
+    auto message = std::make_unique<CMSGData>(&m_db);
+    CTokenCursor tokens(rest);
+    std::string_view token;
+    std::string_view transmitter;
+    bool hasTransmitter = false;
+    for (int count = 1; count <= 4; ++count) {
+        size_t length = 0;
+        if (!tokens.Take(' ', &token, &length)) break;
+        if (length == 0) continue;
+        switch (count) {
+            case 1:
+                message->m_nId = static_cast<uint64_t>(ParseInteger(token));
+                break;
+            case 2:
+                message->m_szName.assign(token.substr(0, token.size() - 1));
+                break;
+            case 3:
+                message->m_nDlc = static_cast<uint8_t>(ParseAtol(token));
+                break;
+            case 4:
+                transmitter = token;
+                hasTransmitter = true;
+                break;
+        }
+    }
+    CNODEData* node = nullptr;
+    if (hasTransmitter) {
+        node = m_db.FindNode(transmitter);
+    } else if (!m_db.m_arrNodes.empty()) {
+        node = m_db.m_arrNodes.front().get();
+    }
+    if (!node) return 0;
+    message->m_pTransmitter = node;
+    CMSGData* raw = message.get();
+    m_db.AppendMessage(node, std::move(message));
+    m_db.m_pCurMessage = raw;
+    m_db.m_pCurNode = node;
+    return 1;
+}
+
+int CDbcReader::HandleSignal(std::string_view rest) {
+    auto signal = std::make_unique<CSIGData>(&m_db);
+    CTokenCursor tokens(rest);
+    std::string_view token;
+    std::string_view numberTexts[4];  // factor, offset, minimum, maximum
+    int p = 0;
+    while (p <= 6) {
+        size_t length = 0;
+        if (p == 6) {
+            // The receivers run to the end of the line; blanks around commas allowed.
+            tokens.SkipBlanks();
+            if (tokens.AtEnd()) break;
+            signal->m_szReceivers.assign(TrimTrailingBlanks(tokens.Rest()));
+            LinkReceivers(*signal);
+            break;
+        }
+        if (!tokens.Take(' ', &token, &length)) break;
+        switch (p) {
+            case 0:
+                signal->m_szName.assign(token);
+                break;
+            case 1:
+                if (token == ":") break;
+                if (token == "M") {
+                    signal->m_nMuxMode = kMuxMultiplexor;
+                } else {
+                    signal->m_nMuxMode = kMuxMultiplexed;
+                    signal->m_nMuxValue = static_cast<int32_t>(ParseInteger(token.substr(1)));
+                }
+                continue;  // the colon follows at the same position
+            case 2: {
+                const size_t bar = token.find('|');
+                const size_t at = token.find('@');
+                signal->m_nStartBit = static_cast<int32_t>(ParseInteger(token.substr(0, bar)));
+                if (bar != std::string_view::npos) {
+                    const std::string_view len = at == std::string_view::npos || at < bar
+                                                     ? token.substr(bar + 1)
+                                                     : token.substr(bar + 1, at - bar - 1);
+                    signal->m_nLength = static_cast<uint8_t>(ParseInteger(len));
+                }
+                if (at != std::string_view::npos && at + 1 < token.size()) {
+                    signal->m_nByteOrder =
+                        static_cast<uint8_t>(ParseInteger(token.substr(at + 1, 1)));
+                }
+                signal->m_bSigned = !token.empty() && token.back() == '+' ? 0 : 1;
+                if (signal->m_nLength > BitsAvailable(signal->m_nStartBit, signal->m_nByteOrder)) {
+                    Show(signal->m_szName +
+                         " Sig out of range\r\n Please change it and try re-open with Kestrel+");
+                    return 0;
+                }
+                if (signal->m_nLength == 0) {
+                    Show(signal->m_szName +
+                         " size is zero\r\n Please change it and try re-open with Kestrel+");
+                    return 0;
+                }
+                break;
+            }
+            case 3:
+                SplitPair(token, '(', ',', ')', &numberTexts[0], &numberTexts[1]);
+                break;
+            case 4:
+                SplitPair(token, '[', '|', ']', &numberTexts[2], &numberTexts[3]);
+                break;
+            case 5:
+                signal->m_szUnit.assign(token);
+                break;
+        }
+        ++p;
+    }
+
+    // The numbers are floating when any of the four texts is written so.
+    const bool floating =
+        std::any_of(std::begin(numberTexts), std::end(numberTexts), LooksFloating);
+    CSigNumber* slots[4] = {&signal->m_factor, &signal->m_offset, &signal->m_minimum,
+                            &signal->m_maximum};
+    if (floating) {
+        signal->m_nNumberKind = 1;
+        for (int i = 0; i < 4; ++i) *slots[i] = CSigNumber::FromDouble(ParseAtof(numberTexts[i]));
+    } else {
+        for (int i = 0; i < 4; ++i) *slots[i] = CSigNumber::FromInt(ParseAtol(numberTexts[i]));
+    }
+
+    CMSGData* message = m_db.m_pCurMessage;
+    if (!message) return 0;
+    signal->m_pMessage = message;
+    message->AppendSignal(std::move(signal));
+    return 1;
+}
+
+void CDbcReader::LinkReceivers(CSIGData& signal) {
+    m_scratchIndices.clear();
+    std::string_view text = signal.m_szReceivers;
+    while (!text.empty()) {
+        const size_t comma = text.find(',');
+        std::string_view name = text.substr(0, comma);
+        while (!name.empty() && (name.front() == ' ' || name.front() == '\t'))
+            name.remove_prefix(1);
+        name = TrimTrailingBlanks(name);
+        if (!name.empty()) m_db.FindNodeIndices(name, m_scratchIndices);
+        if (comma == std::string_view::npos) break;
+        text.remove_prefix(comma + 1);
+    }
+    // Receivers follow the node order, each node once.
+    std::sort(m_scratchIndices.begin(), m_scratchIndices.end());
+    m_scratchIndices.erase(std::unique(m_scratchIndices.begin(), m_scratchIndices.end()),
+                           m_scratchIndices.end());
+    signal.m_arrReceivers.reserve(m_scratchIndices.size());
+    for (int index : m_scratchIndices) {
+        signal.m_arrReceivers.push_back(m_db.m_arrNodes[static_cast<size_t>(index)].get());
+    }
+}
+
+}  // namespace kestrel

@@ -1,0 +1,71 @@
+#pragma once
+// The DBC reader: cuts the file into lines, classifies each line's first token
+// and hands the rest of the line to the keyword's handler.
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "model/Database.h"
+#include "model/MessageSink.h"
+
+namespace kestrel {
+
+class CDbcReader {
+  public:
+    CDbcReader(CDBCFileOperate& db, IMessageSink& sink) : m_db(db), m_sink(sink) {}
+
+    // Reads the whole text into the (emptied) database: 1 when every line was
+    // read, 0 when the load failed. m_nLine is then the line where it stopped.
+    int Load(std::string_view text);
+    long Line() const { return m_nLine; }
+
+    // Message texts of the reader, with the support address filled in.
+    std::string ReadErrorText() const;
+    std::string VersionText() const;
+    static constexpr const char* kRelationText =
+        "Not Support TAGs finded4,please contact author for support";
+
+  private:
+    // Handlers: rest is the line's text just after the keyword; 1 go on, 0 fail.
+    int HandleNodes(std::string_view rest);
+    int HandleMessage(std::string_view rest);
+    int HandleSignal(std::string_view rest);
+    // Returns the bytes consumed from lineStart, or -1.
+    long HandleComment(size_t lineStart, std::string_view rest);
+    long ExtractComment(size_t lineStart, std::string_view* body) const;
+    int HandleAttrDef(std::string_view rest);
+    int ParseAttrDef(CAttrRecord& record, std::string_view text);
+    int HandleAttrDefault(std::string_view rest);
+    int HandleAttrValue(std::string_view rest);
+    int HandleValueDescs(std::string_view rest);
+    int HandleValueTable(std::string_view rest);
+    int HandleSigValType(std::string_view rest);
+    int HandleEnvVar(std::string_view rest);
+    // Finds the line after the namespace block that starts with "BS_:"; returns
+    // its offset in the text, or npos.
+    size_t SkipNamespaceBlock(size_t nsLineStart, long* linesPassed) const;
+
+    void LinkReceivers(CSIGData& signal);
+    void Show(const std::string& text) { m_sink.ShowMessage(text, m_nLine); }
+
+    // Definition lists, and name -> first position in each.
+    enum EDefList { kNetworkDefs, kNodeDefs, kMessageDefs, kSignalDefs, kDefListCount };
+    std::vector<CAttrRecord>& DefList(int which);
+    const CAttrRecord* FindDef(int which, std::string_view name);
+    CAttrRecord* FindDefMutable(int which, std::string_view name);
+    void AppendDef(int which, CAttrRecord record);
+
+    CDBCFileOperate& m_db;
+    IMessageSink& m_sink;
+    std::string_view m_text;
+    long m_nLine = 0;
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, size_t, TextHash, std::equal_to<>> m_defIndex[kDefListCount];
+    std::vector<int> m_scratchIndices;
+};
+
+}  // namespace kestrel

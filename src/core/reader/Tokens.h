@@ -1,0 +1,79 @@
+#pragma once
+// Tokens of one DBC line: blanks are spaces and tabs; a token runs to a chosen
+// separator, or, when it starts with a double quote, to the closing quote.
+
+#include <cstddef>
+#include <string_view>
+
+namespace kestrel {
+
+class CTokenCursor {
+  public:
+    explicit CTokenCursor(std::string_view text) : m_text(text) {}
+
+    void SkipBlanks() {
+        while (m_pos < m_text.size() && (m_text[m_pos] == ' ' || m_text[m_pos] == '\t')) ++m_pos;
+    }
+    // No more tokens: the end of the text, or a line end.
+    bool AtEnd() const {
+        return m_pos >= m_text.size() || m_text[m_pos] == '\r' || m_text[m_pos] == '\n';
+    }
+    // Copies one token at the current position and steps over it. Returns the
+    // token's length: for a quoted token the length with both quotes, for an
+    // unclosed quote 0 (the whole rest is taken), else the bytes up to the
+    // separator.
+    size_t Next(char separator, std::string_view* token) {
+        const std::string_view rest = m_text.substr(m_pos);
+        if (!rest.empty() && rest[0] == '"') {
+            const size_t close = rest.find('"', 1);
+            if (close == std::string_view::npos) {
+                *token = rest;
+                m_pos = m_text.size();
+                return 0;
+            }
+            *token = rest.substr(0, close + 1);
+            m_pos += close + 1;
+            return close + 1;
+        }
+        const size_t end = rest.find(separator);
+        *token = end == std::string_view::npos ? rest : rest.substr(0, end);
+        m_pos += token->size();
+        return token->size();
+    }
+    // Skips blanks and takes the next token; false when the line has none.
+    bool Take(char separator, std::string_view* token, size_t* length = nullptr) {
+        SkipBlanks();
+        if (AtEnd()) return false;
+        const size_t n = Next(separator, token);
+        if (length) *length = n;
+        return true;
+    }
+    void Skip(size_t n) { m_pos = n > m_text.size() - m_pos ? m_text.size() : m_pos + n; }
+    std::string_view Rest() const { return m_text.substr(m_pos); }
+    size_t Pos() const { return m_pos; }
+
+  private:
+    std::string_view m_text;
+    size_t m_pos = 0;
+};
+
+// The text without one pair of surrounding double quotes (each removed when present).
+inline std::string_view StripQuotes(std::string_view text) {
+    if (!text.empty() && text.front() == '"') text.remove_prefix(1);
+    if (!text.empty() && text.back() == '"') text.remove_suffix(1);
+    return text;
+}
+
+inline std::string_view TrimTrailingBlanks(std::string_view text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+// The text of a line without its final semicolon and the blanks after it.
+inline std::string_view StripFinalSemicolon(std::string_view text) {
+    text = TrimTrailingBlanks(text);
+    if (!text.empty() && text.back() == ';') text.remove_suffix(1);
+    return text;
+}
+
+}  // namespace kestrel

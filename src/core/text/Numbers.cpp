@@ -1,0 +1,133 @@
+#include "text/Numbers.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+namespace kestrel {
+
+namespace {
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+}  // namespace
+
+int64_t ParseInteger(std::string_view text) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && text[i] == '-') {
+        negative = true;
+        ++i;
+    }
+    uint64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10u + static_cast<uint64_t>(text[i] - '0');
+    }
+    if (negative) value = 0u - value;
+    return static_cast<int64_t>(value);
+}
+
+int64_t ParseAtol(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && IsSpace(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    uint64_t value = 0;
+    bool overflow = false;
+    const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        const auto digit = static_cast<uint64_t>(text[i] - '0');
+        if (value > (limit - digit) / 10u) {
+            overflow = true;
+            value = limit;
+        } else if (!overflow) {
+            value = value * 10u + digit;
+        }
+    }
+    if (negative)
+        return value == (uint64_t{1} << 63) ? std::numeric_limits<int64_t>::min()
+                                            : -static_cast<int64_t>(value);
+    return static_cast<int64_t>(value);
+}
+
+double ParseAtof(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && IsSpace(text[i])) ++i;
+    std::string_view rest = text.substr(i);
+    bool negative = false;
+    size_t signLength = 0;
+    if (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) {
+        negative = rest[0] == '-';
+        signLength = 1;
+    }
+    std::string_view body = rest.substr(signLength);
+    const bool hex = body.size() >= 2 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X');
+    if (!hex) {
+        double value = 0.0;
+        const auto result = std::from_chars(body.data(), body.data() + body.size(), value,
+                                            std::chars_format::general);
+        if (result.ec == std::errc()) return negative ? -value : value;
+        if (result.ec == std::errc::result_out_of_range) {
+            // Fall through to strtod, which gives the C library's overflow and
+            // underflow values.
+        } else {
+            return 0.0;
+        }
+    }
+    // Rare forms (hexadecimal, out of range): the C library on a bounded copy.
+    std::string copy(rest.substr(0, std::min<size_t>(rest.size(), 4096)));
+    return std::strtod(copy.c_str(), nullptr);
+}
+
+bool IsAllDigits(std::string_view text) {
+    if (text.empty()) return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+bool LooksFloating(std::string_view text) {
+    return text.find_first_of(".eE") != std::string_view::npos;
+}
+
+std::string FormatFixed6(double value) {
+    char buffer[512];
+    const int n = std::snprintf(buffer, sizeof buffer, "%f", value);
+    if (n >= 0 && static_cast<size_t>(n) < sizeof buffer) return std::string(buffer, n);
+    std::string big(static_cast<size_t>(n) + 1, '\0');
+    std::snprintf(big.data(), big.size(), "%f", value);
+    big.resize(static_cast<size_t>(n));
+    return big;
+}
+
+std::string FormatInt(int64_t value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::string FormatDoubleShortest(double value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::string FormatDoubleRoundTrip(double value) {
+    std::string fixed = FormatFixed6(value);
+    const double back = ParseAtof(fixed);
+    if (back == value && std::signbit(back) == std::signbit(value)) return fixed;
+    if (std::isnan(value)) return fixed;  // "nan" or "-nan" reads back as a NaN
+    return FormatDoubleShortest(value);
+}
+
+}  // namespace kestrel

@@ -1,0 +1,63 @@
+#pragma once
+// Shared helpers of the core tests: a sink that records messages and a loader
+// for DBC text written in the test.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "model/Database.h"
+#include "model/MessageSink.h"
+
+namespace kestrel::test {
+
+struct CRecordedMessage {
+    std::string text;
+    long line;
+    bool operator==(const CRecordedMessage&) const = default;
+};
+
+class CRecordingSink final : public IMessageSink {
+  public:
+    void ShowMessage(const std::string& text, long line) override {
+        messages.push_back({text, line});
+    }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const auto& m : messages) texts.push_back(m.text);
+        return texts;
+    }
+    std::vector<CRecordedMessage> messages;
+};
+
+struct CLoaded {
+    std::unique_ptr<CDBCFileOperate> db = std::make_unique<CDBCFileOperate>();
+    CRecordingSink sink;
+    int result = 0;
+};
+
+// Loads text whose lines are joined with "\r\n" unless the text brings its own.
+inline std::unique_ptr<CLoaded> LoadText(std::string_view text) {
+    auto loaded = std::make_unique<CLoaded>();
+    loaded->result = loaded->db->Load(text, loaded->sink);
+    return loaded;
+}
+
+// Joins lines with CR LF, ending the last one too.
+inline std::string Lines(std::initializer_list<std::string_view> lines) {
+    std::string out;
+    for (auto line : lines) {
+        out += line;
+        out += "\r\n";
+    }
+    return out;
+}
+
+inline const std::string kReadError =
+    "Read DBC File Error.Please Send to Author kestrel-support@example.org to get support";
+inline const std::string kVersionError =
+    "Not support dbc version Please Send to Author kestrel-support@example.org to get support";
+
+}  // namespace kestrel::test

@@ -1,0 +1,82 @@
+// Every real DBC file of the corpus: it loads, or it is refused only with the
+// reader's own messages; nothing crashes.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+
+#include "TestSupport.h"
+
+namespace kestrel {
+namespace {
+
+std::vector<std::filesystem::path> CorpusFiles() {
+    std::vector<std::filesystem::path> files;
+    const std::filesystem::path dir = std::filesystem::path(KESTREL_CORPUS_DIR) / "opendbc";
+    if (!std::filesystem::is_directory(dir)) return files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.path().extension() == ".dbc") files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool IsReaderMessage(const std::string& text) {
+    static const std::regex known(
+        "Read DBC File Error\\.Please Send to Author .* to get support|"
+        "Not support dbc version Please Send to Author .* to get support|"
+        "Not Support TAGs finded4,please contact author for support|"
+        "\\S+ Sig out of range\r\n Please change it and try re-open with Kestrel\\+|"
+        "\\S+ size is zero\r\n Please change it and try re-open with Kestrel\\+|"
+        "Comment Setting Error|"
+        "Please Send this dbc to author\\(.*\\) to get the support\n|"
+        "Please Send dbc file to Author .* to Get support|"
+        "Please Send to Author .* to Get support1");
+    return std::regex_match(text, known);
+}
+
+TEST(ReaderCorpus, EveryFileLoadsOrIsRefusedWithTheReadersMessages) {
+    const auto files = CorpusFiles();
+    if (files.empty()) GTEST_SKIP() << "no corpus at " << KESTREL_CORPUS_DIR;
+    int loaded = 0;
+    for (const auto& path : files) {
+        SCOPED_TRACE(path.filename().string());
+        CDBCFileOperate db;
+        test::CRecordingSink sink;
+        const std::string bytes = ReadAll(path);
+        const int result = db.Load(bytes, sink);
+        for (const auto& message : sink.messages) {
+            EXPECT_TRUE(IsReaderMessage(message.text)) << message.text;
+            EXPECT_GT(message.line, 0);
+        }
+        if (result == 1) {
+            ++loaded;
+            // Every message's transmitter and every receiver are nodes of this database.
+            for (const auto& node : db.m_arrNodes) {
+                for (const auto& message : node->m_arrMessages) {
+                    EXPECT_EQ(message->m_pTransmitter, node.get());
+                    for (const auto& signal : message->m_arrSignals) {
+                        EXPECT_EQ(signal->m_pMessage, message.get());
+                    }
+                }
+            }
+        } else {
+            // A refusal always ends with the read-error message.
+            ASSERT_FALSE(sink.messages.empty());
+            EXPECT_EQ(sink.messages.back().text, test::kReadError);
+        }
+    }
+    std::printf("corpus: %d of %zu files loaded\n", loaded, files.size());
+    EXPECT_GT(loaded, 0);
+}
+
+}  // namespace
+}  // namespace kestrel

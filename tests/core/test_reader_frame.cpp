@@ -1,0 +1,154 @@
+// The reader's frame: lines, tokens, keywords, the namespace block and the
+// messages of a refused file.
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+
+namespace kestrel {
+namespace {
+
+using test::kReadError;
+using test::kVersionError;
+using test::Lines;
+using test::LoadText;
+
+const char* const kSmall[] = {
+    "VERSION \"\"",
+    "",
+    "NS_ :",
+    "\tNS_DESC_",
+    "\tCM_",
+    "",
+    "BS_:",
+    "",
+    "BU_: A B",
+    "BO_ 100 M1: 8 A",
+    " SG_ S1 : 0|8@1+ (1,0) [0|255] \"\" B",
+    "",
+    "CM_ BO_ 100 \"first\";",
+};
+
+std::string Join(std::string_view eol, bool finalEol) {
+    std::string out;
+    const size_t n = std::size(kSmall);
+    for (size_t i = 0; i < n; ++i) {
+        out += kSmall[i];
+        if (i + 1 < n || finalEol) out += eol;
+    }
+    return out;
+}
+
+TEST(ReaderFrame, EveryLineEndReadsTheSameDatabase) {
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    std::string mixed = Join("\n", false);
+    mixed.replace(mixed.find("\nBO_"), 1, "\r\n");
+    mixed.replace(mixed.find("\n SG_"), 1, "\r");
+    const Case cases[] = {
+        {"CR LF", Join("\r\n", true)},
+        {"LF", Join("\n", true)},
+        {"CR", Join("\r", true)},
+        {"LF, no final line end", Join("\n", false)},
+        {"CR LF, no final line end", Join("\r\n", false)},
+        {"mixed", mixed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto loaded = LoadText(c.text);
+        ASSERT_EQ(loaded->result, 1);
+        EXPECT_TRUE(loaded->sink.messages.empty());
+        const auto& db = *loaded->db;
+        ASSERT_EQ(db.m_arrNodes.size(), 3u);
+        ASSERT_EQ(db.m_arrNodes[0]->m_arrMessages.size(), 1u);
+        const CMSGData& message = *db.m_arrNodes[0]->m_arrMessages[0];
+        ASSERT_EQ(message.m_arrSignals.size(), 1u);
+        EXPECT_EQ(message.m_arrSignals[0]->m_arrReceivers.size(), 1u);
+        EXPECT_EQ(message.m_szComment, "first");  // the last line, even without a line end
+    }
+}
+
+TEST(ReaderFrame, LargeFileIsReadWhole) {
+    std::string text = "BU_: A\n";
+    int messages = 0;
+    while (text.size() < 3 * 1024 * 1024) {
+        text += "BO_ " + std::to_string(messages++) + " Message_with_a_long_name: 8 A\n";
+    }
+    text += "BO_ 999999 Last: 7 A";  // odd length, no final line end
+    auto loaded = LoadText(text);
+    ASSERT_EQ(loaded->result, 1);
+    EXPECT_EQ(loaded->db->m_arrNodes[0]->m_arrMessages.size(), static_cast<size_t>(messages) + 1);
+    EXPECT_EQ(loaded->db->m_arrNodes[0]->m_arrMessages.back()->m_nDlc, 7);
+}
+
+TEST(ReaderFrame, MessagesOfRefusalsAndSkippedLines) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int result;
+        std::vector<test::CRecordedMessage> messages;
+    };
+    const std::string rel = "Not Support TAGs finded4,please contact author for support";
+    const Case cases[] = {
+        {"unknown keyword",
+         Lines({"BS_:", "BU_: A", "CAT_DEF_ 1 x 0;"}),
+         0,
+         {{kVersionError, 3}, {kReadError, 3}}},
+        {"signal group",
+         Lines({"BU_: A", "BO_ 1 M: 8 A", "SIG_GROUP_ 1 G 1 : S;"}),
+         0,
+         {{kReadError, 3}}},
+        {"relation keywords once, reading goes on",
+         Lines({"BU_: A", "BA_DEF_REL_ BU_SG_REL_ \"x\" INT 0 1;", "BA_DEF_DEF_REL_ \"x\" 0;",
+                "BO_ 1 M: 8 A"}),
+         1,
+         {{rel, 2}}},
+        {"keyword followed by a tab is unknown",
+         Lines({"BU_:\tA"}),
+         0,
+         {{kVersionError, 1}, {kReadError, 1}}},
+        {"unclosed quote at line start is skipped", Lines({"\"dangling", "BU_: A"}), 1, {}},
+        {"closed quote at line start is unknown",
+         Lines({"\"closed\" x"}),
+         0,
+         {{kVersionError, 1}, {kReadError, 1}}},
+        {"blank lines anywhere", Lines({"  \t ", "", "BU_: A", "\t", "BO_ 1 M: 8 A"}), 1, {}},
+        {"namespace block is skipped",
+         Lines({"VERSION \"\"", "NS_ :", "\tCAT_DEF_", "\tWHATEVER x", "BS_:", "BU_: A"}),
+         1,
+         {}},
+        {"namespace block without BS_:", Lines({"NS_ :", "\tCM_", "BU_: A"}), 0, {{kReadError, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto loaded = LoadText(c.text);
+        EXPECT_EQ(loaded->result, c.result);
+        EXPECT_EQ(loaded->sink.messages, c.messages);
+    }
+}
+
+TEST(ReaderFrame, LongNamespaceBlockIsSkippedToBitTiming) {
+    std::string text = "NS_ :\n";
+    for (int i = 0; i < 100; ++i) text += "\tNS_DESC_\n";
+    text += "BS_:\nBU_: A\n";
+    auto loaded = LoadText(text);
+    EXPECT_EQ(loaded->result, 1);
+    EXPECT_EQ(loaded->db->m_arrNodes.size(), 2u);
+}
+
+TEST(ReaderFrame, LoadEmptiesTheDatabaseFirst) {
+    CDBCFileOperate db;
+    test::CRecordingSink sink;
+    ASSERT_EQ(db.Load(Lines({"BU_: A B", "BA_DEF_ \"N\" INT 0 1;", "CM_ \"net\";"}), sink), 1);
+    ASSERT_EQ(db.Load(Lines({"BU_: C"}), sink), 1);
+    ASSERT_EQ(db.m_arrNodes.size(), 2u);
+    EXPECT_EQ(db.m_arrNodes[0]->m_szName, "C");
+    EXPECT_TRUE(db.m_vecNetworkAttrDefs.empty());
+    EXPECT_TRUE(db.m_szNetworkComment.empty());
+    EXPECT_EQ(db.FindNode("A"), nullptr);
+}
+
+}  // namespace
+}  // namespace kestrel
