@@ -1,0 +1,191 @@
+#include "document/DocumentCore.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "writer/DbcWriter.h"
+
+namespace kestrel {
+
+namespace {
+
+std::string ErrnoText(int error) {
+    return std::strerror(error);
+}
+
+// Closes a file descriptor when it goes out of scope.
+class CFileDescriptor {
+  public:
+    explicit CFileDescriptor(int fd) : m_fd(fd) {}
+    ~CFileDescriptor() { Close(); }
+    CFileDescriptor(const CFileDescriptor&) = delete;
+    CFileDescriptor& operator=(const CFileDescriptor&) = delete;
+    int Get() const { return m_fd; }
+    // Returns the errno of a failed close, 0 on success.
+    int Close() {
+        if (m_fd < 0) return 0;
+        const int result = ::close(m_fd);
+        m_fd = -1;
+        return result == 0 ? 0 : errno;
+    }
+
+  private:
+    int m_fd;
+};
+
+// Writes every byte, going on after short writes and interruptions; returns
+// the errno of a failure, 0 on success.
+int WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return EIO;
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return 0;
+}
+
+// The file a save replaces: the target of a symbolic link, so that saving
+// through a link updates the file it points to instead of replacing the link.
+std::filesystem::path SaveTarget(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path given(path);
+    if (!std::filesystem::is_symlink(given, ec)) return given;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(given, ec);
+    return ec ? given : resolved;
+}
+
+}  // namespace
+
+bool ReadFileBytes(const std::string& path, std::string& bytes, std::string* error) {
+    bytes.clear();
+    const int raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (raw < 0) {
+        if (error) *error = "Cannot open " + path + ": " + ErrnoText(errno);
+        return false;
+    }
+    CFileDescriptor fd(raw);
+    struct stat info {};
+    if (::fstat(fd.Get(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) {
+            if (error) *error = "Cannot open " + path + ": it is a folder";
+            return false;
+        }
+        if (S_ISREG(info.st_mode) && info.st_size > 0)
+            bytes.reserve(static_cast<size_t>(info.st_size));
+    }
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (error) *error = "Cannot read " + path + ": " + ErrnoText(errno);
+            bytes.clear();
+            return false;
+        }
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    return true;
+}
+
+EOpenResult OpenDatabaseBytes(std::string_view bytes, CDBCFileOperate& db, IMessageSink& sink) {
+    if (db.Load(bytes, sink) != 1) {
+        // What the reader built up to the failing line is no database to save.
+        db.m_bHasNodes = 0;
+        return EOpenResult::kRefused;
+    }
+    db.m_bHasNodes = 1;
+    CheckMessageLayouts(db, sink);
+    AssignElementKeys(db);
+    return EOpenResult::kOpened;
+}
+
+EOpenResult OpenDatabase(const std::string& path, CDBCFileOperate& db, IMessageSink& sink,
+                         std::string* ioError) {
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes, ioError)) {
+        db.Clear();
+        db.m_bHasNodes = 0;
+        return EOpenResult::kIoError;
+    }
+    return OpenDatabaseBytes(bytes, db, sink);
+}
+
+void CheckMessageLayouts(CDBCFileOperate& db, IMessageSink& sink) {
+    for (const auto& node : db.m_arrNodes) {
+        for (const auto& message : node->m_arrMessages) {
+            message->SortSignals();
+            if (message->MarkOverlaps()) {
+                sink.ShowMessage("Message   " + message->m_szName + " is Overlaped", 0);
+            }
+        }
+    }
+}
+
+void AssignElementKeys(CDBCFileOperate& db) {
+    const int maxMessages = db.CountMaxMessages();
+    db.m_keyLayout =
+        CDBCFileOperate::ComputeKeyLayout(static_cast<int>(db.m_arrNodes.size()), maxMessages);
+    db.AssignKeys();
+}
+
+ESaveResult SaveDatabase(const CDBCFileOperate& db, const std::string& path, std::string* error) {
+    if (db.m_bHasNodes == 0) {
+        if (error) *error = "The database has no nodes; nothing was saved.";
+        return ESaveResult::kNothingToSave;
+    }
+    // The model's text is already in the file's code page, byte for byte, so
+    // the built text is written as it stands.
+    std::string text;
+    BuildDbcText(db, text);
+
+    const std::filesystem::path target = SaveTarget(path);
+    auto fail = [&](const std::string& what, int errorNumber) {
+        if (error) *error = "Cannot save " + path + ": " + what + ErrnoText(errorNumber);
+        return ESaveResult::kWriteFailed;
+    };
+
+    // A new file beside the target, renamed over it once every byte is on disk.
+    // It is created with the permissions of any new file and then given those
+    // of the file it replaces.
+    std::string tempName;
+    int raw = -1;
+    for (unsigned attempt = 0; raw < 0 && attempt < 100; ++attempt) {
+        tempName =
+            target.string() + ".save-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        raw = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (raw < 0 && errno != EEXIST) break;
+    }
+    if (raw < 0) return fail("cannot create a file in its folder: ", errno);
+    CFileDescriptor fd(raw);
+    struct stat info {};
+    if (::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+        ::fchmod(fd.Get(), info.st_mode & 07777);
+    }
+
+    int result = WriteAll(fd.Get(), text);
+    if (result == 0 && ::fsync(fd.Get()) != 0) result = errno;
+    if (result == 0) result = fd.Close();
+    if (result != 0) {
+        ::unlink(tempName.c_str());
+        return fail("", result);
+    }
+    if (::rename(tempName.c_str(), target.c_str()) != 0) {
+        const int renameError = errno;
+        ::unlink(tempName.c_str());
+        return fail("", renameError);
+    }
+    return ESaveResult::kSaved;
+}
+
+}  // namespace kestrel

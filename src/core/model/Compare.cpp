@@ -1,0 +1,288 @@
+#include "model/Compare.h"
+
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include "text/Numbers.h"
+
+namespace kestrel {
+
+namespace {
+
+using NodeIndex = std::unordered_map<const CNODEData*, int>;
+
+NodeIndex IndexNodes(const CDBCFileOperate& db) {
+    NodeIndex index;
+    for (size_t i = 0; i < db.m_arrNodes.size(); ++i) {
+        index.emplace(db.m_arrNodes[i].get(), static_cast<int>(i));
+    }
+    return index;
+}
+
+int PositionOf(const NodeIndex& index, const CNODEData* node) {
+    const auto it = index.find(node);
+    return it == index.end() ? -1 : it->second;
+}
+
+std::string Show(std::string_view text) {
+    constexpr size_t kLimit = 120;
+    std::string shown = "\"";
+    shown += text.substr(0, kLimit);
+    if (text.size() > kLimit) shown += "...";
+    shown += '"';
+    return shown;
+}
+std::string Show(int64_t value) {
+    return FormatInt(value);
+}
+std::string Show(double value) {
+    return FormatDoubleShortest(value);
+}
+
+// Doubles are equal when their values are, NaNs whatever their sign and payload.
+bool SameDouble(double a, double b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+class CComparer {
+  public:
+    CComparer(const CDBCFileOperate& a, const CDBCFileOperate& b)
+        : m_a(a), m_b(b), m_nodesA(IndexNodes(a)), m_nodesB(IndexNodes(b)) {}
+
+    bool Run();
+    const std::string& Difference() const { return m_difference; }
+
+  private:
+    bool Differ(const std::string& field, const std::string& a, const std::string& b) {
+        m_difference = m_where.empty() ? field : m_where + ": " + field;
+        m_difference += ": " + a + " vs " + b;
+        return false;
+    }
+    bool Text(const char* field, std::string_view a, std::string_view b) {
+        return a == b || Differ(field, Show(a), Show(b));
+    }
+    bool Int(const char* field, int64_t a, int64_t b) {
+        return a == b || Differ(field, Show(a), Show(b));
+    }
+    bool Double(const char* field, double a, double b) {
+        return SameDouble(a, b) || Differ(field, Show(a), Show(b));
+    }
+    bool Count(const char* what, size_t a, size_t b) {
+        return a == b || Differ(std::string("number of ") + what, Show(static_cast<int64_t>(a)),
+                                Show(static_cast<int64_t>(b)));
+    }
+
+    bool Slot(const char* field, int type, const CAttrSlot& a, const CAttrSlot& b);
+    bool Record(const CAttrRecord& a, const CAttrRecord& b, bool withDefault);
+    bool Records(const char* what, const std::vector<CAttrRecord>& a,
+                 const std::vector<CAttrRecord>& b, bool withDefault);
+    bool Node(const CNODEData& a, const CNODEData& b);
+    bool Message(const CMSGData& a, const CMSGData& b);
+    bool Signal(const CSIGData& a, const CSIGData& b);
+    bool EnvVar(const CEnvVarRecord& a, const CEnvVarRecord& b);
+
+    const CDBCFileOperate& m_a;
+    const CDBCFileOperate& m_b;
+    NodeIndex m_nodesA;
+    NodeIndex m_nodesB;
+    std::string m_where;
+    std::string m_difference;
+};
+
+// Where a field lies, kept while a part of the tree is compared.
+class CWhere {
+  public:
+    CWhere(std::string& where, const std::string& part) : m_where(where), m_size(where.size()) {
+        if (!m_where.empty()) m_where += ' ';
+        m_where += part;
+    }
+    ~CWhere() { m_where.resize(m_size); }
+    CWhere(const CWhere&) = delete;
+    CWhere& operator=(const CWhere&) = delete;
+
+  private:
+    std::string& m_where;
+    size_t m_size;
+};
+
+std::string Part(const char* kind, size_t index, std::string_view name) {
+    return std::string(kind) + " " + std::to_string(index + 1) + " (" + std::string(name) + ")";
+}
+
+bool CComparer::Slot(const char* field, int type, const CAttrSlot& a, const CAttrSlot& b) {
+    switch (type) {
+        case kAttrString:
+            return Text(field, a.m_text, b.m_text);
+        case kAttrEnum:
+        case kAttrInt:
+        case kAttrHex:
+            return Int(field, a.m_int, b.m_int);
+        case kAttrFloat:
+            return Double(field, a.m_float, b.m_float);
+        default:
+            return true;
+    }
+}
+
+// A value record's default is the definition's default at the time its line
+// was read; a written file puts every default before the values, so it is
+// compared for definitions only.
+bool CComparer::Record(const CAttrRecord& a, const CAttrRecord& b, bool withDefault) {
+    if (!Text("name", a.m_szName, b.m_szName) ||
+        !Int("value type", a.m_nValueType, b.m_nValueType) ||
+        !Text("type name", a.m_szTypeName, b.m_szTypeName) ||
+        !Int("value set", a.m_bValueSet, b.m_bValueSet)) {
+        return false;
+    }
+    const int type = a.m_nValueType;
+    if (type == kAttrInt || type == kAttrHex) {
+        if (!Int("minimum", a.m_nMin, b.m_nMin) || !Int("maximum", a.m_nMax, b.m_nMax)) {
+            return false;
+        }
+    } else if (type == kAttrFloat) {
+        if (!Double("minimum", a.m_dMin, b.m_dMin) || !Double("maximum", a.m_dMax, b.m_dMax)) {
+            return false;
+        }
+    } else if (type == kAttrEnum) {
+        if (!Count("enumeration values", a.EnumCount(), b.EnumCount())) return false;
+        for (int i = 0; i < a.EnumCount(); ++i) {
+            if (!Text("enumeration value", *a.EnumName(i), *b.EnumName(i))) return false;
+        }
+    }
+    if (withDefault && !Slot("default", type, a.m_default, b.m_default)) return false;
+    if (a.m_bValueSet && !Slot("value", type, a.m_value, b.m_value)) return false;
+    return true;
+}
+
+bool CComparer::Records(const char* what, const std::vector<CAttrRecord>& a,
+                        const std::vector<CAttrRecord>& b, bool withDefault) {
+    if (!Count(what, a.size(), b.size())) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        CWhere where(m_where, Part(what, i, a[i].m_szName));
+        if (!Record(a[i], b[i], withDefault)) return false;
+    }
+    return true;
+}
+
+bool CComparer::Signal(const CSIGData& a, const CSIGData& b) {
+    if (!Text("name", a.m_szName, b.m_szName) ||
+        !Int("multiplexer mode", a.m_nMuxMode, b.m_nMuxMode) ||
+        !Int("multiplexer value", a.m_nMuxValue, b.m_nMuxValue) ||
+        !Int("start bit", a.m_nStartBit, b.m_nStartBit) ||
+        !Int("length", a.m_nLength, b.m_nLength) ||
+        !Int("byte order", a.m_nByteOrder, b.m_nByteOrder) ||
+        !Int("signed", a.m_bSigned, b.m_bSigned) ||
+        !Int("number kind", a.m_nNumberKind, b.m_nNumberKind) ||
+        !Int("value type line", a.m_bHasValueType, b.m_bHasValueType)) {
+        return false;
+    }
+    const char* names[4] = {"factor", "offset", "minimum", "maximum"};
+    const CSigNumber* numbersA[4] = {&a.m_factor, &a.m_offset, &a.m_minimum, &a.m_maximum};
+    const CSigNumber* numbersB[4] = {&b.m_factor, &b.m_offset, &b.m_minimum, &b.m_maximum};
+    for (int i = 0; i < 4; ++i) {
+        const bool same = a.m_nNumberKind == 0
+                              ? Int(names[i], numbersA[i]->AsInt(), numbersB[i]->AsInt())
+                              : Double(names[i], numbersA[i]->AsDouble(), numbersB[i]->AsDouble());
+        if (!same) return false;
+    }
+    if (!Text("unit", a.m_szUnit, b.m_szUnit)) return false;
+    if (!Count("receivers", a.m_arrReceivers.size(), b.m_arrReceivers.size())) return false;
+    for (size_t i = 0; i < a.m_arrReceivers.size(); ++i) {
+        if (!Int("receiver node", PositionOf(m_nodesA, a.m_arrReceivers[i]) + 1,
+                 PositionOf(m_nodesB, b.m_arrReceivers[i]) + 1)) {
+            return false;
+        }
+    }
+    return Text("comment", a.m_szComment, b.m_szComment) &&
+           Int("has value descriptions", a.m_bHasValueDescs, b.m_bHasValueDescs) &&
+           Text("value descriptions", a.m_szValueDescs, b.m_szValueDescs) &&
+           Records("attribute value", a.m_vecAttrValues, b.m_vecAttrValues, false);
+}
+
+bool CComparer::Message(const CMSGData& a, const CMSGData& b) {
+    if (!Int("identifier", static_cast<int64_t>(a.m_nId), static_cast<int64_t>(b.m_nId)) ||
+        !Text("name", a.m_szName, b.m_szName) || !Int("size", a.m_nDlc, b.m_nDlc) ||
+        !Int("transmitter node", PositionOf(m_nodesA, a.m_pTransmitter) + 1,
+             PositionOf(m_nodesB, b.m_pTransmitter) + 1) ||
+        !Text("comment", a.m_szComment, b.m_szComment) ||
+        !Records("attribute value", a.m_vecAttrValues, b.m_vecAttrValues, false) ||
+        !Count("signals", a.m_arrSignals.size(), b.m_arrSignals.size())) {
+        return false;
+    }
+    for (size_t i = 0; i < a.m_arrSignals.size(); ++i) {
+        CWhere where(m_where, Part("signal", i, a.m_arrSignals[i]->m_szName));
+        if (!Signal(*a.m_arrSignals[i], *b.m_arrSignals[i])) return false;
+    }
+    return true;
+}
+
+bool CComparer::Node(const CNODEData& a, const CNODEData& b) {
+    if (!Text("name", a.m_szName, b.m_szName) || !Text("comment", a.m_szComment, b.m_szComment) ||
+        !Records("attribute value", a.m_vecAttrValues, b.m_vecAttrValues, false) ||
+        !Count("messages", a.m_arrMessages.size(), b.m_arrMessages.size())) {
+        return false;
+    }
+    for (size_t i = 0; i < a.m_arrMessages.size(); ++i) {
+        CWhere where(m_where, Part("message", i, a.m_arrMessages[i]->m_szName));
+        if (!Message(*a.m_arrMessages[i], *b.m_arrMessages[i])) return false;
+    }
+    return true;
+}
+
+bool CComparer::EnvVar(const CEnvVarRecord& a, const CEnvVarRecord& b) {
+    return Text("name", a.m_szName, b.m_szName) && Int("identifier", a.m_nId, b.m_nId) &&
+           Int("type", a.m_nType, b.m_nType) && Double("minimum", a.m_dMin, b.m_dMin) &&
+           Double("maximum", a.m_dMax, b.m_dMax) && Text("unit", a.m_szUnit, b.m_szUnit) &&
+           Double("initial value", a.m_dInitial, b.m_dInitial) &&
+           Text("access type", a.m_szAccessType, b.m_szAccessType) &&
+           Text("access nodes", a.m_szAccessNodes, b.m_szAccessNodes) &&
+           Int("has value descriptions", a.m_bHasValueDescs, b.m_bHasValueDescs) &&
+           Text("value descriptions", a.m_szValueDescs, b.m_szValueDescs);
+}
+
+bool CComparer::Run() {
+    if (!Count("nodes", m_a.m_arrNodes.size(), m_b.m_arrNodes.size())) return false;
+    for (size_t i = 0; i < m_a.m_arrNodes.size(); ++i) {
+        CWhere where(m_where, Part("node", i, m_a.m_arrNodes[i]->m_szName));
+        if (!Node(*m_a.m_arrNodes[i], *m_b.m_arrNodes[i])) return false;
+    }
+    if (!Text("network comment", m_a.m_szNetworkComment, m_b.m_szNetworkComment) ||
+        !Records("network definition", m_a.m_vecNetworkAttrDefs, m_b.m_vecNetworkAttrDefs, true) ||
+        !Records("node definition", m_a.m_vecNodeAttrDefs, m_b.m_vecNodeAttrDefs, true) ||
+        !Records("message definition", m_a.m_vecMessageAttrDefs, m_b.m_vecMessageAttrDefs, true) ||
+        !Records("signal definition", m_a.m_vecSignalAttrDefs, m_b.m_vecSignalAttrDefs, true) ||
+        !Records("network value", m_a.m_vecNetworkAttrValues, m_b.m_vecNetworkAttrValues, false) ||
+        !Int("network value count", m_a.m_nNetworkAttrValueCount, m_b.m_nNetworkAttrValueCount) ||
+        !Count("environment variables", m_a.m_vecEnvVars.size(), m_b.m_vecEnvVars.size())) {
+        return false;
+    }
+    for (size_t i = 0; i < m_a.m_vecEnvVars.size(); ++i) {
+        CWhere where(m_where, Part("environment variable", i, m_a.m_vecEnvVars[i].m_szName));
+        if (!EnvVar(m_a.m_vecEnvVars[i], m_b.m_vecEnvVars[i])) return false;
+    }
+    if (!Count("value tables", m_a.m_vecValueTables.size(), m_b.m_vecValueTables.size())) {
+        return false;
+    }
+    for (size_t i = 0; i < m_a.m_vecValueTables.size(); ++i) {
+        const CValueTableRecord& a = m_a.m_vecValueTables[i];
+        const CValueTableRecord& b = m_b.m_vecValueTables[i];
+        CWhere where(m_where, Part("value table", i, a.m_szName));
+        if (!Text("name", a.m_szName, b.m_szName) || !Text("text", a.m_szText, b.m_szText)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CompareDatabases(const CDBCFileOperate& a, const CDBCFileOperate& b,
+                      std::string* firstDifference) {
+    CComparer comparer(a, b);
+    const bool same = comparer.Run();
+    if (firstDifference) *firstDifference = same ? std::string() : comparer.Difference();
+    return same;
+}
+
+}  // namespace kestrel
