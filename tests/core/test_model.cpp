@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
 #include "model/Database.h"
 
 namespace kestrel {
@@ -17,6 +18,206 @@ TEST(KeyLayout, TwoNodesOneMessage) {
     EXPECT_EQ(layout.m_nNodeMask, 0x60000000u);
     EXPECT_EQ(layout.m_nMessageMask, 0x10000000u);
     EXPECT_EQ(layout.m_nSignalMask, 0x0FFFFFFFu);
+}
+
+TEST(Keys, AssignDecodeFind) {
+    auto loaded = test::LoadText(test::Lines(
+        {"BU_: A", "BO_ 1 M: 8 A", " SG_ S1 : 0|1@1+ (1,0) [0|1] \"\" A",
+         " SG_ S2 : 1|1@1+ (1,0) [0|1] \"\" A", " SG_ S3 : 2|1@1+ (1,0) [0|1] \"\" A"}));
+    CDBCFileOperate& db = *loaded->db;
+    // Two nodes (A and the pseudo-node), at most one message per node.
+    db.m_keyLayout = CDBCFileOperate::ComputeKeyLayout(2, db.CountMaxMessages());
+    db.AssignKeys();
+    CMSGData& message = *db.m_arrNodes[0]->m_arrMessages[0];
+    EXPECT_EQ(db.m_arrNodes[0]->m_nKey, 0x20000000u);
+    EXPECT_EQ(db.m_arrNodes[1]->m_nKey, 0x40000000u);
+    EXPECT_EQ(message.m_nKey, 0x30000000u);
+    EXPECT_EQ(message.m_arrSignals[2]->m_nKey, 0x30000003u);
+
+    EXPECT_EQ(db.FindByKey(0x30000003u), message.m_arrSignals[2].get());
+    EXPECT_EQ(db.FindByKey(0x30000000u), &message);
+    EXPECT_EQ(db.FindByKey(0x40000000u), db.m_arrNodes[1].get());
+    EXPECT_EQ(db.FindByKey(0x80000000u), &db.m_bus);
+    EXPECT_EQ(db.FindByKey(0xC0000001u), &db.m_bus);
+    EXPECT_EQ(db.FindByKey(0x30000009u), nullptr);  // no ninth signal
+
+    test::CRecordingSink sink;
+    db.m_pMessageSink = &sink;
+    EXPECT_EQ(db.DecodeKey(0).m_nKind, kKindNone);
+    EXPECT_EQ(sink.Texts(), std::vector<std::string>{"Error"});
+}
+
+TEST(Keys, EmptyDatabaseLayout) {
+    const CKeyLayout layout = CDBCFileOperate::ComputeKeyLayout(0, 0);
+    EXPECT_EQ(layout.m_nNodeBits, 0);
+    EXPECT_EQ(layout.m_nNodeShift, 31);
+    EXPECT_EQ(layout.m_nSignalMask, 0x7FFFFFFFu);
+}
+
+TEST(Keys, RekeyAllTellsEveryChange) {
+    struct Recorder : IKeyObserver {
+        std::vector<std::pair<uint32_t, uint32_t>> changes;
+        void OnKeyChanged(uint32_t o, uint32_t n) override { changes.push_back({o, n}); }
+    } recorder;
+    auto loaded = test::LoadText(
+        test::Lines({"BU_: A", "BO_ 1 M: 8 A", " SG_ S : 0|1@1+ (1,0) [0|1] \"\" A"}));
+    CDBCFileOperate& db = *loaded->db;
+    db.m_keyLayout = CDBCFileOperate::ComputeKeyLayout(2, 1);
+    db.AssignKeys();
+    db.m_pKeyObserver = &recorder;
+    const CKeyLayout wider = CDBCFileOperate::ComputeKeyLayout(4, 3);
+    db.RekeyAll(wider);
+    // Node 1 = 1 << 28, message 1 = 1 << 26 in the wider layout.
+    EXPECT_EQ(recorder.changes,
+              (std::vector<std::pair<uint32_t, uint32_t>>{{0x20000000u, 0x10000000u},
+                                                          {0x30000000u, 0x14000000u},
+                                                          {0x30000001u, 0x14000001u},
+                                                          {0x40000000u, 0x20000000u}}));
+    EXPECT_EQ(db.m_keyLayout, wider);
+    EXPECT_EQ(db.FindByKey(0x14000001u)->GetKind(), kKindSignal);
+}
+
+// Builds a message from (start bit, length, byte order, mux mode, mux value) rows.
+struct SignalRow {
+    int start, length, order, mux = 0, muxValue = 0;
+};
+
+std::unique_ptr<CMSGData> MakeMessage(CDBCFileOperate& db, const std::vector<SignalRow>& rows) {
+    auto message = std::make_unique<CMSGData>(&db);
+    for (const SignalRow& row : rows) {
+        auto signal = std::make_unique<CSIGData>(&db);
+        signal->m_szName = "S" + std::to_string(message->m_arrSignals.size());
+        signal->m_nStartBit = row.start;
+        signal->m_nLength = static_cast<uint8_t>(row.length);
+        signal->m_nByteOrder = static_cast<uint8_t>(row.order);
+        signal->m_nMuxMode = static_cast<uint8_t>(row.mux);
+        signal->m_nMuxValue = row.muxValue;
+        message->AppendSignal(std::move(signal));
+    }
+    return message;
+}
+
+TEST(SignalOrder, SortsByStartBitKeepingFileOrderOnTies) {
+    CDBCFileOperate db;
+    auto message = MakeMessage(db, {{8, 1, 1}, {0, 1, 1}, {8, 1, 1}});
+    message->SortSignals();
+    EXPECT_EQ(message->m_vecSignalOrder, (std::vector<int>{1, 0, 2}));
+
+    // An appended signal goes before the first one that does not start lower.
+    auto extra = std::make_unique<CSIGData>(&db);
+    extra->m_nStartBit = 4;
+    message->AppendSignal(std::move(extra));
+    message->UpdateSignalOrder(false, 3);
+    EXPECT_EQ(message->m_vecSignalOrder, (std::vector<int>{1, 3, 0, 2}));
+    // Removing index 0 drops it and lowers the indices above it.
+    message->m_arrSignals.erase(message->m_arrSignals.begin());
+    message->UpdateSignalOrder(true, 0);
+    EXPECT_EQ(message->m_vecSignalOrder, (std::vector<int>{0, 2, 1}));
+
+    auto empty = MakeMessage(db, {});
+    empty->SortSignals();
+    EXPECT_TRUE(empty->m_vecSignalOrder.empty());
+    EXPECT_FALSE(empty->MarkOverlaps());
+}
+
+TEST(SignalOrder, OverlapsShareAFrameBit) {
+    struct Case {
+        const char* name;
+        std::vector<SignalRow> rows;
+        std::vector<int> marked;
+    };
+    const Case cases[] = {
+        {"Intel 0..7 and 7..10", {{0, 8, 1}, {7, 4, 1}}, {1, 1}},
+        {"Intel 0..7 and 8..", {{0, 8, 1}, {8, 8, 1}}, {0, 0}},
+        {"every pair, not only neighbours", {{0, 16, 1}, {4, 2, 1}, {8, 4, 1}}, {1, 1, 1}},
+        {"Motorola 7 length 16 covers bytes 0 and 1", {{7, 16, 0}, {8, 4, 1}}, {1, 1}},
+        {"Motorola 7 length 8 and Intel 8 do not meet", {{7, 8, 0}, {8, 8, 1}}, {0, 0}},
+        {"Motorola 3 length 8 runs on into byte 1", {{3, 8, 0}, {12, 4, 1}}, {1, 1}},
+        {"Motorola 3 length 8 and Intel 4", {{3, 8, 0}, {4, 4, 1}}, {0, 0}},
+        {"different switch values", {{0, 4, 1, 1}, {4, 8, 1, 2, 1}, {4, 8, 1, 2, 2}}, {0, 0, 0}},
+        {"same switch value", {{4, 8, 1, 2, 1}, {8, 8, 1, 2, 1}}, {1, 1}},
+        {"plain against multiplexed", {{4, 8, 1}, {8, 8, 1, 2, 1}}, {1, 1}},
+        {"multiplexor against multiplexed", {{0, 8, 1, 1}, {4, 8, 1, 2, 3}}, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDBCFileOperate db;
+        auto message = MakeMessage(db, c.rows);
+        message->SortSignals();
+        const bool expected = std::find(c.marked.begin(), c.marked.end(), 1) != c.marked.end();
+        EXPECT_EQ(message->MarkOverlaps(), expected);
+        std::vector<int> marked;
+        for (const auto& signal : message->m_arrSignals) marked.push_back(signal->m_bOverlapped);
+        EXPECT_EQ(marked, c.marked);
+    }
+}
+
+TEST(SignalOrder, MarksStayAfterTheOverlapIsGone) {
+    CDBCFileOperate db;
+    auto message = MakeMessage(db, {{0, 8, 1}, {7, 4, 1}});
+    ASSERT_TRUE(message->MarkOverlaps());
+    message->m_arrSignals[1]->m_nStartBit = 8;
+    EXPECT_FALSE(message->MarkOverlaps());
+    EXPECT_EQ(message->m_arrSignals[0]->m_bOverlapped, 1);
+    EXPECT_EQ(message->m_arrSignals[1]->m_bOverlapped, 1);
+}
+
+TEST(Lookups, FirstMatchAndIndexesFollowEdits) {
+    auto loaded = test::LoadText(test::Lines({"BU_: A A", "BO_ 1 M: 8 A"}));
+    CDBCFileOperate& db = *loaded->db;
+    EXPECT_EQ(db.FindNodeIndex("A"), 0);
+    EXPECT_EQ(db.FindNodeIndex("a"), -1);
+    // Many signals with a repeated name: the first is found through the index.
+    CMSGData& message = *db.FindMessageById(1);
+    for (int i = 0; i < 40; ++i) {
+        auto signal = std::make_unique<CSIGData>(&db);
+        signal->m_szName = i == 30 ? "Twice" : (i == 35 ? "Twice" : "S" + std::to_string(i));
+        message.AppendSignal(std::move(signal));
+    }
+    EXPECT_EQ(db.FindSignal("Twice", &message), message.m_arrSignals[30].get());
+    message.m_arrSignals[30]->m_szName = "Renamed";
+    message.InvalidateSignalIndex();
+    EXPECT_EQ(db.FindSignal("Twice", &message), message.m_arrSignals[35].get());
+
+    db.m_arrNodes[0]->m_szName = "Z";
+    db.RebuildIndexes();
+    EXPECT_EQ(db.FindNodeIndex("A"), 1);
+    EXPECT_EQ(db.FindNode("Z"), db.m_arrNodes[0].get());
+}
+
+TEST(AttrRecords, TextForms) {
+    CAttrRecord def;
+    def.m_nValueType = kAttrEnum;
+    def.m_pEnumValues =
+        std::make_shared<std::vector<std::string>>(std::vector<std::string>{"Off", "On"});
+    SetAttrDefault(def, "On");
+    EXPECT_EQ(def.m_default.m_int, 1);
+    SetAttrDefault(def, "Nothing");
+    EXPECT_EQ(def.m_default.m_int, 1);  // unchanged
+    SetAttrValue(def, "0");
+    EXPECT_EQ(def.m_bValueSet, 1);
+    EXPECT_EQ(FormatValue(def), "Off");
+
+    CAttrRecord text;
+    text.m_nValueType = kAttrString;
+    const std::string longText(45, 'x');
+    SetAttrValue(text, longText);
+    EXPECT_EQ(FormatValue(text), longText);  // held whole
+    EXPECT_EQ(FormatRange(text), "");
+
+    CAttrRecord unknown;
+    SetAttrValue(unknown, "1");
+    EXPECT_EQ(unknown.m_bValueSet, 0);
+    EXPECT_EQ(FormatValue(unknown), "");
+
+    CAttrRecord number;
+    number.m_nValueType = kAttrFloat;
+    number.m_dMin = 0.5;
+    number.m_dMax = 2;
+    SetAttrDefault(number, "0.1");
+    EXPECT_EQ(FormatDefault(number), "0.100000");
+    EXPECT_EQ(FormatRange(number), "Min:0.500000 ~ Max:2.000000");
+    EXPECT_EQ(ClassifyValueType("string"), kAttrUnknown);
 }
 
 }  // namespace
