@@ -80,7 +80,9 @@ void AppendNodeLists(const CDBCFileOperate& db, std::string& out) {
     for (size_t i = 0; i + 1 < count; ++i) {
         several = several || IsPseudoNodeName(db.m_arrNodes[i]->m_szName);
     }
-    out += "BU_: ";
+    // The reader appends a pseudo-node after every node list, so a database
+    // without nodes (read from a file without a node list) is written without one.
+    if (count > 0) out += "BU_: ";
     for (size_t i = 0; i < count; ++i) {
         const std::string& name = db.m_arrNodes[i]->m_szName;
         if (several && i + 1 < count && IsPseudoNodeName(name)) {
