@@ -169,7 +169,7 @@ TEST(Lookups, FirstMatchAndIndexesFollowEdits) {
     EXPECT_EQ(db.FindNodeIndex("a"), -1);
     // Many signals with a repeated name: the first is found through the index.
     CMSGData& message = *db.FindMessageById(1);
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 100; ++i) {
         auto signal = std::make_unique<CSIGData>(&db);
         signal->m_szName = i == 30 ? "Twice" : (i == 35 ? "Twice" : "S" + std::to_string(i));
         message.AppendSignal(std::move(signal));

@@ -5,6 +5,8 @@
 #include <limits>
 #include <unordered_map>
 
+#include "model/ElementPool.h"
+
 namespace kestrel {
 
 // Name -> first signal of that name, built once a message has many signals.
@@ -14,7 +16,7 @@ struct CMSGData::SignalIndex {
 };
 
 namespace {
-constexpr size_t kIndexThreshold = 16;
+constexpr size_t kIndexThreshold = 64;
 }
 
 CMSGData::CMSGData(CDBCFileOperate* database) : CDBCElementBase(database) {
@@ -105,6 +107,25 @@ void CMSGData::AppendSignal(std::unique_ptr<CSIGData> signal) {
         m_pSignalIndex->byName.emplace(raw->m_szName, raw);
         m_pSignalIndex->indexedCount = m_arrSignals.size();
     }
+}
+
+namespace {
+
+CFixedPool& SignalPool() {
+    // Never destroyed: signals may outlive static destruction order.
+    static CFixedPool* pool = new CFixedPool(sizeof(CSIGData));
+    return *pool;
+}
+
+}  // namespace
+
+void* CSIGData::operator new(size_t size) {
+    if (size != sizeof(CSIGData)) return ::operator new(size);
+    return SignalPool().Allocate();
+}
+
+void CSIGData::operator delete(void* block) noexcept {
+    SignalPool().Free(block);
 }
 
 namespace {

@@ -128,6 +128,9 @@ class CSIGData : public CDBCElementBase {
     explicit CSIGData(CDBCFileOperate* database) : CDBCElementBase(database) {
         m_nKind = kKindSignal;
     }
+    // Signals come from a pool: a database may hold hundreds of thousands.
+    static void* operator new(size_t size);
+    static void operator delete(void* block) noexcept;
 
     // Reads or converts the four numbers by m_nNumberKind.
     double Factor() const { return m_factor.Value(m_nNumberKind); }

@@ -163,9 +163,8 @@ int CDbcReader::HandleAttrValue(std::string_view rest) {
     tokens.SkipBlanks();
     const std::string_view value =
         StripQuotes(TrimTrailingBlanks(StripFinalSemicolon(tokens.Rest())));
-    CAttrRecord copy = *def;
-    SetAttrValue(copy, value);
-    values->push_back(std::move(copy));
+    values->push_back(*def);
+    SetAttrValue(values->back(), value);
     return 1;
 }
 

@@ -1,0 +1,75 @@
+// Reading speed and memory of the DBC reader on a large synthetic database
+// (100 nodes x 100 messages x 16 signals, about 16 MB).
+//
+// The input is KESTREL_BENCH_DBC when set, else a file written with the
+// generator into the temporary folder.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "document/DocumentCore.h"
+#include "model/Database.h"
+
+namespace {
+
+const std::string& InputBytes() {
+    static const std::string bytes = [] {
+        std::string path;
+        if (const char* given = std::getenv("KESTREL_BENCH_DBC")) {
+            path = given;
+        } else {
+            path =
+                (std::filesystem::temp_directory_path() / "kestrel-bench-100-100-16.dbc").string();
+            if (!std::filesystem::exists(path)) {
+                const std::string command =
+                    std::string("python3 '") + KESTREL_GEN_DBC + "' 100 100 16 > '" + path + "'";
+                if (std::system(command.c_str()) != 0) {
+                    std::fprintf(stderr, "cannot run %s\n", command.c_str());
+                    std::exit(2);
+                }
+            }
+        }
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }();
+    return bytes;
+}
+
+void BM_Load(benchmark::State& state) {
+    const std::string& bytes = InputBytes();
+    kestrel::CNullMessageSink sink;
+    for (auto _ : state) {
+        kestrel::CDBCFileOperate db;
+        if (db.Load(bytes, sink) != 1) state.SkipWithError("the file was refused");
+        benchmark::DoNotOptimize(db.m_arrNodes.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The whole open: read, layout check, element keys.
+void BM_Open(benchmark::State& state) {
+    const std::string& bytes = InputBytes();
+    kestrel::CNullMessageSink sink;
+    for (auto _ : state) {
+        kestrel::CDBCFileOperate db;
+        if (kestrel::OpenDatabaseBytes(bytes, db, sink) != kestrel::EOpenResult::kOpened) {
+            state.SkipWithError("the file was refused");
+        }
+        benchmark::DoNotOptimize(db.m_arrNodes.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
