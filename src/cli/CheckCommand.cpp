@@ -1,6 +1,4 @@
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "Commands.h"
 #include "PrintingSink.h"
@@ -16,16 +14,16 @@ int RunCheck(const std::vector<std::string>& args) {
     }
     int exitCode = 0;
     for (const std::string& path : args) {
-        std::string bytes;
         std::string error;
-        if (!ReadFileBytes(path, bytes, &error)) {
+        CDBCFileOperate db;
+        CPrintingSink sink(path, stdout);
+        const EOpenResult result = OpenDatabase(path, db, sink, &error);
+        if (result == EOpenResult::kIoError) {
             std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
             exitCode = 2;
             continue;
         }
-        CDBCFileOperate db;
-        CPrintingSink sink(path, stdout);
-        if (OpenDatabaseBytes(bytes, db, sink) == EOpenResult::kOpened) {
+        if (result == EOpenResult::kOpened) {
             std::printf("%s: loaded: %zu nodes, %zu messages, %zu signals\n", path.c_str(),
                         db.m_arrNodes.size(), db.CountMessages(), db.CountSignals());
         } else {

@@ -354,20 +354,19 @@ int RunDump(const std::vector<std::string>& args) {
         return 2;
     }
     const std::string& path = args[0];
-    std::string bytes;
     std::string error;
-    if (!ReadFileBytes(path, bytes, &error)) {
+    CDBCFileOperate db;
+    CPrintingSink sink(path, stderr);
+    const EOpenResult result = OpenDatabase(path, db, sink, &error);
+    if (result == EOpenResult::kIoError) {
         std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
         return 2;
     }
-    CDBCFileOperate db;
-    CPrintingSink sink(path, stderr);
-    if (OpenDatabaseBytes(bytes, db, sink) != EOpenResult::kOpened) {
+    if (result != EOpenResult::kOpened) {
         std::fprintf(stderr, "%s:%ld: refused\n", path.c_str(), db.LastLoadLine());
         return 1;
     }
     std::string out;
-    out.reserve(bytes.size() * 3);
     CJsonWriter json(out);
     WriteDatabase(json, db);
     out += '\n';

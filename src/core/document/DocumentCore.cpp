@@ -1,5 +1,7 @@
 #include "document/DocumentCore.h"
 
+#include "document/MappedFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,8 +100,9 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, std::string* err
     return true;
 }
 
-EOpenResult OpenDatabaseBytes(std::string_view bytes, CDBCFileOperate& db, IMessageSink& sink) {
-    if (db.Load(bytes, sink) != 1) {
+EOpenResult OpenDatabaseBytes(std::string_view bytes, CDBCFileOperate& db, IMessageSink& sink,
+                              IReadProgress* progress) {
+    if (db.Load(bytes, sink, progress) != 1) {
         // What the reader built up to the failing line is no database to save.
         db.m_bHasNodes = 0;
         return EOpenResult::kRefused;
@@ -112,13 +115,20 @@ EOpenResult OpenDatabaseBytes(std::string_view bytes, CDBCFileOperate& db, IMess
 
 EOpenResult OpenDatabase(const std::string& path, CDBCFileOperate& db, IMessageSink& sink,
                          std::string* ioError) {
-    std::string bytes;
-    if (!ReadFileBytes(path, bytes, ioError)) {
+    CMappedFile file;
+    if (!file.Open(path, ioError)) {
         db.Clear();
         db.m_bHasNodes = 0;
         return EOpenResult::kIoError;
     }
-    return OpenDatabaseBytes(bytes, db, sink);
+    // Pages already read are dropped, so a large file and the database built
+    // from it are not held in memory together.
+    struct CRelease final : IReadProgress {
+        explicit CRelease(CMappedFile& f) : mapped(f) {}
+        void Consumed(size_t offset) override { mapped.Release(offset); }
+        CMappedFile& mapped;
+    } release(file);
+    return OpenDatabaseBytes(file.Bytes(), db, sink, &release);
 }
 
 void CheckMessageLayouts(CDBCFileOperate& db, IMessageSink& sink) {

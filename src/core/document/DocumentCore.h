@@ -24,7 +24,8 @@ enum class EOpenResult {
 EOpenResult OpenDatabase(const std::string& path, CDBCFileOperate& db, IMessageSink& sink,
                          std::string* ioError);
 // The same on bytes already in memory.
-EOpenResult OpenDatabaseBytes(std::string_view bytes, CDBCFileOperate& db, IMessageSink& sink);
+EOpenResult OpenDatabaseBytes(std::string_view bytes, CDBCFileOperate& db, IMessageSink& sink,
+                              IReadProgress* progress = nullptr);
 
 // Layout check: sorts every message's signals and shows one
 // "Message   <name> is Overlaped" per message with an overlap, in node and

@@ -49,7 +49,13 @@ class IKeyObserver {
     virtual void OnKeyChanged(uint32_t oldKey, uint32_t newKey) = 0;
 };
 
-class CKestrel2Doc;
+// Told while reading how far the text has been read; the bytes before that
+// offset are not looked at again.
+class IReadProgress {
+  public:
+    virtual ~IReadProgress() = default;
+    virtual void Consumed(size_t offset) = 0;
+};
 
 class CDBCFileOperate {
   public:
@@ -60,7 +66,7 @@ class CDBCFileOperate {
 
     // Reading (core/reader). bytes: the whole file. Returns 1 when the whole
     // text was read, 0 when the load failed; messages go to sink in order.
-    int Load(std::string_view bytes, IMessageSink& sink);
+    int Load(std::string_view bytes, IMessageSink& sink, IReadProgress* progress = nullptr);
     // Line of the file where the last Load stopped (the failing line, or the
     // last line read).
     long LastLoadLine() const { return m_nLoadLine; }

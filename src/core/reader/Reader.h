@@ -17,7 +17,7 @@ class CDbcReader {
 
     // Reads the whole text into the (emptied) database: 1 when every line was
     // read, 0 when the load failed. m_nLine is then the line where it stopped.
-    int Load(std::string_view text);
+    int Load(std::string_view text, IReadProgress* progress = nullptr);
     long Line() const { return m_nLine; }
 
     // Message texts of the reader, with the support address filled in.

@@ -128,13 +128,19 @@ size_t CDbcReader::SkipNamespaceBlock(size_t nsLineStart, long* linesPassed) con
     return std::string_view::npos;
 }
 
-int CDbcReader::Load(std::string_view text) {
+int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
+    constexpr size_t kProgressStep = size_t{1} << 20;
+    size_t nextProgress = kProgressStep;
     m_db.Clear();
     for (auto& index : m_defIndex) index.clear();
     m_text = text;
     m_nLine = 1;
     size_t cursor = 0;
     while (cursor < m_text.size()) {
+        if (progress && cursor >= nextProgress) {
+            progress->Consumed(cursor);
+            nextProgress = cursor + kProgressStep;
+        }
         const CLineSpan span = NextLine(m_text, cursor);
         const std::string_view line = m_text.substr(span.start, span.end - span.start);
         cursor = span.next;
@@ -235,9 +241,9 @@ int CDbcReader::Load(std::string_view text) {
     return 1;
 }
 
-int CDBCFileOperate::Load(std::string_view bytes, IMessageSink& sink) {
+int CDBCFileOperate::Load(std::string_view bytes, IMessageSink& sink, IReadProgress* progress) {
     CDbcReader reader(*this, sink);
-    const int result = reader.Load(bytes);
+    const int result = reader.Load(bytes, progress);
     m_nLoadLine = reader.Line();
     return result;
 }
