@@ -15,13 +15,23 @@ class CPrintingSink final : public IMessageSink {
     CPrintingSink(std::string file, std::FILE* out) : m_file(std::move(file)), m_out(out) {}
 
     void ShowMessage(const std::string& text, long line) override {
-        // Line breaks inside a message would break the one-message-per-line form.
+        // A message is printed on one line: a line break inside it, with the
+        // blanks around it, becomes one blank.
         std::string flat;
+        bool pendingBreak = false;
         for (char c : CodePageToUtf8(text)) {
-            if (c == '\r') continue;
-            flat += c == '\n' ? ' ' : c;
+            if (c == '\r' || c == '\n') {
+                pendingBreak = true;
+                while (!flat.empty() && flat.back() == ' ') flat.pop_back();
+                continue;
+            }
+            if (pendingBreak) {
+                if (c == ' ') continue;
+                flat += ' ';
+                pendingBreak = false;
+            }
+            flat += c;
         }
-        while (!flat.empty() && flat.back() == ' ') flat.pop_back();
         if (line > 0) {
             std::fprintf(m_out, "%s:%ld: %s\n", m_file.c_str(), line, flat.c_str());
         } else {

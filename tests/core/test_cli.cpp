@@ -1,0 +1,89 @@
+// kestrel-dbc check and dump as a user runs them.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct CRun {
+    int exitCode;
+    std::string out;
+};
+
+CRun RunCli(const std::string& arguments) {
+    const std::string command = std::string(KESTREL_CLI_PATH) + " " + arguments + " 2>&1";
+    CRun run{-1, {}};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.out.append(buffer.data(), n);
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+const std::string kData = KESTREL_TEST_DATA_DIR "/cli/";
+
+TEST(Cli, CheckPrintsMessagesSummariesAndExitCodes) {
+    struct Case {
+        std::string arguments;
+        int exitCode;
+        std::string out;
+    };
+    const std::string overlap = kData + "overlap.dbc";
+    const std::string refused = kData + "refused.dbc";
+    const Case cases[] = {
+        {overlap, 0,
+         overlap + ": Message   M is Overlaped\n" + overlap +
+             ": loaded: 3 nodes, 1 messages, 2 signals\n"},
+        {refused, 1,
+         refused + ":3: Wide Sig out of range Please change it and try re-open with Kestrel+\n" +
+             refused +
+             ":3: Read DBC File Error.Please Send to Author kestrel-support@example.org to get "
+             "support\n" +
+             refused + ":3: refused\n"},
+        {overlap + " " + refused, 1, ""},
+        {kData + "missing.dbc", 2,
+         kData + "missing.dbc: Cannot open " + kData + "missing.dbc: No such file or directory\n"},
+        {"", 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const CRun run = RunCli("check " + c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        if (!c.out.empty()) {
+            EXPECT_EQ(run.out, c.out);
+        }
+    }
+    EXPECT_EQ(RunCli("frobnicate").exitCode, 2);
+    EXPECT_EQ(RunCli("").exitCode, 2);
+}
+
+TEST(Cli, DumpIsStableJson) {
+    const CRun first = RunCli("dump " + kData + "overlap.dbc");
+    ASSERT_EQ(first.exitCode, 0) << first.out;
+    // The overlap warning goes to standard error, the JSON to standard output.
+    const size_t json = first.out.find("{\n");
+    ASSERT_NE(json, std::string::npos);
+    const std::string body = first.out.substr(json);
+    EXPECT_EQ(body, RunCli("dump " + kData + "overlap.dbc").out.substr(json));
+    const char* keysInOrder[] = {
+        "\"nodes\"",   "\"name\": \"A\"",           "\"messages\"",    "\"id\": 1",
+        "\"signals\"", "\"name\": \"S\"",           "\"receivers\"",   "\"definitions\"",
+        "\"network\"", "\"environment_variables\"", "\"value_tables\""};
+    size_t at = 0;
+    for (const char* key : keysInOrder) {
+        const size_t found = body.find(key, at);
+        ASSERT_NE(found, std::string::npos) << key;
+        at = found;
+    }
+    EXPECT_EQ(RunCli("dump " + kData + "refused.dbc").exitCode, 1);
+    EXPECT_EQ(RunCli("dump").exitCode, 2);
+}
+
+}  // namespace
