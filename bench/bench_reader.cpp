@@ -5,6 +5,7 @@
 // generator into the temporary folder.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -72,4 +73,16 @@ BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // Every iteration builds and frees a whole database. Keep the freed heap
+    // instead of handing it back to the system after each one, so that the
+    // figures show the reader and not the cost of faulting the same memory in
+    // again; the first, cold read of a process is timed as a whole command.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_TOP_PAD, 64 << 20);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

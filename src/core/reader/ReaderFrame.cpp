@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include "reader/Reader.h"
 #include "reader/Tokens.h"
 
@@ -66,16 +64,15 @@ struct CLineSpan {
 };
 
 CLineSpan NextLine(std::string_view text, size_t cursor) {
-    const char* base = text.data();
-    const size_t size = text.size();
-    const void* lf = std::memchr(base + cursor, '\n', size - cursor);
-    const size_t lfPos = lf ? static_cast<size_t>(static_cast<const char*>(lf) - base) : size;
-    const void* cr = std::memchr(base + cursor, '\r', lfPos - cursor);
-    if (cr) {
-        const size_t crPos = static_cast<size_t>(static_cast<const char*>(cr) - base);
-        return {cursor, crPos, crPos + 1 == lfPos ? lfPos + 1 : crPos + 1};
-    }
-    return {cursor, lfPos, lf ? lfPos + 1 : size};
+    // Lines are short: a plain scan beats two library searches per line.
+    const char* const base = text.data();
+    const char* const end = base + text.size();
+    const char* p = base + cursor;
+    while (p < end && *p != '\n' && *p != '\r') ++p;
+    const size_t lineEnd = static_cast<size_t>(p - base);
+    if (p == end) return {cursor, lineEnd, text.size()};
+    if (*p == '\r' && p + 1 < end && p[1] == '\n') return {cursor, lineEnd, lineEnd + 2};
+    return {cursor, lineEnd, lineEnd + 1};
 }
 
 bool IsBlankLine(std::string_view line) {

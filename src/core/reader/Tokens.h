@@ -35,8 +35,9 @@ class CTokenCursor {
             m_pos += close + 1;
             return close + 1;
         }
-        const size_t end = rest.find(separator);
-        *token = end == std::string_view::npos ? rest : rest.substr(0, end);
+        size_t end = 0;  // tokens are short: a plain scan
+        while (end < rest.size() && rest[end] != separator) ++end;
+        *token = rest.substr(0, end);
         m_pos += token->size();
         return token->size();
     }
