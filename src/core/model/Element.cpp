@@ -109,6 +109,22 @@ void CMSGData::AppendSignal(std::unique_ptr<CSIGData> signal) {
     }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTREL_PLAIN_HEAP 1  // the address sanitizer sees every signal
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTREL_PLAIN_HEAP 1
+#endif
+#endif
+
+#ifdef KESTREL_PLAIN_HEAP
+void* CSIGData::operator new(size_t size) {
+    return ::operator new(size);
+}
+void CSIGData::operator delete(void* block) noexcept {
+    ::operator delete(block);
+}
+#else
 namespace {
 
 CFixedPool& SignalPool() {
@@ -127,6 +143,7 @@ void* CSIGData::operator new(size_t size) {
 void CSIGData::operator delete(void* block) noexcept {
     SignalPool().Free(block);
 }
+#endif
 
 namespace {
 
