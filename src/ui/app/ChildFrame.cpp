@@ -1,0 +1,60 @@
+#include "app/ChildFrame.h"
+
+#include <QCloseEvent>
+#include <QIcon>
+
+#include "app/Kestrel2App.h"
+#include "app/MainFrame.h"
+#include "document/Kestrel2Doc.h"
+
+namespace kestrel::ui {
+
+namespace {
+
+// The document's view: an empty canvas until the diagram draws into it.
+QWidget* CreateView(CKestrel2Doc* doc, QWidget* parent) {
+    (void)doc;
+    auto* view = new QWidget(parent);
+    view->setObjectName(QStringLiteral("DocumentView"));
+    view->setBackgroundRole(QPalette::Base);
+    view->setAutoFillBackground(true);
+    view->setFocusPolicy(Qt::StrongFocus);
+    return view;
+}
+
+}  // namespace
+
+CChildFrame::CChildFrame(CKestrel2Doc* doc, QWidget* parent)
+    : QMdiSubWindow(parent), m_pDocument(doc) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/icons/kestrel-document-16.png"));
+    icon.addFile(QStringLiteral(":/icons/kestrel-document-32.png"));
+    setWindowIcon(icon);
+    setWidget(CreateView(doc, this));
+}
+
+CChildFrame::~CChildFrame() = default;
+
+void CChildFrame::OnMDIActivate(bool active) {
+    if (!active || m_bClosed || m_pDocument == nullptr) {
+        return;
+    }
+    if (CMainFrame* frame = CKestrel2App::MainFrameOf()) {
+        frame->BindPanes(m_pDocument);
+    }
+}
+
+void CChildFrame::closeEvent(QCloseEvent* event) {
+    // The document is never modified, so closing never asks to save.
+    QMdiSubWindow::closeEvent(event);
+    if (!event->isAccepted() || m_bClosed) {
+        return;
+    }
+    m_bClosed = true;
+    if (CKestrel2App* app = CKestrel2App::Instance()) {
+        app->OnFrameClosed(this);
+    }
+}
+
+}  // namespace kestrel::ui

@@ -1,0 +1,1131 @@
+#include "app/MainFrame.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <algorithm>
+
+#include "app/ChildFrame.h"
+#include "app/Commands.h"
+#include "app/CustomizeDlg.h"
+#include "app/Kestrel2App.h"
+#include "app/Looks.h"
+#include "app/WindowsDlg.h"
+#include "document/DocumentPane.h"
+#include "document/Kestrel2Doc.h"
+#include "platform/LockKeys.h"
+#include "platform/Settings.h"
+
+namespace kestrel::ui {
+
+namespace {
+
+constexpr int kFrameStateVersion = 1;
+constexpr qint64 kMaxUserImagesBytes = 819200;
+constexpr int kUserImageWidth = 16;
+constexpr int kMaxUserToolBars = ID_TOOLS_USER_LAST - ID_TOOLS_USER_FIRST + 1;
+
+const QList<int> kStandardButtons = {
+    ID_FILE_NEW,   ID_FILE_OPEN, ID_FILE_SAVE,    0,
+    ID_EDIT_CUT,   ID_EDIT_COPY, ID_EDIT_PASTE,   0,
+    ID_FILE_PRINT, ID_APP_ABOUT, ID_ZOOM_IN_MODE, ID_ZOOM_OUT_MODE,
+    ID_ZOOM_FIT,
+};
+
+const int kLooks[] = {
+    ID_VIEW_APPLOOK_WIN_2000,      ID_VIEW_APPLOOK_OFF_XP,         ID_VIEW_APPLOOK_WIN_XP,
+    ID_VIEW_APPLOOK_OFF_2003,      ID_VIEW_APPLOOK_VS_2005,        ID_VIEW_APPLOOK_VS_2008,
+    ID_VIEW_APPLOOK_OFF_2007_BLUE, ID_VIEW_APPLOOK_OFF_2007_BLACK, ID_VIEW_APPLOOK_OFF_2007_SILVER,
+    ID_VIEW_APPLOOK_OFF_2007_AQUA, ID_VIEW_APPLOOK_WINDOWS_7,
+};
+
+struct CPaneInfo {
+    const char* m_pszObjectName;
+    const char* m_pszCaption;
+    int m_nCommand;
+    const char* m_pszIcon;
+    Qt::DockWidgetAreas m_areas;
+};
+
+const CPaneInfo kPaneInfo[CMainFrame::kPaneCount] = {
+    {"NodeTreePane", "DBC Node List With Send MSGs", ID_VIEW_NODE_TREE, "node-tree",
+     Qt::LeftDockWidgetArea},
+    {"DetailPane", "Output", ID_VIEW_OUTPUT, "output", Qt::AllDockWidgetAreas},
+    {"PropertyPane", "Properties", ID_VIEW_PROPERTIES, "properties", Qt::RightDockWidgetArea},
+    {"SearchPane", "Search View", ID_VIEW_SEARCH, "search", Qt::RightDockWidgetArea},
+};
+
+QIcon IconNamed(const QString& name) {
+    QIcon icon;
+    if (!name.isEmpty()) {
+        icon.addFile(QStringLiteral(":/icons/%1-16.png").arg(name));
+        icon.addFile(QStringLiteral(":/icons/%1-32.png").arg(name));
+    }
+    return icon;
+}
+
+// "&1 name" for files in the working folder, "&1 /full/path" for the others.
+QString RecentFileText(int index, const QString& path) {
+    const QFileInfo info(path);
+    QString shown = info.absolutePath() == QDir::currentPath() ? info.fileName()
+                                                               : QDir::toNativeSeparators(path);
+    shown.replace(u'&', QStringLiteral("&&"));
+    return QStringLiteral("&%1 %2").arg(index + 1).arg(shown);
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(CKestrel2App* app) : m_pApp(app) {
+    setObjectName(QStringLiteral("MainFrame"));
+    m_pApp->m_nLook = GetProfileInt(QString::fromLatin1(kKeyApplicationLook), kDefaultLook);
+    setWindowTitle(QStringLiteral("Kestrel"));
+    setAcceptDrops(true);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+CMainFrame::~CMainFrame() {
+    if (m_pCustomizeDlg) {
+        delete m_pCustomizeDlg;
+    }
+}
+
+bool CMainFrame::LoadFrame() {
+    m_pMdiArea = new QMdiArea(this);
+    m_pMdiArea->setObjectName(QStringLiteral("MdiArea"));
+    m_pMdiArea->setViewMode(QMdiArea::TabbedView);
+    m_pMdiArea->setDocumentMode(true);
+    m_pMdiArea->setTabsClosable(true);
+    m_pMdiArea->setTabsMovable(true);
+    m_pMdiArea->setTabShape(QTabWidget::Rounded);
+    m_pMdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    setCentralWidget(m_pMdiArea);
+    connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
+    // The close button only on the active tab.
+    if (auto* tabs = m_pMdiArea->findChild<QTabBar*>()) {
+        tabs->setExpanding(false);
+        tabs->setElideMode(Qt::ElideMiddle);
+        auto showActiveClose = [tabs](int current) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                for (const auto side : {QTabBar::LeftSide, QTabBar::RightSide}) {
+                    if (QWidget* button = tabs->tabButton(i, side)) {
+                        button->setVisible(i == current);
+                    }
+                }
+            }
+        };
+        connect(tabs, &QTabBar::currentChanged, this, showActiveClose);
+    }
+
+    CreateActions();
+    CreateMenus();
+    CreateToolBar();
+    CreateStatusBar();
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks |
+                   QMainWindow::AllowTabbedDocks);
+    CreateDockingWindows();
+    ApplyLook(m_pApp->m_nLook);
+    LoadUserImages(m_pApp->Options().m_strUserImagesPath);
+    LoadToolBarSettings();
+
+    auto settings = OpenSettings();
+    const QByteArray geometry =
+        settings->value(QString::fromLatin1(kKeyFrameGeometry)).toByteArray();
+    const QByteArray state = settings->value(QString::fromLatin1(kKeyFrameState)).toByteArray();
+    if (!geometry.isEmpty()) {
+        restoreGeometry(geometry);
+    }
+    m_bStateRestored = !state.isEmpty() && restoreState(state, kFrameStateVersion);
+    SetDocumentMenu(false);
+    FillToolbarsMenu(m_pToolbarsMenu);
+    connect(this, &CMainFrame::UserToolBarsChanged, this,
+            [this] { FillToolbarsMenu(m_pToolbarsMenu); });
+    UpdateCommandStates();
+    UpdateIndicators();
+    return true;
+}
+
+void CMainFrame::ShowInitially() {
+    const bool firstStart = !OpenSettings()->contains(QString::fromLatin1(kKeyFrameGeometry));
+    if (firstStart) {
+        // Without a window manager a maximised window keeps its size; give it the
+        // screen first.
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            setGeometry(screen->availableGeometry());
+        }
+        showMaximized();
+    } else {
+        show();
+    }
+    if (!m_bStateRestored) {
+        resizeDocks({m_docks[kNodeTreePane], m_docks[kPropertyPane]}, {200, 200}, Qt::Horizontal);
+        resizeDocks({m_docks[kDetailPane]}, {200}, Qt::Vertical);
+    }
+}
+
+void CMainFrame::SaveFrameState() {
+    if (!isVisible() && !isMinimized()) {
+        return;  // never shown: nothing of the user's layout to keep
+    }
+    auto settings = OpenSettings();
+    settings->setValue(QString::fromLatin1(kKeyFrameGeometry), saveGeometry());
+    settings->setValue(QString::fromLatin1(kKeyFrameState), saveState(kFrameStateVersion));
+    settings->sync();
+    SaveToolBarSettings();
+}
+
+// ---------------------------------------------------------------- actions
+
+QAction* CMainFrame::MakeAction(int id) {
+    const CCommandInfo* info = FindCommand(id);
+    auto* action = new QAction(this);
+    action->setData(id);
+    if (info != nullptr) {
+        action->setText(info->m_strMenuText);
+        action->setStatusTip(info->m_strPrompt);
+        if (!info->m_strTip.isEmpty()) {
+            QString tip = info->m_strTip;
+            if (!info->m_shortcuts.isEmpty()) {
+                tip += QStringLiteral(" (%1)").arg(
+                    info->m_shortcuts.constFirst().toString(QKeySequence::NativeText));
+            }
+            action->setToolTip(tip);
+        }
+        if (!info->m_shortcuts.isEmpty()) {
+            action->setShortcuts(info->m_shortcuts);
+            action->setShortcutContext(Qt::WindowShortcut);
+        }
+        if (!info->m_strIcon.isEmpty()) {
+            action->setIcon(IconNamed(info->m_strIcon));
+        }
+    }
+    m_actions.insert(id, action);
+    connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    return action;
+}
+
+void CMainFrame::CreateActions() {
+    for (const CCommandInfo& info : AllCommands()) {
+        if (info.m_nId == ID_FILE_MRU_FILE1) {
+            continue;
+        }
+        MakeAction(info.m_nId);
+        addAction(m_actions.value(info.m_nId));  // shortcuts work with any bar hidden
+    }
+    // Cut, Copy and Paste never apply; Undo has nothing to undo; Print,
+    // Print Preview and the zoom commands wait for the diagram.
+    for (const int id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_UNDO, ID_FILE_PRINT,
+                         ID_FILE_PRINT_PREVIEW, ID_ZOOM_IN_MODE, ID_ZOOM_OUT_MODE, ID_ZOOM_FIT}) {
+        m_actions.value(id)->setEnabled(false);
+    }
+    m_pLookGroup = new QActionGroup(this);
+    m_pLookGroup->setExclusive(true);
+    for (const int look : kLooks) {
+        QAction* action = m_actions.value(look);
+        action->setCheckable(true);
+        m_pLookGroup->addAction(action);
+    }
+    QAction* statusBarAction = m_actions.value(ID_VIEW_STATUS_BAR);
+    statusBarAction->setCheckable(true);
+    statusBarAction->setChecked(true);
+
+    m_pRecentPlaceholder = new QAction(QStringLiteral("Recent File"), this);
+    m_pRecentPlaceholder->setEnabled(false);
+    m_pRecentPlaceholder->setStatusTip(FindCommand(ID_FILE_MRU_FILE1)->m_strPrompt);
+    for (int i = 0; i < kRecentFileCount; ++i) {
+        auto* action = new QAction(this);
+        action->setData(ID_FILE_MRU_FILE1 + i);
+        action->setStatusTip(FindCommand(ID_FILE_MRU_FILE1)->m_strPrompt);
+        connect(action, &QAction::triggered, this, [this, i] { m_pApp->OpenRecentFile(i); });
+        m_recentActions.append(action);
+    }
+    connect(m_pApp, &CKestrel2App::RecentFilesChanged, this, &CMainFrame::UpdateRecentFileMenu);
+}
+
+void CMainFrame::OnCommand(int id) {
+    switch (id) {
+        case ID_FILE_NEW:
+            m_pApp->OnFileNew();
+            break;
+        case ID_FILE_OPEN:
+            m_pApp->OnFileOpen();
+            break;
+        case ID_FILE_CLOSE:
+            if (CKestrel2Doc* doc = ActiveDocument()) {
+                m_pApp->CloseDocument(doc);
+            }
+            break;
+        case ID_FILE_SAVE:
+        case ID_FILE_SAVE_AS:
+            if (CKestrel2Doc* doc = ActiveDocument()) {
+                doc->DoSave(id == ID_FILE_SAVE_AS);
+            }
+            break;
+        case ID_FILE_PRINT_SETUP:
+            m_pApp->OnFilePrintSetup();
+            break;
+        case ID_APP_EXIT:
+            close();
+            break;
+        case ID_WINDOW_NEW:
+            if (CKestrel2Doc* doc = ActiveDocument()) {
+                m_pApp->CreateNewFrame(doc);
+            }
+            break;
+        case ID_WINDOW_MANAGER:
+            OnWindowManager();
+            break;
+        case ID_APP_ABOUT:
+            m_pApp->OnAppAbout();
+            break;
+        case ID_NEXT_PANE:
+            CyclePaneFocus(1);
+            break;
+        case ID_PREV_PANE:
+            CyclePaneFocus(-1);
+            break;
+        case ID_VIEW_STATUS_BAR:
+            statusBar()->setVisible(m_actions.value(ID_VIEW_STATUS_BAR)->isChecked());
+            break;
+        case ID_VIEW_CUSTOMIZE:
+            OnViewCustomize();
+            break;
+        default:
+            if (std::find(std::begin(kLooks), std::end(kLooks), id) != std::end(kLooks)) {
+                ApplyLook(id);
+            }
+            break;
+    }
+}
+
+// ---------------------------------------------------------------- menus
+
+void CMainFrame::CreateMenus() {
+    auto fileMenu = [this](bool documentOpen) {
+        auto* menu = new QMenu(QStringLiteral("&File"), this);
+        menu->setObjectName(documentOpen ? QStringLiteral("FileMenuDocument")
+                                         : QStringLiteral("FileMenu"));
+        menu->addAction(m_actions.value(ID_FILE_NEW));
+        menu->addAction(m_actions.value(ID_FILE_OPEN));
+        menu->addAction(m_actions.value(ID_FILE_CLOSE));
+        if (documentOpen) {
+            menu->addAction(m_actions.value(ID_FILE_SAVE));
+            menu->addAction(m_actions.value(ID_FILE_SAVE_AS));
+            menu->addSeparator();
+            menu->addAction(m_actions.value(ID_FILE_PRINT));
+            menu->addAction(m_actions.value(ID_FILE_PRINT_PREVIEW));
+            menu->addAction(m_actions.value(ID_FILE_PRINT_SETUP));
+        } else {
+            menu->addSeparator();
+            menu->addAction(m_actions.value(ID_FILE_PRINT_SETUP));
+        }
+        menu->addSeparator();
+        menu->addAction(m_pRecentPlaceholder);
+        for (QAction* action : m_recentActions) {
+            menu->addAction(action);
+        }
+        menu->addSeparator();
+        menu->addAction(m_actions.value(ID_APP_EXIT));
+        return menu;
+    };
+    m_pFileMenuNoDoc = fileMenu(false);
+    m_pFileMenuDoc = fileMenu(true);
+
+    m_pEditMenu = new QMenu(QStringLiteral("&Edit"), this);
+    m_pEditMenu->setObjectName(QStringLiteral("EditMenu"));
+    m_pEditMenu->addAction(m_actions.value(ID_EDIT_UNDO));
+    m_pEditMenu->addSeparator();
+    m_pEditMenu->addAction(m_actions.value(ID_EDIT_CUT));
+    m_pEditMenu->addAction(m_actions.value(ID_EDIT_COPY));
+    m_pEditMenu->addAction(m_actions.value(ID_EDIT_PASTE));
+
+    m_pViewMenu = new QMenu(QStringLiteral("&View"), this);
+    m_pViewMenu->setObjectName(QStringLiteral("ViewMenu"));
+    m_pToolbarsMenu = m_pViewMenu->addMenu(QStringLiteral("&Toolbars and Docking Windows"));
+    m_pToolbarsMenu->setObjectName(QStringLiteral("ToolbarsMenu"));
+    connect(m_pToolbarsMenu, &QMenu::aboutToShow, this,
+            [this] { FillToolbarsMenu(m_pToolbarsMenu); });
+    m_pViewMenu->addAction(m_actions.value(ID_VIEW_STATUS_BAR));
+    QMenu* looks = m_pViewMenu->addMenu(QStringLiteral("&Application Look"));
+    looks->setObjectName(QStringLiteral("ApplicationLookMenu"));
+    for (const int id :
+         {ID_VIEW_APPLOOK_WIN_2000, ID_VIEW_APPLOOK_OFF_XP, ID_VIEW_APPLOOK_WIN_XP,
+          ID_VIEW_APPLOOK_OFF_2003, ID_VIEW_APPLOOK_VS_2005, ID_VIEW_APPLOOK_VS_2008}) {
+        looks->addAction(m_actions.value(id));
+    }
+    QMenu* office2007 = looks->addMenu(QStringLiteral("Office 200&7"));
+    office2007->setObjectName(QStringLiteral("Office2007Menu"));
+    for (const int id : {ID_VIEW_APPLOOK_OFF_2007_BLUE, ID_VIEW_APPLOOK_OFF_2007_BLACK,
+                         ID_VIEW_APPLOOK_OFF_2007_SILVER, ID_VIEW_APPLOOK_OFF_2007_AQUA}) {
+        office2007->addAction(m_actions.value(id));
+    }
+
+    m_pWindowMenu = new QMenu(QStringLiteral("&Window"), this);
+    m_pWindowMenu->setObjectName(QStringLiteral("WindowMenu"));
+    connect(m_pWindowMenu, &QMenu::aboutToShow, this, &CMainFrame::RebuildWindowMenu);
+
+    m_pHelpMenu = new QMenu(QStringLiteral("&Help"), this);
+    m_pHelpMenu->setObjectName(QStringLiteral("HelpMenu"));
+    m_pHelpMenu->addAction(m_actions.value(ID_APP_ABOUT));
+
+    FillToolbarsMenu(m_pToolbarsMenu);
+    RebuildWindowMenu();
+    UpdateRecentFileMenu();
+}
+
+void CMainFrame::SetDocumentMenu(bool documentOpen) {
+    if (m_bMenusBuilt && m_bDocumentMenu == documentOpen) {
+        return;
+    }
+    m_bMenusBuilt = true;
+    m_bDocumentMenu = documentOpen;
+    QMenuBar* bar = menuBar();
+    bar->clear();
+    if (documentOpen) {
+        bar->addMenu(m_pFileMenuDoc);
+        bar->addMenu(m_pEditMenu);
+        bar->addMenu(m_pViewMenu);
+        bar->addMenu(m_pWindowMenu);
+        bar->addMenu(m_pHelpMenu);
+    } else {
+        bar->addMenu(m_pFileMenuNoDoc);
+        bar->addMenu(m_pViewMenu);
+        bar->addMenu(m_pHelpMenu);
+    }
+}
+
+void CMainFrame::UpdateMenus() {
+    SetDocumentMenu(!m_pApp->Documents().empty());
+}
+
+void CMainFrame::UpdateRecentFileMenu() {
+    const QStringList& files = m_pApp->RecentFiles();
+    m_pRecentPlaceholder->setVisible(files.isEmpty());
+    for (int i = 0; i < m_recentActions.size(); ++i) {
+        QAction* action = m_recentActions.at(i);
+        if (i < files.size()) {
+            action->setText(RecentFileText(i, files.at(i)));
+            action->setVisible(true);
+        } else {
+            action->setVisible(false);
+        }
+    }
+}
+
+void CMainFrame::FillToolbarsMenu(QMenu* menu) {
+    menu->clear();
+    QAction* standard = m_pToolBar != nullptr ? m_pToolBar->toggleViewAction() : nullptr;
+    if (standard != nullptr) {
+        menu->addAction(standard);
+    }
+    for (const CUserToolBar& entry : m_userToolBars) {
+        menu->addAction(entry.m_pBar->toggleViewAction());
+    }
+    menu->addSeparator();
+    for (QDockWidget* dock : m_docks) {
+        if (dock != nullptr) {
+            menu->addAction(dock->toggleViewAction());
+        }
+    }
+    menu->addSeparator();
+    menu->addAction(m_actions.value(ID_VIEW_CUSTOMIZE));
+}
+
+QMenu* CMainFrame::createPopupMenu() {
+    auto* menu = new QMenu(this);
+    FillToolbarsMenu(menu);
+    return menu;
+}
+
+void CMainFrame::RebuildWindowMenu() {
+    m_pWindowMenu->clear();
+    m_pWindowMenu->addAction(m_actions.value(ID_WINDOW_NEW));
+    const QList<QMdiSubWindow*> windows = m_pMdiArea->subWindowList();
+    QList<QMdiSubWindow*> open;
+    for (QMdiSubWindow* window : windows) {
+        auto* frame = qobject_cast<CChildFrame*>(window);
+        if (frame != nullptr && !frame->isHidden()) {
+            open.append(window);
+        }
+    }
+    if (!open.isEmpty()) {
+        m_pWindowMenu->addSeparator();
+    }
+    for (int i = 0; i < open.size() && i < 9; ++i) {
+        QMdiSubWindow* window = open.at(i);
+        QString title = window->windowTitle();
+        title.replace(u'&', QStringLiteral("&&"));
+        QAction* action = m_pWindowMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(title));
+        action->setCheckable(true);
+        action->setChecked(window == m_pActiveFrame);
+        action->setStatusTip(QStringLiteral("Activate this window"));
+        connect(action, &QAction::triggered, this,
+                [this, window = QPointer<QMdiSubWindow>(window)] {
+                    if (auto* frame = qobject_cast<CChildFrame*>(window.data())) {
+                        ActivateChildFrame(frame);
+                    }
+                });
+    }
+    m_pWindowMenu->addAction(m_actions.value(ID_WINDOW_MANAGER));
+}
+
+// ---------------------------------------------------------------- toolbars
+
+QList<int> CMainFrame::StandardButtons() const {
+    return kStandardButtons;
+}
+
+QList<int> CMainFrame::CustomizableCommands() const {
+    return {ID_FILE_NEW,
+            ID_FILE_OPEN,
+            ID_FILE_CLOSE,
+            ID_FILE_SAVE,
+            ID_FILE_SAVE_AS,
+            ID_FILE_PRINT,
+            ID_FILE_PRINT_PREVIEW,
+            ID_FILE_PRINT_SETUP,
+            ID_EDIT_UNDO,
+            ID_EDIT_CUT,
+            ID_EDIT_COPY,
+            ID_EDIT_PASTE,
+            ID_WINDOW_NEW,
+            ID_WINDOW_MANAGER,
+            ID_APP_ABOUT,
+            ID_ZOOM_IN_MODE,
+            ID_ZOOM_OUT_MODE,
+            ID_ZOOM_FIT,
+            ID_APP_EXIT};
+}
+
+void CMainFrame::CreateToolBar() {
+    m_pToolBar = new QToolBar(QStringLiteral("Standard"), this);
+    m_pToolBar->setObjectName(QStringLiteral("Standard"));
+    m_pToolBar->setIconSize(QSize(16, 16));
+    m_pToolBar->setContentsMargins(1, 1, 1, 1);
+    m_pToolBar->setMovable(true);
+    addToolBar(Qt::TopToolBarArea, m_pToolBar);
+    RebuildStandardToolBar();
+}
+
+void CMainFrame::AddCustomizeButton(QToolBar* bar) {
+    auto* button = new QToolButton(bar);
+    button->setObjectName(QStringLiteral("CustomizeButton"));
+    button->setArrowType(Qt::DownArrow);
+    button->setAutoRaise(true);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setToolTip(QStringLiteral("Customize..."));
+    button->setMaximumWidth(14);
+    auto* menu = new QMenu(button);
+    menu->addAction(m_actions.value(ID_VIEW_CUSTOMIZE));
+    button->setMenu(menu);
+    bar->addWidget(button);
+}
+
+void CMainFrame::RebuildStandardToolBar() {
+    m_pToolBar->clear();
+    bool lastWasSeparator = true;
+    for (const int id : kStandardButtons) {
+        if (id == 0) {
+            if (!lastWasSeparator) {
+                m_pToolBar->addSeparator();
+                lastWasSeparator = true;
+            }
+        } else if (!m_hiddenStandardButtons.contains(id)) {
+            m_pToolBar->addAction(m_actions.value(id));
+            lastWasSeparator = false;
+        }
+    }
+    AddCustomizeButton(m_pToolBar);
+}
+
+void CMainFrame::SetStandardButtonVisible(int id, bool visible) {
+    if (!kStandardButtons.contains(id) || id == 0 || visible == IsStandardButtonVisible(id)) {
+        return;
+    }
+    if (visible) {
+        m_hiddenStandardButtons.removeAll(id);
+    } else {
+        m_hiddenStandardButtons.append(id);
+    }
+    RebuildStandardToolBar();
+    SaveToolBarSettings();
+}
+
+void CMainFrame::ResetStandardToolBar() {
+    m_hiddenStandardButtons.clear();
+    RebuildStandardToolBar();
+    SaveToolBarSettings();
+}
+
+QList<QToolBar*> CMainFrame::UserToolBars() const {
+    QList<QToolBar*> bars;
+    for (const CUserToolBar& entry : m_userToolBars) {
+        bars.append(entry.m_pBar);
+    }
+    return bars;
+}
+
+CMainFrame::CUserToolBar* CMainFrame::FindUserToolBar(const QToolBar* bar) {
+    for (CUserToolBar& entry : m_userToolBars) {
+        if (entry.m_pBar == bar) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+const CMainFrame::CUserToolBar* CMainFrame::FindUserToolBar(const QToolBar* bar) const {
+    for (const CUserToolBar& entry : m_userToolBars) {
+        if (entry.m_pBar == bar) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+QToolBar* CMainFrame::CreateUserToolBar(const QString& name) {
+    // The first free number of the user range.
+    int id = 0;
+    for (int candidate = ID_TOOLS_USER_FIRST; candidate <= ID_TOOLS_USER_LAST; ++candidate) {
+        const bool used =
+            std::any_of(m_userToolBars.begin(), m_userToolBars.end(),
+                        [candidate](const CUserToolBar& e) { return e.m_nId == candidate; });
+        if (!used) {
+            id = candidate;
+            break;
+        }
+    }
+    if (id == 0 || m_userToolBars.size() >= kMaxUserToolBars) {
+        return nullptr;
+    }
+    const QString title =
+        name.isEmpty() ? QStringLiteral("Custom %1").arg(id - ID_TOOLS_USER_FIRST + 1) : name;
+    auto* bar = new QToolBar(title, this);
+    bar->setObjectName(QStringLiteral("UserToolBar%1").arg(id));
+    bar->setIconSize(QSize(16, 16));
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    addToolBar(Qt::TopToolBarArea, bar);
+    bar->show();
+    CUserToolBar entry;
+    entry.m_pBar = bar;
+    entry.m_nId = id;
+    m_userToolBars.append(entry);
+    RebuildUserToolBar(m_userToolBars.last());
+    SaveToolBarSettings();
+    emit UserToolBarsChanged();
+    return bar;
+}
+
+bool CMainFrame::DeleteUserToolBar(QToolBar* bar) {
+    for (int i = 0; i < m_userToolBars.size(); ++i) {
+        if (m_userToolBars.at(i).m_pBar == bar) {
+            m_userToolBars.removeAt(i);
+            removeToolBar(bar);
+            bar->deleteLater();
+            SaveToolBarSettings();
+            emit UserToolBarsChanged();
+            return true;
+        }
+    }
+    return false;
+}
+
+void CMainFrame::RenameUserToolBar(QToolBar* bar, const QString& name) {
+    if (FindUserToolBar(bar) != nullptr && !name.trimmed().isEmpty()) {
+        bar->setWindowTitle(name.trimmed());
+        SaveToolBarSettings();
+        emit UserToolBarsChanged();
+    }
+}
+
+QList<int> CMainFrame::UserToolBarCommands(const QToolBar* bar) const {
+    const CUserToolBar* entry = FindUserToolBar(bar);
+    return entry != nullptr ? entry->m_commands : QList<int>();
+}
+
+void CMainFrame::SetUserToolBarCommands(QToolBar* bar, const QList<int>& commands) {
+    CUserToolBar* entry = FindUserToolBar(bar);
+    if (entry == nullptr) {
+        return;
+    }
+    entry->m_commands.clear();
+    for (const int id : commands) {
+        if (m_actions.contains(id) && !entry->m_commands.contains(id)) {
+            entry->m_commands.append(id);
+        }
+    }
+    RebuildUserToolBar(*entry);
+    SaveToolBarSettings();
+}
+
+int CMainFrame::UserButtonImage(const QToolBar* bar, int id) const {
+    const CUserToolBar* entry = FindUserToolBar(bar);
+    return entry != nullptr ? entry->m_images.value(id, -1) : -1;
+}
+
+void CMainFrame::SetUserButtonImage(QToolBar* bar, int id, int imageIndex) {
+    CUserToolBar* entry = FindUserToolBar(bar);
+    if (entry == nullptr) {
+        return;
+    }
+    if (imageIndex < 0 || imageIndex >= m_userImages.size()) {
+        entry->m_images.remove(id);
+    } else {
+        entry->m_images.insert(id, imageIndex);
+    }
+    RebuildUserToolBar(*entry);
+    SaveToolBarSettings();
+}
+
+void CMainFrame::RebuildUserToolBar(CUserToolBar& entry) {
+    QToolBar* bar = entry.m_pBar;
+    // Buttons with a user image are actions of their own that forward to the
+    // command; the others are the command's action itself.
+    const QList<QAction*> old = bar->actions();
+    bar->clear();
+    for (QAction* action : old) {
+        if (action->parent() == bar) {
+            action->deleteLater();
+        }
+    }
+    for (const int id : entry.m_commands) {
+        QAction* command = m_actions.value(id);
+        const int image = entry.m_images.value(id, -1);
+        if (image < 0 || image >= m_userImages.size()) {
+            bar->addAction(command);
+            continue;
+        }
+        auto* proxy =
+            new QAction(QIcon(QPixmap::fromImage(m_userImages.at(image))), command->text(), bar);
+        proxy->setToolTip(command->toolTip());
+        proxy->setStatusTip(command->statusTip());
+        proxy->setEnabled(command->isEnabled());
+        proxy->setData(id);
+        connect(command, &QAction::changed, proxy,
+                [proxy, command] { proxy->setEnabled(command->isEnabled()); });
+        connect(proxy, &QAction::triggered, command, &QAction::trigger);
+        bar->addAction(proxy);
+    }
+    AddCustomizeButton(bar);
+}
+
+bool CMainFrame::LoadUserImages(const QString& path) {
+    m_userImages.clear();
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile() || info.size() > kMaxUserImagesBytes) {
+        return false;
+    }
+    const QImage strip(path);
+    if (strip.isNull() || strip.width() < kUserImageWidth) {
+        return false;
+    }
+    // Light grey (192,192,192) is the strip's transparent colour.
+    QImage argb = strip.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = qRgb(192, 192, 192);
+    for (int y = 0; y < argb.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(argb.scanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            if ((line[x] & 0x00FFFFFFu) == (key & 0x00FFFFFFu)) {
+                line[x] = 0;
+            }
+        }
+    }
+    for (int x = 0; x + kUserImageWidth <= argb.width(); x += kUserImageWidth) {
+        m_userImages.append(argb.copy(x, 0, kUserImageWidth, argb.height()));
+    }
+    return !m_userImages.isEmpty();
+}
+
+void CMainFrame::LoadToolBarSettings() {
+    auto settings = OpenSettings();
+    settings->beginGroup(QString::fromLatin1(kKeyToolbars));
+    m_hiddenStandardButtons.clear();
+    for (const QVariant& value : settings->value(QStringLiteral("StandardHidden")).toList()) {
+        const int id = value.toInt();
+        if (kStandardButtons.contains(id) && id != 0) {
+            m_hiddenStandardButtons.append(id);
+        }
+    }
+    RebuildStandardToolBar();
+    const int count = settings->beginReadArray(QStringLiteral("User"));
+    QList<CUserToolBar> wanted;
+    for (int i = 0; i < count && i < kMaxUserToolBars; ++i) {
+        settings->setArrayIndex(i);
+        CUserToolBar entry;
+        entry.m_nId = settings->value(QStringLiteral("Id")).toInt();
+        const QString name = settings->value(QStringLiteral("Name")).toString();
+        if (entry.m_nId < ID_TOOLS_USER_FIRST || entry.m_nId > ID_TOOLS_USER_LAST) {
+            continue;
+        }
+        for (const QVariant& value : settings->value(QStringLiteral("Commands")).toList()) {
+            if (m_actions.contains(value.toInt())) {
+                entry.m_commands.append(value.toInt());
+            }
+        }
+        const QVariantList images = settings->value(QStringLiteral("Images")).toList();
+        for (int k = 0; k + 1 < images.size(); k += 2) {
+            entry.m_images.insert(images.at(k).toInt(), images.at(k + 1).toInt());
+        }
+        auto* bar = new QToolBar(name.isEmpty() ? QStringLiteral("Custom") : name, this);
+        bar->setObjectName(QStringLiteral("UserToolBar%1").arg(entry.m_nId));
+        bar->setIconSize(QSize(16, 16));
+        addToolBar(Qt::TopToolBarArea, bar);
+        entry.m_pBar = bar;
+        m_userToolBars.append(entry);
+        RebuildUserToolBar(m_userToolBars.last());
+    }
+    settings->endArray();
+    settings->endGroup();
+}
+
+void CMainFrame::SaveToolBarSettings() const {
+    auto settings = OpenSettings();
+    settings->beginGroup(QString::fromLatin1(kKeyToolbars));
+    QVariantList hidden;
+    for (const int id : m_hiddenStandardButtons) {
+        hidden.append(id);
+    }
+    settings->setValue(QStringLiteral("StandardHidden"), hidden);
+    settings->remove(QStringLiteral("User"));
+    settings->beginWriteArray(QStringLiteral("User"), static_cast<int>(m_userToolBars.size()));
+    for (int i = 0; i < m_userToolBars.size(); ++i) {
+        const CUserToolBar& entry = m_userToolBars.at(i);
+        settings->setArrayIndex(i);
+        settings->setValue(QStringLiteral("Id"), entry.m_nId);
+        settings->setValue(QStringLiteral("Name"), entry.m_pBar->windowTitle());
+        QVariantList commands;
+        for (const int id : entry.m_commands) {
+            commands.append(id);
+        }
+        settings->setValue(QStringLiteral("Commands"), commands);
+        QVariantList images;
+        for (auto it = entry.m_images.cbegin(); it != entry.m_images.cend(); ++it) {
+            images.append(it.key());
+            images.append(it.value());
+        }
+        settings->setValue(QStringLiteral("Images"), images);
+    }
+    settings->endArray();
+    settings->endGroup();
+}
+
+void CMainFrame::OnViewCustomize() {
+    if (!m_pCustomizeDlg) {
+        m_pCustomizeDlg = new CCustomizeDlg(this);
+    }
+    m_pCustomizeDlg->Refresh();
+    m_pCustomizeDlg->show();
+    m_pCustomizeDlg->raise();
+    m_pCustomizeDlg->activateWindow();
+}
+
+void CMainFrame::OnWindowManager() {
+    CWindowsDlg dialog(this);
+    dialog.exec();
+}
+
+// ---------------------------------------------------------------- status bar
+
+void CMainFrame::CreateStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    m_pMessagePane = new QLabel(IdleMessage(), bar);
+    m_pMessagePane->setObjectName(QStringLiteral("MessagePane"));
+    bar->addWidget(m_pMessagePane, 1);
+    const struct {
+        int id;
+        const char* text;
+    } indicators[] = {
+        {ID_INDICATOR_CAPS, "CAP"}, {ID_INDICATOR_NUM, "NUM"}, {ID_INDICATOR_SCRL, "SCRL"}};
+    for (const auto& indicator : indicators) {
+        auto* label = new QLabel(QString::fromLatin1(indicator.text), bar);
+        label->setObjectName(QStringLiteral("Indicator%1").arg(indicator.id));
+        label->setAlignment(Qt::AlignCenter);
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 12);
+        label->setEnabled(false);
+        bar->addPermanentWidget(label);
+        m_indicators.insert(indicator.id, label);
+    }
+    m_pIndicatorTimer = new QTimer(this);
+    m_pIndicatorTimer->setInterval(400);
+    connect(m_pIndicatorTimer, &QTimer::timeout, this, &CMainFrame::UpdateIndicators);
+    m_pIndicatorTimer->start();
+}
+
+void CMainFrame::UpdateIndicators() {
+    const std::optional<CLockKeys> keys = QueryLockKeys();
+    m_indicators.value(ID_INDICATOR_CAPS)->setEnabled(keys && keys->m_bCaps);
+    m_indicators.value(ID_INDICATOR_NUM)->setEnabled(keys && keys->m_bNum);
+    m_indicators.value(ID_INDICATOR_SCRL)->setEnabled(keys && keys->m_bScroll);
+}
+
+QString CMainFrame::MessageText() const {
+    const QString message = statusBar()->currentMessage();
+    return message.isEmpty() ? m_pMessagePane->text() : message;
+}
+
+void CMainFrame::SetMessageText(const QString& text) {
+    statusBar()->showMessage(text);
+}
+
+// ---------------------------------------------------------------- looks
+
+int CMainFrame::Look() const {
+    return m_pApp->m_nLook;
+}
+
+void CMainFrame::ApplyLook(int id) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_pApp->m_nLook = id;
+    ApplyLookToApplication(id);
+    for (QAction* action : m_pLookGroup->actions()) {
+        action->setChecked(action->data().toInt() == id);
+    }
+    if (m_pLookGroup->checkedAction() != nullptr &&
+        m_pLookGroup->checkedAction()->data().toInt() != id) {
+        m_pLookGroup->checkedAction()->setChecked(false);
+    }
+    update();
+    WriteProfileInt(QString::fromLatin1(kKeyApplicationLook), id);
+    QApplication::restoreOverrideCursor();
+}
+
+// ---------------------------------------------------------------- panes
+
+void CMainFrame::CreateDockingWindows() {
+    for (int i = 0; i < kPaneCount; ++i) {
+        const CPaneInfo& info = kPaneInfo[i];
+        auto* dock = new QDockWidget(QString::fromLatin1(info.m_pszCaption), this);
+        dock->setObjectName(QString::fromLatin1(info.m_pszObjectName));
+        dock->setAllowedAreas(info.m_areas);
+        dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                          QDockWidget::DockWidgetFloatable);
+        dock->setWindowIcon(IconNamed(QString::fromLatin1(info.m_pszIcon)));
+        dock->toggleViewAction()->setData(info.m_nCommand);
+        auto* placeholder = new CPanePlaceholder(dock);
+        placeholder->setObjectName(QString::fromLatin1(info.m_pszObjectName) +
+                                   QStringLiteral("Placeholder"));
+        dock->setWidget(placeholder);
+        m_docks[i] = dock;
+        m_panes[i] = placeholder;
+    }
+    setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
+    setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
+    setCorner(Qt::TopRightCorner, Qt::RightDockWidgetArea);
+    setCorner(Qt::BottomRightCorner, Qt::BottomDockWidgetArea);
+    addDockWidget(Qt::LeftDockWidgetArea, m_docks[kNodeTreePane]);
+    addDockWidget(Qt::BottomDockWidgetArea, m_docks[kDetailPane]);
+    addDockWidget(Qt::RightDockWidgetArea, m_docks[kPropertyPane]);
+    tabifyDockWidget(m_docks[kPropertyPane], m_docks[kSearchPane]);
+    m_docks[kSearchPane]->show();
+    m_docks[kSearchPane]->raise();
+}
+
+void CMainFrame::SetPane(EPane pane, QWidget* widget, IDocumentPane* documentPane) {
+    QDockWidget* dock = m_docks.at(pane);
+    QWidget* old = dock->widget();
+    dock->setWidget(widget);
+    m_panes[pane] = documentPane;
+    if (old != nullptr && old != widget) {
+        old->deleteLater();
+    }
+    if (CKestrel2Doc* doc = ActiveDocument(); doc != nullptr && documentPane != nullptr) {
+        documentPane->BindDocument(doc);
+    }
+}
+
+void CMainFrame::BindPanes(CKestrel2Doc* doc) {
+    for (IDocumentPane* pane : m_panes) {
+        if (pane != nullptr) {
+            pane->BindDocument(doc);
+        }
+    }
+}
+
+void CMainFrame::ReleaseDocument(CKestrel2Doc* doc) {
+    for (IDocumentPane* pane : m_panes) {
+        if (pane != nullptr && pane->BoundDocument() == doc) {
+            pane->BindDocument(nullptr);
+        }
+    }
+}
+
+void CMainFrame::OnDocumentLoaded(CKestrel2Doc* doc) {
+    for (IDocumentPane* pane : m_panes) {
+        if (pane != nullptr) {
+            pane->OnDocumentLoaded(doc);
+        }
+    }
+    if (QWidget* tree = m_docks[kNodeTreePane]->widget()) {
+        tree->setFocus(Qt::OtherFocusReason);
+    }
+    // The property grid's tab group shows its first tab.
+    if (!tabifiedDockWidgets(m_docks[kPropertyPane]).isEmpty()) {
+        m_docks[kPropertyPane]->raise();
+    }
+}
+
+void CMainFrame::OnKeyChanged(CKestrel2Doc* doc, uint32_t oldKey, uint32_t newKey) {
+    for (IDocumentPane* pane : m_panes) {
+        if (pane != nullptr && pane->BoundDocument() == doc) {
+            pane->OnKeyChanged(doc, oldKey, newKey);
+        }
+    }
+}
+
+void CMainFrame::CyclePaneFocus(int direction) {
+    QList<QWidget*> stops;
+    if (m_pActiveFrame && m_pActiveFrame->View() != nullptr) {
+        stops.append(m_pActiveFrame->View());
+    }
+    for (QDockWidget* dock : m_docks) {
+        if (dock->isVisible() && dock->widget() != nullptr && !dock->visibleRegion().isEmpty()) {
+            stops.append(dock->widget());
+        }
+    }
+    if (stops.isEmpty()) {
+        return;
+    }
+    int current = -1;
+    QWidget* focus = QApplication::focusWidget();
+    for (int i = 0; i < stops.size(); ++i) {
+        if (focus != nullptr && (focus == stops.at(i) || stops.at(i)->isAncestorOf(focus))) {
+            current = i;
+            break;
+        }
+    }
+    const int count = static_cast<int>(stops.size());
+    const int next =
+        current < 0 ? (direction > 0 ? 0 : count - 1) : (current + direction + count) % count;
+    QWidget* target = stops.at(next);
+    if (QWidget* child = target->focusProxy() ? target->focusProxy() : target->nextInFocusChain();
+        child != nullptr && target->isAncestorOf(child) && child->focusPolicy() != Qt::NoFocus) {
+        child->setFocus(Qt::ShortcutFocusReason);
+    } else {
+        target->setFocus(Qt::ShortcutFocusReason);
+    }
+}
+
+// ---------------------------------------------------------------- windows
+
+void CMainFrame::AddChildFrame(CChildFrame* frame) {
+    m_pMdiArea->addSubWindow(frame);
+    frame->showMaximized();
+    ActivateChildFrame(frame);
+    UpdateMenus();
+    RebuildWindowMenu();
+}
+
+void CMainFrame::ActivateChildFrame(CChildFrame* frame) {
+    m_pMdiArea->setActiveSubWindow(frame);
+    // Activation is reported by the MDI area only while the frame is shown;
+    // report it here as well so that a hidden frame binds its panes too.
+    OnSubWindowActivated(frame);
+}
+
+void CMainFrame::OnSubWindowActivated(QMdiSubWindow* window) {
+    auto* frame = qobject_cast<CChildFrame*>(window);
+    if (frame != nullptr && frame != m_pActiveFrame && !frame->isHidden()) {
+        if (m_pActiveFrame) {
+            m_pActiveFrame->OnMDIActivate(false);
+        }
+        m_pActiveFrame = frame;
+        frame->OnMDIActivate(true);
+    }
+    UpdateMenus();
+    UpdateTitle();
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnChildFrameClosed(CChildFrame* frame) {
+    if (m_pActiveFrame == frame) {
+        // The window the MDI area brings forward next takes the panes.
+        m_pActiveFrame = nullptr;
+    }
+    UpdateMenus();
+    UpdateTitle();
+    UpdateCommandStates();
+    RebuildWindowMenu();
+}
+
+CKestrel2Doc* CMainFrame::ActiveDocument() const {
+    return m_pActiveFrame ? m_pActiveFrame->GetActiveDocument() : nullptr;
+}
+
+void CMainFrame::UpdateTitle() {
+    CKestrel2Doc* doc = ActiveDocument();
+    setWindowTitle(doc != nullptr ? QStringLiteral("%1 - Kestrel").arg(doc->Title())
+                                  : QStringLiteral("Kestrel"));
+    RebuildWindowMenu();
+}
+
+void CMainFrame::UpdateCommandStates() {
+    const bool hasDocument = ActiveDocument() != nullptr;
+    for (const int id : {ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_WINDOW_NEW}) {
+        m_actions.value(id)->setEnabled(hasDocument);
+    }
+    m_actions.value(ID_WINDOW_MANAGER)->setEnabled(!m_pApp->Documents().empty());
+}
+
+// ---------------------------------------------------------------- events
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    SaveFrameState();
+    if (m_pCustomizeDlg) {
+        m_pCustomizeDlg->close();
+    }
+    for (CKestrel2Doc* doc : m_pApp->Documents()) {
+        m_pApp->CloseDocument(doc);
+    }
+    event->accept();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) {
+        for (const QUrl& url : event->mimeData()->urls()) {
+            if (url.isLocalFile()) {
+                event->acceptProposedAction();
+                return;
+            }
+        }
+    }
+    event->ignore();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) {
+            paths.append(url.toLocalFile());
+        }
+    }
+    if (paths.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    activateWindow();
+    for (const QString& path : paths) {
+        m_pApp->OpenDocumentFile(path);
+    }
+}
+
+}  // namespace kestrel::ui

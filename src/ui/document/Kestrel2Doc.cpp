@@ -1,0 +1,158 @@
+#include "document/Kestrel2Doc.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include "app/Kestrel2App.h"
+#include "app/MainFrame.h"
+#include "platform/FileDialogs.h"
+#include "platform/MessageBox.h"
+#include "platform/Settings.h"
+
+namespace kestrel::ui {
+
+QString DocumentFilter() {
+    return QStringLiteral("Kestrel Files (*.dbc)");
+}
+QString DocumentExtension() {
+    return QStringLiteral(".dbc");
+}
+QString DocumentOpenFilters() {
+    return DocumentFilter() + QStringLiteral(";;All Files (*)");
+}
+
+CKestrel2Doc::CKestrel2Doc(QObject* parent) : QObject(parent), m_database(this) {
+    m_database.m_pKeyObserver = this;
+    m_database.m_pMessageSink = &m_sink;
+}
+
+CKestrel2Doc::~CKestrel2Doc() {
+    m_database.m_pKeyObserver = nullptr;
+    m_database.m_pMessageSink = nullptr;
+}
+
+bool CKestrel2Doc::OnNewDocument() {
+    m_database.Clear();
+    m_database.m_bHasNodes = 0;
+    return true;
+}
+
+bool CKestrel2Doc::OnOpenDocument(const QString& path) {
+    // The reader names the support address in the messages that ask for the file.
+    m_database.m_strSupportEmail =
+        GetProfileString(QString::fromLatin1(kKeySupportEmail),
+                         QString::fromLatin1(kestrel::kDefaultSupportEmail))
+            .toStdString();
+    const QString nativePath = QDir::toNativeSeparators(path);
+    m_sink.SetFileName(nativePath);
+
+    std::string ioError;
+    const kestrel::EOpenResult result =
+        kestrel::OpenDatabase(QFile::encodeName(path).toStdString(), m_database, m_sink, &ioError);
+    switch (result) {
+        case kestrel::EOpenResult::kOpened:
+            break;
+        case kestrel::EOpenResult::kRefused:
+            return false;  // the reader has said why
+        case kestrel::EOpenResult::kIoError:
+            // The error names the file and the reason.
+            ShowMessageBox(QApplication::activeWindow(),
+                           ioError.empty() ? QStringLiteral("Cannot open %1.").arg(nativePath)
+                                           : QFile::decodeName(ioError.c_str()),
+                           {}, EBoxIcon::kWarning);
+            return false;
+    }
+    if (m_database.m_bHasNodes == 0) {
+        return false;
+    }
+    SetPathName(path);
+    RefreshAfterLoad();
+    return true;
+}
+
+void CKestrel2Doc::RefreshAfterLoad() {
+    if (CMainFrame* frame = CKestrel2App::MainFrameOf()) {
+        frame->OnDocumentLoaded(this);
+    }
+}
+
+bool CKestrel2Doc::OnSaveDocument(const QString& path) {
+    std::string error;
+    m_lastSaveResult =
+        kestrel::SaveDatabase(m_database, QFile::encodeName(path).toStdString(), &error);
+    CMainFrame* frame = CKestrel2App::MainFrameOf();
+    switch (m_lastSaveResult) {
+        case kestrel::ESaveResult::kSaved:
+            return true;
+        case kestrel::ESaveResult::kNothingToSave:
+            if (frame != nullptr) {
+                frame->SetMessageText(
+                    error.empty() ? QStringLiteral("The database has no nodes; nothing was saved.")
+                                  : QFile::decodeName(error.c_str()));
+            }
+            return false;
+        case kestrel::ESaveResult::kWriteFailed:
+            // The error names the file and the reason; the old file is unchanged.
+            ShowMessageBox(
+                QApplication::activeWindow(),
+                error.empty()
+                    ? QStringLiteral("Cannot save %1.").arg(QDir::toNativeSeparators(path))
+                    : QFile::decodeName(error.c_str()),
+                {}, EBoxIcon::kWarning);
+            return false;
+    }
+    return false;
+}
+
+bool CKestrel2Doc::DoSave(bool saveAs) {
+    QString target = m_strPathName;
+    if (target.isEmpty() || saveAs) {
+        CFileDialogRequest request;
+        request.m_bSave = true;
+        request.m_strTitle = QStringLiteral("Save As");
+        QString proposed = m_strPathName;
+        if (proposed.isEmpty()) {
+            proposed = m_strTitle;
+            if (!proposed.endsWith(DocumentExtension(), Qt::CaseInsensitive)) {
+                proposed += DocumentExtension();
+            }
+        }
+        request.m_strInitial = proposed;
+        request.m_strFilter = DocumentOpenFilters();
+        request.m_strDefaultSuffix = DocumentExtension().mid(1);
+        target = PromptFileName(QApplication::activeWindow(), request);
+        if (target.isEmpty()) {
+            return false;
+        }
+    }
+    if (!OnSaveDocument(target)) {
+        return false;
+    }
+    SetPathName(target);
+    if (CKestrel2App* app = CKestrel2App::Instance()) {
+        app->AddToRecentFileList(m_strPathName);
+    }
+    return true;
+}
+
+void CKestrel2Doc::SetPathName(const QString& path) {
+    m_strPathName = QFileInfo(path).absoluteFilePath();
+    SetTitle(QFileInfo(path).fileName());
+    m_sink.SetFileName(QDir::toNativeSeparators(m_strPathName));
+}
+
+void CKestrel2Doc::SetTitle(const QString& title) {
+    if (m_strTitle != title) {
+        m_strTitle = title;
+        emit TitleChanged();
+    }
+}
+
+void CKestrel2Doc::OnKeyChanged(uint32_t oldKey, uint32_t newKey) {
+    if (CMainFrame* frame = CKestrel2App::MainFrameOf()) {
+        frame->OnKeyChanged(this, oldKey, newKey);
+    }
+}
+
+}  // namespace kestrel::ui

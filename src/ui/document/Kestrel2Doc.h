@@ -1,0 +1,68 @@
+#pragma once
+// CKestrel2Doc: one open database and its place in the window. Opening runs the
+// window-free open steps (read, layout check, keys) and then refreshes the
+// panes; saving runs the writer through SaveDatabase. The document is never
+// marked modified, so closing it never asks to save.
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+
+#include "document/BoxMessageSink.h"
+#include "document/DocumentCore.h"
+#include "model/Database.h"
+
+namespace kestrel::ui {
+
+class CKestrel2Doc : public QObject, public kestrel::IKeyObserver {
+    Q_OBJECT
+  public:
+    explicit CKestrel2Doc(QObject* parent = nullptr);
+    ~CKestrel2Doc() override;
+
+    // File New: the database stays empty.
+    bool OnNewDocument();
+    // Reads the file at path. The reader's and the layout check's messages are
+    // shown as boxes in order; a file that cannot be read gets a box of its
+    // own. Returns false when the document is to be discarded.
+    bool OnOpenDocument(const QString& path);
+    // Writes the database to path. Returns false, with the reason shown, when
+    // nothing was written.
+    bool OnSaveDocument(const QString& path);
+    // Save (saveAs false) or Save As: asks for a file name when there is none
+    // yet or when saving as, saves, and on success takes the new name.
+    bool DoSave(bool saveAs);
+
+    // Full path of the file, empty for a new document.
+    const QString& PathName() const { return m_strPathName; }
+    void SetPathName(const QString& path);
+    // The name shown in captions: the file name, or "Kestrel<n>" when new.
+    const QString& Title() const { return m_strTitle; }
+    void SetTitle(const QString& title);
+
+    kestrel::ESaveResult LastSaveResult() const { return m_lastSaveResult; }
+
+    // Key changes of the database reach the panes through the main frame.
+    void OnKeyChanged(uint32_t oldKey, uint32_t newKey) override;
+
+    kestrel::CDBCFileOperate m_database;
+
+  signals:
+    void TitleChanged();
+
+  private:
+    // After a load: tree, diagram and property panes catch up.
+    void RefreshAfterLoad();
+
+    QString m_strPathName;
+    QString m_strTitle;
+    CBoxMessageSink m_sink;
+    kestrel::ESaveResult m_lastSaveResult = kestrel::ESaveResult::kSaved;
+};
+
+// The file-name filter and extension of Kestrel documents.
+QString DocumentFilter();       // "Kestrel Files (*.dbc)"
+QString DocumentExtension();    // ".dbc"
+QString DocumentOpenFilters();  // the filter, then all files
+
+}  // namespace kestrel::ui

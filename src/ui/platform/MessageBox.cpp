@@ -1,0 +1,92 @@
+#include "platform/MessageBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <utility>
+
+namespace kestrel::ui {
+
+namespace {
+
+MessageBoxHandler& Handler() {
+    static MessageBoxHandler handler;
+    return handler;
+}
+
+QMessageBox::Icon ToQtIcon(EBoxIcon icon) {
+    switch (icon) {
+        case EBoxIcon::kNone:
+            return QMessageBox::NoIcon;
+        case EBoxIcon::kInformation:
+            return QMessageBox::Information;
+        case EBoxIcon::kWarning:
+            return QMessageBox::Warning;
+        case EBoxIcon::kCritical:
+            return QMessageBox::Critical;
+        case EBoxIcon::kQuestion:
+            return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons ToQtButtons(EBoxButtons buttons) {
+    switch (buttons) {
+        case EBoxButtons::kOk:
+            return QMessageBox::Ok;
+        case EBoxButtons::kOkCancel:
+            return QMessageBox::Ok | QMessageBox::Cancel;
+        case EBoxButtons::kYesNo:
+            return QMessageBox::Yes | QMessageBox::No;
+        case EBoxButtons::kYesNoCancel:
+            return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    }
+    return QMessageBox::Ok;
+}
+
+EBoxResult FromQtButton(int button) {
+    switch (button) {
+        case QMessageBox::Cancel:
+            return EBoxResult::kCancel;
+        case QMessageBox::Yes:
+            return EBoxResult::kYes;
+        case QMessageBox::No:
+            return EBoxResult::kNo;
+        default:
+            return EBoxResult::kOk;
+    }
+}
+
+}  // namespace
+
+QString MessageBoxTitle() {
+    const QString name = QApplication::applicationName();
+    return name.isEmpty() ? QStringLiteral("Kestrel2.0") : name;
+}
+
+EBoxResult ShowMessageBox(QWidget* parent, const QString& text, const QString& details,
+                          EBoxIcon icon, EBoxButtons buttons) {
+    CMessageBoxRequest request;
+    request.m_strTitle = MessageBoxTitle();
+    request.m_strText = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    request.m_strDetails = details;
+    request.m_icon = icon;
+    request.m_buttons = buttons;
+    if (Handler()) {
+        return Handler()(request);
+    }
+    QPointer<QMessageBox> box = new QMessageBox(ToQtIcon(icon), request.m_strTitle,
+                                                request.m_strText, ToQtButtons(buttons), parent);
+    if (!details.isEmpty()) {
+        box->setDetailedText(details);
+    }
+    const int button = box->exec();
+    delete box;
+    return FromQtButton(button);
+}
+
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
+    return std::exchange(Handler(), std::move(handler));
+}
+
+}  // namespace kestrel::ui

@@ -1,0 +1,40 @@
+#pragma once
+// Every message box of the program goes through ShowMessageBox. A test installs
+// a handler that records the boxes instead of showing them, so nothing modal
+// ever blocks a test.
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace kestrel::ui {
+
+enum class EBoxIcon { kNone, kInformation, kWarning, kCritical, kQuestion };
+enum class EBoxButtons { kOk, kOkCancel, kYesNo, kYesNoCancel };
+enum class EBoxResult { kOk, kCancel, kYes, kNo };
+
+struct CMessageBoxRequest {
+    QString m_strTitle;
+    QString m_strText;
+    QString m_strDetails;  // shown behind the box's details button; empty for none
+    EBoxIcon m_icon = EBoxIcon::kWarning;
+    EBoxButtons m_buttons = EBoxButtons::kOk;
+};
+
+// The caption of every box: the application's name.
+QString MessageBoxTitle();
+
+// Shows a modal box (or hands it to the installed handler) and returns the
+// button pressed. Text comes as the user should read it: line ends "\r\n" are
+// shown as one break.
+EBoxResult ShowMessageBox(QWidget* parent, const QString& text, const QString& details = {},
+                          EBoxIcon icon = EBoxIcon::kWarning,
+                          EBoxButtons buttons = EBoxButtons::kOk);
+
+using MessageBoxHandler = std::function<EBoxResult(const CMessageBoxRequest&)>;
+// Installs a handler that receives every box instead of the screen; an empty
+// handler restores real boxes. Returns the handler it replaces.
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
+
+}  // namespace kestrel::ui
