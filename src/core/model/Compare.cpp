@@ -168,7 +168,9 @@ bool CComparer::Records(const char* what, const std::vector<CAttrRecord>& a,
 bool CComparer::Signal(const CSIGData& a, const CSIGData& b) {
     if (!Text("name", a.m_szName, b.m_szName) ||
         !Int("multiplexer mode", a.m_nMuxMode, b.m_nMuxMode) ||
-        !Int("multiplexer value", a.m_nMuxValue, b.m_nMuxValue) ||
+        // The switch value means something for a multiplexed signal only.
+        (a.m_nMuxMode == kMuxMultiplexed &&
+         !Int("multiplexer value", a.m_nMuxValue, b.m_nMuxValue)) ||
         !Int("start bit", a.m_nStartBit, b.m_nStartBit) ||
         !Int("length", a.m_nLength, b.m_nLength) ||
         !Int("byte order", a.m_nByteOrder, b.m_nByteOrder) ||

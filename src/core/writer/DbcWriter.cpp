@@ -57,6 +57,11 @@ bool IsOpenQuoted(std::string_view text) {
     return !text.empty() && text.front() == '"' && text.find('"', 1) == std::string_view::npos;
 }
 
+// A token that is one quoted text, from its opening to its closing quote.
+bool IsClosedQuoted(std::string_view text) {
+    return text.size() >= 2 && text.front() == '"' && text.find('"', 1) == text.size() - 1;
+}
+
 bool IsPseudoNodeName(std::string_view name) {
     if (name.size() != kPseudoNode.size()) return false;
     for (size_t i = 0; i < name.size(); ++i) {
@@ -105,7 +110,10 @@ void AppendMessageLine(std::string& out, const CMSGData& message) {
     AppendInt(out, static_cast<int64_t>(message.m_nId));
     out += ' ';
     out += message.m_szName;
-    out += ": ";
+    // The reader drops the name token's last character, normally the colon.
+    // A name that opens a double quote came from a quoted token and is closed
+    // again, since a colon would leave the quote open to the end of the line.
+    out += IsOpenQuoted(message.m_szName) ? "\" " : ": ";
     AppendInt(out, message.m_nDlc);
     out += ' ';
     if (message.m_pTransmitter) out += message.m_pTransmitter->m_szName;
@@ -223,6 +231,17 @@ void AppendQuoted(std::string& out, std::string_view text) {
     out += '"';
 }
 
+// A text the reader takes as one token: in double quotes, unless it holds a
+// double quote itself. DBC has no escape for one, and such a text was read
+// from an unquoted token, so it is written bare, as it was read.
+void AppendToken(std::string& out, std::string_view text) {
+    if (text.find('"') == std::string_view::npos) {
+        AppendQuoted(out, text);
+    } else {
+        out += text;
+    }
+}
+
 void AppendMessageComment(std::string& out, const CMSGData& message) {
     if (message.m_szComment.empty()) return;
     out += "CM_ BO_ ";
@@ -245,7 +264,7 @@ void AppendSignalComment(std::string& out, const CSIGData& signal, const CMSGDat
 }
 
 void AppendAttrDefinition(std::string& out, const CAttrRecord& def) {
-    AppendQuoted(out, def.m_szName);
+    AppendToken(out, def.m_szName);
     out += ' ';
     switch (def.m_nValueType) {
         case kAttrString:
@@ -256,7 +275,7 @@ void AppendAttrDefinition(std::string& out, const CAttrRecord& def) {
             const int count = def.EnumCount();
             for (int i = 0; i < count; ++i) {
                 if (i > 0) out += ',';
-                AppendQuoted(out, (*def.m_pEnumValues)[static_cast<size_t>(i)]);
+                AppendToken(out, (*def.m_pEnumValues)[static_cast<size_t>(i)]);
             }
             out += ';';
             break;
@@ -286,16 +305,16 @@ void AppendAttrDefinition(std::string& out, const CAttrRecord& def) {
 }
 
 void AppendAttrDefault(std::string& out, const CAttrRecord& def) {
-    AppendQuoted(out, def.m_szName);
+    AppendToken(out, def.m_szName);
     out += ' ';
     switch (def.m_nValueType) {
         case kAttrString:
-            AppendQuoted(out, def.m_default.m_text);
+            AppendToken(out, def.m_default.m_text);
             out += ';';
             break;
         case kAttrEnum: {
             const std::string* name = def.EnumName(def.m_default.m_int);
-            AppendQuoted(out, name ? std::string_view(*name) : std::string_view());
+            AppendToken(out, name ? std::string_view(*name) : std::string_view());
             out += ';';
             break;
         }
@@ -315,10 +334,18 @@ void AppendAttrDefault(std::string& out, const CAttrRecord& def) {
     out += kCrLf;
 }
 
-void AppendAttrValuePart(std::string& out, const CAttrRecord& value) {
+// wholeLine: the reader takes the value as the rest of the line (values of
+// nodes, messages and signals), not as one token (network values).
+void AppendAttrValuePart(std::string& out, const CAttrRecord& value, bool wholeLine) {
     switch (value.m_nValueType) {
         case kAttrString:
-            AppendQuoted(out, value.m_value.m_text);
+            if (wholeLine) {
+                AppendQuoted(out, value.m_value.m_text);
+            } else {
+                AppendToken(out, value.m_value.m_text);
+                // A bare token would take the semicolon in.
+                if (value.m_value.m_text.find('"') != std::string::npos) out += ' ';
+            }
             break;
         case kAttrEnum:
         case kAttrInt:
@@ -335,10 +362,10 @@ void AppendAttrValuePart(std::string& out, const CAttrRecord& value) {
 
 void AppendAttrValueLine(std::string& out, const CAttrRecord& value, std::string_view object) {
     out += "BA_ ";
-    AppendQuoted(out, value.m_szName);
+    AppendToken(out, value.m_szName);
     out += ' ';
     out += object;
-    AppendAttrValuePart(out, value);
+    AppendAttrValuePart(out, value, !object.empty());
     out += ';';
     out += kCrLf;
 }
@@ -346,7 +373,9 @@ void AppendAttrValueLine(std::string& out, const CAttrRecord& value, std::string
 void AppendEnvVarLine(std::string& out, const CEnvVarRecord& ev) {
     out += "EV_ ";
     out += ev.m_szName;
-    out += ": ";
+    // The reader removes a colon that ends the name token; a quoted name
+    // ends at its closing quote, so a colon after it would be a token of its own.
+    out += IsClosedQuoted(ev.m_szName) ? " " : ": ";
     AppendInt(out, ev.m_nType);
     out += " [";
     AppendDouble(out, ev.m_dMin);
@@ -415,8 +444,11 @@ void BuildDbcText(const CDBCFileOperate& db, std::string& out) {
     for (const CValueTableRecord& table : db.m_vecValueTables) {
         out += "VAL_TABLE_ ";
         out += table.m_szName;
-        out += ' ';
-        out += table.m_szText;
+        // A name that opens a quote took the rest of its line when read.
+        if (!IsOpenQuoted(table.m_szName)) {
+            out += ' ';
+            out += table.m_szText;
+        }
         out += ';';
         out += kCrLf;
     }
@@ -610,9 +642,9 @@ std::string FormatAttrDefault(const CAttrRecord& definition) {
 
 CAttrValueText FormatAttrValue(const CAttrRecord& value) {
     CAttrValueText text;
-    AppendQuoted(text.m_name, value.m_szName);
+    AppendToken(text.m_name, value.m_szName);
     text.m_name += ' ';
-    AppendAttrValuePart(text.m_value, value);
+    AppendAttrValuePart(text.m_value, value, true);
     return text;
 }
 

@@ -1,0 +1,129 @@
+// Any bytes: reading never crashes, hangs or leaks; a text that loads is saved,
+// read again and must give the same database, and saving that one again must
+// give the same bytes.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "document/DocumentCore.h"
+#include "model/Compare.h"
+#include "writer/DbcWriter.h"
+
+namespace {
+
+[[noreturn]] void Fail(const char* what, const std::string& detail, const std::string& text) {
+    std::fprintf(stderr, "round trip: %s\n%s\n--- written text ---\n%s\n", what, detail.c_str(),
+                 text.c_str());
+    std::abort();
+}
+
+// The reader links a signal's receivers by name among the nodes read so far,
+// so when a later node list repeats a name, which of the equally named nodes
+// a signal links depends on where its line stood among the node lists. The
+// database keeps no such order; those files are written and read again but
+// not compared.
+bool HasRepeatedNodeNames(const kestrel::CDBCFileOperate& db) {
+    std::unordered_set<std::string_view> names;
+    for (const auto& node : db.m_arrNodes) {
+        if (!names.insert(node->m_szName).second) return true;
+    }
+    return false;
+}
+
+// Lines that name a message by identifier find the first message with it in
+// node order among the messages read so far. A written file has every message
+// before those lines, so when two messages share an identifier and the later
+// one's transmitter comes first, the lines would find another message.
+bool HasRepeatedIdentifiers(const kestrel::CDBCFileOperate& db) {
+    std::unordered_set<uint64_t> ids;
+    for (const auto& node : db.m_arrNodes) {
+        for (const auto& message : node->m_arrMessages) {
+            if (!ids.insert(message->m_nId).second) return true;
+        }
+    }
+    return false;
+}
+
+// DBC has no escape for a double quote inside a quoted text. The writer puts a
+// text that holds one bare, as an unquoted token; that reads back the same
+// unless the text also holds a blank, begins or ends with a double quote, or
+// (an enumeration name) holds a comma.
+bool CannotBeToken(const std::string& text, bool commaSeparated) {
+    if (text.find('"') == std::string::npos) return false;
+    return text.find(' ') != std::string::npos || text.front() == '"' || text.back() == '"' ||
+           (commaSeparated && text.find(',') != std::string::npos);
+}
+
+// wholeLineValue: the value is read as the rest of its line, so any text can be
+// written in quotes.
+bool HasUnwritableText(const kestrel::CAttrRecord& record, bool wholeLineValue) {
+    if (CannotBeToken(record.m_szName, false)) return true;
+    if (record.m_nValueType == kestrel::kAttrString &&
+        (CannotBeToken(record.m_default.m_text, false) ||
+         (!wholeLineValue && CannotBeToken(record.m_value.m_text, false)))) {
+        return true;
+    }
+    for (int i = 0; i < record.EnumCount(); ++i) {
+        if (CannotBeToken(*record.EnumName(i), true)) return true;
+    }
+    return false;
+}
+
+bool HasUnwritableTexts(const kestrel::CDBCFileOperate& db) {
+    for (const auto* list :
+         {&db.m_vecNetworkAttrDefs, &db.m_vecNodeAttrDefs, &db.m_vecMessageAttrDefs,
+          &db.m_vecSignalAttrDefs, &db.m_vecNetworkAttrValues}) {
+        for (const auto& record : *list) {
+            if (HasUnwritableText(record, false)) return true;
+        }
+    }
+    for (const auto& node : db.m_arrNodes) {
+        for (const auto& record : node->m_vecAttrValues) {
+            if (HasUnwritableText(record, true)) return true;
+        }
+        for (const auto& message : node->m_arrMessages) {
+            for (const auto& record : message->m_vecAttrValues) {
+                if (HasUnwritableText(record, true)) return true;
+            }
+            for (const auto& signal : message->m_arrSignals) {
+                for (const auto& record : signal->m_vecAttrValues) {
+                    if (HasUnwritableText(record, true)) return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace kestrel;
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    CNullMessageSink sink;
+    CDBCFileOperate first;
+    if (OpenDatabaseBytes(bytes, first, sink) != EOpenResult::kOpened) return 0;
+
+    if (HasUnwritableTexts(first) || HasRepeatedIdentifiers(first)) return 0;
+
+    std::string text;
+    BuildDbcText(first, text);
+    CDBCFileOperate second;
+    if (OpenDatabaseBytes(text, second, sink) != EOpenResult::kOpened) {
+        Fail("the written text does not load", "line " + std::to_string(second.LastLoadLine()),
+             text);
+    }
+    if (HasRepeatedNodeNames(first)) return 0;
+    std::string difference;
+    if (!CompareDatabases(first, second, &difference)) {
+        Fail("the database read back differs", difference, text);
+    }
+    std::string again;
+    BuildDbcText(second, again);
+    if (again != text) Fail("saving again gives other bytes", "", text);
+    return 0;
+}
