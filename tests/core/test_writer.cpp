@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "TestSupport.h"
+#include "text/Numbers.h"
 #include "writer/DbcWriter.h"
 
 namespace kestrel {
@@ -339,6 +340,18 @@ TEST(Writer, AttributeLines) {
         const CAttrValueText value = FormatAttrValue(c.record);
         EXPECT_EQ(value.m_name, "\"" + c.record.m_szName + "\" ");
         EXPECT_EQ(value.m_value, c.value);
+    }
+}
+
+// The writer's own number formatting gives FormatDoubleRoundTrip's text.
+TEST(Writer, FloatingNumbersAsFormatDoubleRoundTrip) {
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double v : {0.0, -0.0, 1.0, -40.0, 0.1, 655.35, 1e-7, -2.5e-6, 1.0 / 3.0, 123456.7890125,
+                     1e22, 1e300, -1e300, 5e-324, std::numeric_limits<double>::max(), inf, -inf,
+                     std::nan(""), -std::nan("")}) {
+        CAttrRecord r = Definition("F", kAttrFloat);
+        r.m_default.m_float = v;
+        EXPECT_EQ(FormatAttrDefault(r), "\"F\" " + FormatDoubleRoundTrip(v) + " ;\r\n") << v;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "writer/DbcWriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <unordered_set>
@@ -47,8 +48,20 @@ void AppendInt(std::string& out, int64_t value) {
     out.append(buffer, result.ptr);
 }
 
+// The text FormatDoubleRoundTrip gives, without its temporary strings: "%f"
+// when that reads back to the same value, else the shortest text that does.
+// to_chars in fixed form with precision 6 gives printf's "%f" text.
 void AppendDouble(std::string& out, double value) {
-    out += FormatDoubleRoundTrip(value);
+    char buffer[400];  // "%f" of the largest double: 309 digits, point, 6 decimals
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    const std::string_view fixed(buffer, static_cast<size_t>(result.ptr - buffer));
+    const double back = ParseAtof(fixed);
+    if (std::isnan(value) || (back == value && std::signbit(back) == std::signbit(value))) {
+        out += fixed;
+        return;
+    }
+    result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
 }
 
 // A token that opens a double quote and never closes it runs to the end of its
@@ -132,33 +145,27 @@ void AppendReceivers(std::string& out, const CSIGData& signal) {
 
 // Scaling and range of a signal held as floating numbers. The reader takes the
 // four numbers as floating when any of their texts has a decimal point or an
-// exponent; "%f" always writes one, except for infinities and NaNs, so when all
-// four are of that kind an infinity is written in exponent form.
+// exponent. The text of a finite number always has one; when all four are
+// infinities or NaNs, an infinity is written in exponent form.
 void AppendFloatScaling(std::string& out, const CSIGData& signal) {
     const double values[4] = {signal.m_factor.AsDouble(), signal.m_offset.AsDouble(),
                               signal.m_minimum.AsDouble(), signal.m_maximum.AsDouble()};
-    std::string texts[4];
-    bool floating = false;
-    for (int i = 0; i < 4; ++i) {
-        texts[i] = FormatDoubleRoundTrip(values[i]);
-        floating = floating || LooksFloating(texts[i]);
-    }
-    if (!floating) {
-        for (int i = 0; i < 4; ++i) {
-            if (std::isinf(values[i])) {
-                texts[i] = values[i] < 0 ? "-1e999" : "1e999";
-                break;
-            }
+    int exponentForm = -1;
+    if (std::none_of(std::begin(values), std::end(values),
+                     [](double v) { return std::isfinite(v); })) {
+        for (int i = 0; i < 4 && exponentForm < 0; ++i) {
+            if (std::isinf(values[i])) exponentForm = i;
         }
     }
-    out += '(';
-    out += texts[0];
-    out += ',';
-    out += texts[1];
-    out += ") [";
-    out += texts[2];
-    out += '|';
-    out += texts[3];
+    const char* separators[4] = {"(", ",", ") [", "|"};
+    for (int i = 0; i < 4; ++i) {
+        out += separators[i];
+        if (i == exponentForm) {
+            out += values[i] < 0 ? "-1e999" : "1e999";
+        } else {
+            AppendDouble(out, values[i]);
+        }
+    }
     out += "] ";
 }
 
