@@ -49,10 +49,10 @@ int main(int argc, char** argv) {
     kestrel::ui::CKestrel2App app;
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
+    ScheduleScreenshot(app);  // before start-up, which may wait on message boxes
     if (!app.InitInstance(arguments)) {
         return 1;
     }
-    ScheduleScreenshot(app);
     const int result = QApplication::exec();
     app.ExitInstance();
     return result;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
@@ -347,6 +348,35 @@ TEST_F(DocumentTest, WindowsDialogListsActivatesAndClosesWindows) {
     EXPECT_EQ(DocumentTitled("good.dbc"), nullptr);
     EXPECT_EQ(list->count(), 1);
     ExpectPanesBoundTo(DocumentTitled("overlap.dbc"));
+}
+
+}  // namespace
+}  // namespace kestrel::ui::test
+
+namespace kestrel::ui::test {
+namespace {
+
+using PaneFocusTest = AppTest;
+
+TEST_F(PaneFocusTest, F6AndShiftF6MoveTheFocusBetweenPanes) {
+    Start({DataFile("good.dbc")});
+    Frame()->activateWindow();
+    QApplication::setActiveWindow(Frame());
+    ASSERT_NE(Frame()->ActiveChildFrame(), nullptr);
+    Frame()->ActiveChildFrame()->View()->setFocus();
+    auto focusIn = [](QWidget* area) {
+        QWidget* focus = QApplication::focusWidget();
+        return focus != nullptr && (focus == area || area->isAncestorOf(focus));
+    };
+    ASSERT_TRUE(focusIn(Frame()->ActiveChildFrame()->View()));
+    QTest::keyClick(Frame(), Qt::Key_F6);
+    EXPECT_TRUE(focusIn(Frame()->PaneDock(CMainFrame::kNodeTreePane)));
+    QTest::keyClick(Frame(), Qt::Key_F6);
+    EXPECT_TRUE(focusIn(Frame()->PaneDock(CMainFrame::kDetailPane)));
+    QTest::keyClick(Frame(), Qt::Key_F6, Qt::ShiftModifier);
+    EXPECT_TRUE(focusIn(Frame()->PaneDock(CMainFrame::kNodeTreePane)));
+    QTest::keyClick(Frame(), Qt::Key_F6, Qt::ShiftModifier);
+    EXPECT_TRUE(focusIn(Frame()->ActiveChildFrame()->View()));
 }
 
 }  // namespace

@@ -81,6 +81,27 @@ QIcon IconNamed(const QString& name) {
     return icon;
 }
 
+// Lists of numbers are kept as one text, "57600,57601".
+QList<int> ReadIntList(const QSettings& settings, const QString& key) {
+    QList<int> values;
+    for (const QString& part : settings.value(key).toString().split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int value = part.trimmed().toInt(&ok);
+        if (ok) {
+            values.append(value);
+        }
+    }
+    return values;
+}
+
+void WriteIntList(QSettings& settings, const QString& key, const QList<int>& values) {
+    QStringList parts;
+    for (const int value : values) {
+        parts.append(QString::number(value));
+    }
+    settings.setValue(key, parts.join(u','));
+}
+
 // "&1 name" for files in the working folder, "&1 /full/path" for the others.
 QString RecentFileText(int index, const QString& path) {
     const QFileInfo info(path);
@@ -132,6 +153,38 @@ bool CMainFrame::LoadFrame() {
         };
         connect(tabs, &QTabBar::currentChanged, this, showActiveClose);
     }
+    // A menu of the open document windows at the right edge of the tab area.
+    m_pDocumentMenuButton = new QToolButton(m_pMdiArea);
+    m_pDocumentMenuButton->setObjectName(QStringLiteral("DocumentMenuButton"));
+    m_pDocumentMenuButton->setArrowType(Qt::DownArrow);
+    m_pDocumentMenuButton->setAutoRaise(true);
+    m_pDocumentMenuButton->setPopupMode(QToolButton::InstantPopup);
+    m_pDocumentMenuButton->setToolTip(QStringLiteral("Open documents"));
+    m_pDocumentMenuButton->setStyleSheet(
+        QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    auto* documentMenu = new QMenu(m_pDocumentMenuButton);
+    connect(documentMenu, &QMenu::aboutToShow, this, [this, documentMenu] {
+        documentMenu->clear();
+        for (QMdiSubWindow* window : m_pMdiArea->subWindowList()) {
+            auto* frame = qobject_cast<CChildFrame*>(window);
+            if (frame == nullptr || frame->isHidden()) {
+                continue;
+            }
+            QString title = frame->windowTitle();
+            QAction* action = documentMenu->addAction(title.replace(u'&', QStringLiteral("&&")));
+            action->setCheckable(true);
+            action->setChecked(frame == m_pActiveFrame);
+            connect(action, &QAction::triggered, this,
+                    [this, target = QPointer<CChildFrame>(frame)] {
+                        if (target) {
+                            ActivateChildFrame(target);
+                        }
+                    });
+        }
+    });
+    m_pDocumentMenuButton->setMenu(documentMenu);
+    m_pDocumentMenuButton->hide();
+    m_pMdiArea->installEventFilter(this);
 
     CreateActions();
     CreateMenus();
@@ -530,6 +583,7 @@ void CMainFrame::AddCustomizeButton(QToolBar* bar) {
     button->setAutoRaise(true);
     button->setPopupMode(QToolButton::InstantPopup);
     button->setToolTip(QStringLiteral("Customize..."));
+    button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     button->setMaximumWidth(14);
     auto* menu = new QMenu(button);
     menu->addAction(m_actions.value(ID_VIEW_CUSTOMIZE));
@@ -756,8 +810,7 @@ void CMainFrame::LoadToolBarSettings() {
     auto settings = OpenSettings();
     settings->beginGroup(QString::fromLatin1(kKeyToolbars));
     m_hiddenStandardButtons.clear();
-    for (const QVariant& value : settings->value(QStringLiteral("StandardHidden")).toList()) {
-        const int id = value.toInt();
+    for (const int id : ReadIntList(*settings, QStringLiteral("StandardHidden"))) {
         if (kStandardButtons.contains(id) && id != 0) {
             m_hiddenStandardButtons.append(id);
         }
@@ -773,14 +826,15 @@ void CMainFrame::LoadToolBarSettings() {
         if (entry.m_nId < ID_TOOLS_USER_FIRST || entry.m_nId > ID_TOOLS_USER_LAST) {
             continue;
         }
-        for (const QVariant& value : settings->value(QStringLiteral("Commands")).toList()) {
-            if (m_actions.contains(value.toInt())) {
-                entry.m_commands.append(value.toInt());
+        for (const int id : ReadIntList(*settings, QStringLiteral("Commands"))) {
+            if (m_actions.contains(id) && !entry.m_commands.contains(id)) {
+                entry.m_commands.append(id);
             }
         }
-        const QVariantList images = settings->value(QStringLiteral("Images")).toList();
+        // Pairs of command and image index.
+        const QList<int> images = ReadIntList(*settings, QStringLiteral("Images"));
         for (int k = 0; k + 1 < images.size(); k += 2) {
-            entry.m_images.insert(images.at(k).toInt(), images.at(k + 1).toInt());
+            entry.m_images.insert(images.at(k), images.at(k + 1));
         }
         auto* bar = new QToolBar(name.isEmpty() ? QStringLiteral("Custom") : name, this);
         bar->setObjectName(QStringLiteral("UserToolBar%1").arg(entry.m_nId));
@@ -797,11 +851,7 @@ void CMainFrame::LoadToolBarSettings() {
 void CMainFrame::SaveToolBarSettings() const {
     auto settings = OpenSettings();
     settings->beginGroup(QString::fromLatin1(kKeyToolbars));
-    QVariantList hidden;
-    for (const int id : m_hiddenStandardButtons) {
-        hidden.append(id);
-    }
-    settings->setValue(QStringLiteral("StandardHidden"), hidden);
+    WriteIntList(*settings, QStringLiteral("StandardHidden"), m_hiddenStandardButtons);
     settings->remove(QStringLiteral("User"));
     settings->beginWriteArray(QStringLiteral("User"), static_cast<int>(m_userToolBars.size()));
     for (int i = 0; i < m_userToolBars.size(); ++i) {
@@ -809,17 +859,12 @@ void CMainFrame::SaveToolBarSettings() const {
         settings->setArrayIndex(i);
         settings->setValue(QStringLiteral("Id"), entry.m_nId);
         settings->setValue(QStringLiteral("Name"), entry.m_pBar->windowTitle());
-        QVariantList commands;
-        for (const int id : entry.m_commands) {
-            commands.append(id);
-        }
-        settings->setValue(QStringLiteral("Commands"), commands);
-        QVariantList images;
+        WriteIntList(*settings, QStringLiteral("Commands"), entry.m_commands);
+        QList<int> images;
         for (auto it = entry.m_images.cbegin(); it != entry.m_images.cend(); ++it) {
-            images.append(it.key());
-            images.append(it.value());
+            images << it.key() << it.value();
         }
-        settings->setValue(QStringLiteral("Images"), images);
+        WriteIntList(*settings, QStringLiteral("Images"), images);
     }
     settings->endArray();
     settings->endGroup();
@@ -1041,6 +1086,27 @@ void CMainFrame::ActivateChildFrame(CChildFrame* frame) {
     OnSubWindowActivated(frame);
 }
 
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_pMdiArea && event->type() == QEvent::Resize) {
+        PlaceDocumentMenuButton();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::PlaceDocumentMenuButton() {
+    const auto* tabs = m_pMdiArea->findChild<QTabBar*>();
+    const bool any = tabs != nullptr && tabs->isVisible() && !m_pApp->Documents().empty();
+    m_pDocumentMenuButton->setVisible(any);
+    if (!any) {
+        return;
+    }
+    const int height = std::max(16, tabs->height() - 4);
+    m_pDocumentMenuButton->setGeometry(m_pMdiArea->width() - height - 2,
+                                       tabs->geometry().top() + (tabs->height() - height) / 2,
+                                       height, height);
+    m_pDocumentMenuButton->raise();
+}
+
 void CMainFrame::OnSubWindowActivated(QMdiSubWindow* window) {
     auto* frame = qobject_cast<CChildFrame*>(window);
     if (frame != nullptr && frame != m_pActiveFrame && !frame->isHidden()) {
@@ -1053,6 +1119,7 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow* window) {
     UpdateMenus();
     UpdateTitle();
     UpdateCommandStates();
+    PlaceDocumentMenuButton();
 }
 
 void CMainFrame::OnChildFrameClosed(CChildFrame* frame) {
@@ -1064,6 +1131,7 @@ void CMainFrame::OnChildFrameClosed(CChildFrame* frame) {
     UpdateTitle();
     UpdateCommandStates();
     RebuildWindowMenu();
+    PlaceDocumentMenuButton();
 }
 
 CKestrel2Doc* CMainFrame::ActiveDocument() const {

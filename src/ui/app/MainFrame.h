@@ -23,6 +23,7 @@ class QMdiSubWindow;
 class QMenu;
 class QTimer;
 class QToolBar;
+class QToolButton;
 
 namespace kestrel::ui {
 
@@ -153,6 +154,8 @@ class CMainFrame : public QMainWindow {
     void CreateStatusBar();
     void CreateDockingWindows();
     void OnSubWindowActivated(QMdiSubWindow* window);
+    void PlaceDocumentMenuButton();
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void OnCommand(int id);
     void RebuildUserToolBar(CUserToolBar& entry);
     CUserToolBar* FindUserToolBar(const QToolBar* bar);
@@ -162,6 +165,7 @@ class CMainFrame : public QMainWindow {
 
     CKestrel2App* m_pApp;
     QMdiArea* m_pMdiArea = nullptr;
+    QToolButton* m_pDocumentMenuButton = nullptr;  // the open windows, right of the tabs
     QHash<int, QAction*> m_actions;
     QActionGroup* m_pLookGroup = nullptr;
     QList<QAction*> m_recentActions;
