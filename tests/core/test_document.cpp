@@ -159,6 +159,28 @@ TEST_F(DocumentFiles, SaveWritesTheBuiltTextByteForByteAndTheSameBytesTwice) {
     EXPECT_EQ(Entries(), std::vector<std::string>{"out.dbc"});
 }
 
+// No size limit: a text larger than 1 MiB is written whole.
+TEST_F(DocumentFiles, LargeDatabaseIsWrittenWhole) {
+    std::string text = "BU_: A\r\n";
+    for (int m = 0; m < 300; ++m) {
+        text += "BO_ " + std::to_string(m) + " M" + std::to_string(m) + ": 8 A\r\n";
+        for (int s = 0; s < 64; ++s) {
+            text += " SG_ S" + std::to_string(s) + " : " + std::to_string(s) +
+                    "|1@1+ (0.5,0) [0|0.5] \"unit\" Vector__XXX\r\n";
+        }
+    }
+    CDBCFileOperate db;
+    CNullMessageSink sink;
+    ASSERT_EQ(OpenDatabaseBytes(text, db, sink), EOpenResult::kOpened);
+    const fs::path path = m_dir / "large.dbc";
+    std::string error;
+    ASSERT_EQ(SaveDatabase(db, path.string(), &error), ESaveResult::kSaved) << error;
+    std::string expected;
+    BuildDbcText(db, expected);
+    EXPECT_GT(expected.size(), 1u << 20);
+    EXPECT_EQ(ReadAll(path), expected);
+}
+
 TEST_F(DocumentFiles, NothingIsWrittenWithoutNodes) {
     const fs::path path = m_dir / "old.dbc";
     WriteAll(path, "old content");
