@@ -12,7 +12,7 @@ if [ $# -eq 0 ]; then
   set -- examples/demo.dbc
 fi
 scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTREL_BUILD_UI=ON >/dev/null
 cmake --build build --target kestrel
 if [ -n "${KESTREL_SCREENSHOT:-}" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1600x1000x24" build/src/ui/kestrel "$@"
