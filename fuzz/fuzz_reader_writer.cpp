@@ -1,6 +1,8 @@
-// Any bytes: reading never crashes, hangs or leaks; a text that loads is saved,
-// read again and must give the same database, and saving that one again must
-// give the same bytes.
+// Any bytes: reading never crashes, hangs or leaks. A text that loads is saved
+// and read again: the written text must load and give the same database, and
+// saving that one again must give the same bytes. The few databases a DBC file
+// cannot express (see the checks below, each with its reason) are written
+// and, where they still load, read again, but not compared.
 
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +32,25 @@ bool HasRepeatedNodeNames(const kestrel::CDBCFileOperate& db) {
     std::unordered_set<std::string_view> names;
     for (const auto& node : db.m_arrNodes) {
         if (!names.insert(node->m_szName).second) return true;
+    }
+    return false;
+}
+
+// One "BA_DEF_DEF_" line sets the default of the first definition of its name
+// in each of the four lists. When a name is defined in several lists, their
+// defaults may differ in a way no one line can give (a default read between
+// the definitions); the writer picks a line that serves all of them when one
+// exists, which the unit tests check.
+bool HasNamesInSeveralDefinitionLists(const kestrel::CDBCFileOperate& db) {
+    std::unordered_set<std::string_view> seen;
+    for (const auto* list : {&db.m_vecNetworkAttrDefs, &db.m_vecNodeAttrDefs,
+                             &db.m_vecMessageAttrDefs, &db.m_vecSignalAttrDefs}) {
+        std::unordered_set<std::string_view> inList;
+        for (const auto& def : *list) {
+            if (inList.insert(def.m_szName).second && !seen.insert(def.m_szName).second) {
+                return true;
+            }
+        }
     }
     return false;
 }
@@ -117,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Fail("the written text does not load", "line " + std::to_string(second.LastLoadLine()),
              text);
     }
-    if (HasRepeatedNodeNames(first)) return 0;
+    if (HasRepeatedNodeNames(first) || HasNamesInSeveralDefinitionLists(first)) return 0;
     std::string difference;
     if (!CompareDatabases(first, second, &difference)) {
         Fail("the database read back differs", difference, text);

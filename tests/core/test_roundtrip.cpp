@@ -108,6 +108,9 @@ TEST(RoundTrip, FilesThatNeedCare) {
         {"same attribute name for nodes and messages",
          test::Lines({"BU_: A", "BA_DEF_ BU_ \"X\" STRING ;", "BA_DEF_ BO_ \"X\" INT 0 99;",
                       "BA_DEF_DEF_ \"X\" \"12\";"})},
+        {"same attribute name as integer and floating number",
+         test::Lines({"BU_: A", "BA_DEF_ BO_ \"X\" INT 0 9;", "BA_DEF_ SG_ \"X\" FLOAT 0 9;",
+                      "BA_DEF_DEF_ \"X\" 0.25;"})},
         {"default given after the values",
          test::Lines(
              {"BU_: A", "BA_DEF_ \"X\" FLOAT 0 1;", "BA_ \"X\" 0.25;", "BA_DEF_DEF_ \"X\" 0.5;"})},

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "text/Numbers.h"
 
@@ -405,20 +407,91 @@ void AppendEnvVarLine(std::string& out, const CEnvVarRecord& ev) {
     out += kCrLf;
 }
 
+// The text the reader hands to SetAttrDefault for a definition's default line.
+std::string DefaultText(const CAttrRecord& def) {
+    std::string text;
+    switch (def.m_nValueType) {
+        case kAttrString:
+            return def.m_default.m_text;
+        case kAttrEnum: {
+            const std::string* name = def.EnumName(def.m_default.m_int);
+            return name ? *name : std::string();
+        }
+        case kAttrFloat:
+            AppendDouble(text, def.m_default.m_float);
+            return text;
+        case kAttrInt:
+        case kAttrHex:
+            AppendInt(text, def.m_default.m_int);
+            return text;
+        default:
+            return text;
+    }
+}
+
+bool SameDefault(const CAttrRecord& def, const CAttrSlot& slot) {
+    switch (def.m_nValueType) {
+        case kAttrString:
+            return slot.m_text == def.m_default.m_text;
+        case kAttrEnum:
+        case kAttrInt:
+        case kAttrHex:
+            return slot.m_int == def.m_default.m_int;
+        case kAttrFloat:
+            return slot.m_float == def.m_default.m_float ||
+                   (std::isnan(slot.m_float) && std::isnan(def.m_default.m_float));
+        default:
+            return true;
+    }
+}
+
+// True when reading the default line of candidate gives every definition of
+// the group its own default.
+bool ServesAll(const CAttrRecord& candidate, const std::vector<const CAttrRecord*>& group) {
+    const std::string text = DefaultText(candidate);
+    for (const CAttrRecord* def : group) {
+        CAttrRecord fresh = *def;
+        fresh.m_default = CAttrSlot();
+        SetAttrDefault(fresh, text);
+        if (!SameDefault(*def, fresh.m_default)) return false;
+    }
+    return true;
+}
+
 // The reader applies a "BA_DEF_DEF_" line to the first definition of that name
-// in each of the four lists. A second definition of a name therefore never got
-// a default from a file, and a line written for it would overwrite the first
-// one's default when read back: one default line per name, from its first
-// definition.
+// in each of the four lists. A later definition of a name in the same list
+// therefore never got a default from a file, and a line written for it would
+// overwrite the first one's default when read back; and one line sets the
+// default of every list's definition of the name. So one line is written per
+// name: the default of its first definition, or, when the name is defined in
+// several lists, of the first definition whose text gives every one of them
+// its default.
 void AppendDefaults(const CDBCFileOperate& db, std::string& out) {
-    std::unordered_set<std::string_view> written;
+    std::vector<std::string_view> order;
+    std::unordered_map<std::string_view, std::vector<const CAttrRecord*>> groups;
     for (const auto* list : {&db.m_vecNetworkAttrDefs, &db.m_vecNodeAttrDefs,
                              &db.m_vecMessageAttrDefs, &db.m_vecSignalAttrDefs}) {
+        std::unordered_set<std::string_view> inList;
         for (const CAttrRecord& def : *list) {
-            if (!written.insert(def.m_szName).second) continue;
-            out += "BA_DEF_DEF_ ";
-            AppendAttrDefault(out, def);
+            if (!inList.insert(def.m_szName).second) continue;
+            auto& group = groups[def.m_szName];
+            if (group.empty()) order.push_back(def.m_szName);
+            group.push_back(&def);
         }
+    }
+    for (std::string_view name : order) {
+        const auto& group = groups[name];
+        const CAttrRecord* chosen = group.front();
+        if (group.size() > 1) {
+            for (const CAttrRecord* candidate : group) {
+                if (ServesAll(*candidate, group)) {
+                    chosen = candidate;
+                    break;
+                }
+            }
+        }
+        out += "BA_DEF_DEF_ ";
+        AppendAttrDefault(out, *chosen);
     }
 }
 
