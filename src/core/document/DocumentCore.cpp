@@ -1,7 +1,5 @@
 #include "document/DocumentCore.h"
 
-#include "document/MappedFile.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "document/MappedFile.h"
 #include "writer/DbcWriter.h"
 
 namespace kestrel {
