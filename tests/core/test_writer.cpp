@@ -199,7 +199,7 @@ TEST(Writer, SignalLines) {
          " SG_ S : 0|1@0+ (0.001000,0.000000) [0.000000|65.535000]  \r\n"},
         {"infinities keep one text that reads as floating",
          [=](CSIGData* s) { SetDoubles(s, 1, inf, inf, -inf, inf); },
-         " SG_ S : 0|1@0+ (1e999,inf) [-inf|inf]  \r\n"},
+         " SG_ S : 0|1@0+ (inf.,inf) [-inf|inf]  \r\n"},
         {"multiplexor", [](CSIGData* s) { s->m_nMuxMode = kMuxMultiplexor; },
          " SG_ S M : 0|1@0+ (0,0) [0|0]  \r\n"},
         {"multiplexed signal",

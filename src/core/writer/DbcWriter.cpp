@@ -148,25 +148,18 @@ void AppendReceivers(std::string& out, const CSIGData& signal) {
 // Scaling and range of a signal held as floating numbers. The reader takes the
 // four numbers as floating when any of their texts has a decimal point or an
 // exponent. The text of a finite number always has one; when all four are
-// infinities or NaNs, an infinity is written in exponent form.
+// infinities or NaNs ("inf", "nan"), the first is followed by a point, which
+// the reader's number conversion passes over.
 void AppendFloatScaling(std::string& out, const CSIGData& signal) {
     const double values[4] = {signal.m_factor.AsDouble(), signal.m_offset.AsDouble(),
                               signal.m_minimum.AsDouble(), signal.m_maximum.AsDouble()};
-    int exponentForm = -1;
-    if (std::none_of(std::begin(values), std::end(values),
-                     [](double v) { return std::isfinite(v); })) {
-        for (int i = 0; i < 4 && exponentForm < 0; ++i) {
-            if (std::isinf(values[i])) exponentForm = i;
-        }
-    }
+    const bool anyFinite = std::any_of(std::begin(values), std::end(values),
+                                       [](double v) { return std::isfinite(v); });
     const char* separators[4] = {"(", ",", ") [", "|"};
     for (int i = 0; i < 4; ++i) {
         out += separators[i];
-        if (i == exponentForm) {
-            out += values[i] < 0 ? "-1e999" : "1e999";
-        } else {
-            AppendDouble(out, values[i]);
-        }
+        AppendDouble(out, values[i]);
+        if (i == 0 && !anyFinite) out += '.';
     }
     out += "] ";
 }
