@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
+#include <string_view>
 
 #include "TestSupport.h"
 
@@ -29,18 +29,30 @@ std::string ReadAll(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+bool EndsWith(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+// The texts the reader may show, with the support address and signal names
+// left open.
 bool IsReaderMessage(const std::string& text) {
-    static const std::regex known(
-        "Read DBC File Error\\.Please Send to Author .* to get support|"
-        "Not support dbc version Please Send to Author .* to get support|"
-        "Not Support TAGs finded4,please contact author for support|"
-        "\\S+ Sig out of range\r\n Please change it and try re-open with Kestrel\\+|"
-        "\\S+ size is zero\r\n Please change it and try re-open with Kestrel\\+|"
-        "Comment Setting Error|"
-        "Please Send this dbc to author\\(.*\\) to get the support\n|"
-        "Please Send dbc file to Author .* to Get support|"
-        "Please Send to Author .* to Get support1");
-    return std::regex_match(text, known);
+    const std::string_view retry = "\r\n Please change it and try re-open with Kestrel+";
+    return (StartsWith(text, "Read DBC File Error.Please Send to Author ") &&
+            EndsWith(text, " to get support")) ||
+           (StartsWith(text, "Not support dbc version Please Send to Author ") &&
+            EndsWith(text, " to get support")) ||
+           text == "Not Support TAGs finded4,please contact author for support" ||
+           EndsWith(text, std::string(" Sig out of range") + std::string(retry)) ||
+           EndsWith(text, std::string(" size is zero") + std::string(retry)) ||
+           text == "Comment Setting Error" ||
+           (StartsWith(text, "Please Send this dbc to author(") &&
+            EndsWith(text, ") to get the support\n")) ||
+           (StartsWith(text, "Please Send dbc file to Author ") &&
+            EndsWith(text, " to Get support")) ||
+           (StartsWith(text, "Please Send to Author ") && EndsWith(text, " to Get support1"));
 }
 
 TEST(ReaderCorpus, EveryFileLoadsOrIsRefusedWithTheReadersMessages) {

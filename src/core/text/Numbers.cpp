@@ -101,13 +101,16 @@ bool LooksFloating(std::string_view text) {
 }
 
 std::string FormatFixed6(double value) {
-    char buffer[512];
+    // The same text as printf("%f"), without its locale and parsing of a format.
+    if (std::isfinite(value)) {
+        char buffer[400];  // the largest double has 309 digits before the point
+        const auto result =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+        if (result.ec == std::errc()) return std::string(buffer, result.ptr);
+    }
+    char buffer[32];
     const int n = std::snprintf(buffer, sizeof buffer, "%f", value);
-    if (n >= 0 && static_cast<size_t>(n) < sizeof buffer) return std::string(buffer, n);
-    std::string big(static_cast<size_t>(n) + 1, '\0');
-    std::snprintf(big.data(), big.size(), "%f", value);
-    big.resize(static_cast<size_t>(n));
-    return big;
+    return std::string(buffer, static_cast<size_t>(n > 0 ? n : 0));
 }
 
 std::string FormatInt(int64_t value) {
