@@ -13,6 +13,7 @@
 #include "model/AttrRecord.h"
 #include "model/Element.h"
 #include "model/MessageSink.h"
+#include "model/TextHash.h"
 
 namespace kestrel {
 
@@ -134,11 +135,7 @@ class CDBCFileOperate {
     void IndexMessage(CMSGData* message, int nodeIndex);
     void NotifyKey(uint32_t oldKey, uint32_t newKey);
 
-    struct TextHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    using NameIndex = std::unordered_map<std::string, int, TextHash, std::equal_to<>>;
+    using NameIndex = CTextMap<int>;
     // name -> first node index; id -> first message (node order, then message order)
     NameIndex m_nodeIndex;
     struct MessageEntry {

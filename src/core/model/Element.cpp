@@ -19,6 +19,15 @@ namespace {
 constexpr size_t kIndexThreshold = 64;
 }
 
+bool IsPseudoNodeName(std::string_view name) {
+    if (name.size() != kPseudoNodeName.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+        if (lower(name[i]) != lower(kPseudoNodeName[i])) return false;
+    }
+    return true;
+}
+
 CMSGData::CMSGData(CDBCFileOperate* database) : CDBCElementBase(database) {
     m_nKind = kKindMessage;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/AttrRecord.h"
@@ -27,6 +28,11 @@ enum EElementKind : int {
 };
 
 constexpr uint32_t kBusKey = 0x80000000u;
+
+// The pseudo-node that stands for no transmitter and no receiver; a node list
+// names it in any letter case.
+inline constexpr std::string_view kPseudoNodeName = "Vector__XXX";
+bool IsPseudoNodeName(std::string_view name);
 
 class CDBCElementBase {
   public:

@@ -8,17 +8,6 @@ namespace kestrel {
 
 namespace {
 
-constexpr std::string_view kPseudoNode = "Vector__XXX";
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 // "a<sep1>b<sep2>": the text after the opening character up to the first
 // separator, and from there up to the closing one (or the end).
 void SplitPair(std::string_view token, char open, char middle, char close, std::string_view* first,
@@ -49,13 +38,13 @@ int CDbcReader::HandleNodes(std::string_view rest) {
     std::string_view token;
     size_t length = 0;
     while (tokens.Take(' ', &token, &length)) {
-        if (length == 0 || EqualsIgnoreCase(token, kPseudoNode)) continue;
+        if (length == 0 || IsPseudoNodeName(token)) continue;
         auto node = std::make_unique<CNODEData>(&m_db);
         node->m_szName.assign(token);
         m_db.AppendNode(std::move(node));
     }
     auto pseudo = std::make_unique<CNODEData>(&m_db);
-    pseudo->m_szName.assign(kPseudoNode);
+    pseudo->m_szName.assign(kPseudoNodeName);
     m_db.AppendNode(std::move(pseudo));
     return 1;
 }

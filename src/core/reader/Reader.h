@@ -8,6 +8,7 @@
 
 #include "model/Database.h"
 #include "model/MessageSink.h"
+#include "model/TextHash.h"
 
 namespace kestrel {
 
@@ -60,11 +61,7 @@ class CDbcReader {
     IMessageSink& m_sink;
     std::string_view m_text;
     long m_nLine = 0;
-    struct TextHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    std::unordered_map<std::string, size_t, TextHash, std::equal_to<>> m_defIndex[kDefListCount];
+    CTextMap<size_t> m_defIndex[kDefListCount];
     std::vector<int> m_scratchIndices;
 };
 

@@ -113,10 +113,16 @@ std::string FormatFixed6(double value) {
     return std::string(buffer, static_cast<size_t>(n > 0 ? n : 0));
 }
 
-std::string FormatInt(int64_t value) {
+void AppendInt(std::string& out, int64_t value) {
     char buffer[24];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    out.append(buffer, result.ptr);
+}
+
+std::string FormatInt(int64_t value) {
+    std::string out;
+    AppendInt(out, value);
+    return out;
 }
 
 std::string FormatDoubleShortest(double value) {
@@ -125,12 +131,23 @@ std::string FormatDoubleShortest(double value) {
     return std::string(buffer, result.ptr);
 }
 
-std::string FormatDoubleRoundTrip(double value) {
-    std::string fixed = FormatFixed6(value);
+void AppendDoubleRoundTrip(std::string& out, double value) {
+    char buffer[400];  // "%f" of the largest double: 309 digits, point, 6 decimals
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    const std::string_view fixed(buffer, static_cast<size_t>(result.ptr - buffer));
     const double back = ParseAtof(fixed);
-    if (back == value && std::signbit(back) == std::signbit(value)) return fixed;
-    if (std::isnan(value)) return fixed;  // "nan" or "-nan" reads back as a NaN
-    return FormatDoubleShortest(value);
+    if (std::isnan(value) || (back == value && std::signbit(back) == std::signbit(value))) {
+        out += fixed;  // "nan" or "-nan" reads back as a NaN
+        return;
+    }
+    result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+std::string FormatDoubleRoundTrip(double value) {
+    std::string out;
+    AppendDoubleRoundTrip(out, value);
+    return out;
 }
 
 }  // namespace kestrel

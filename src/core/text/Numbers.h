@@ -22,6 +22,10 @@ bool IsAllDigits(std::string_view text);
 // holds a decimal point or an exponent.
 bool LooksFloating(std::string_view text);
 
+// Appending forms of the formatting below, for builders of long texts.
+void AppendInt(std::string& out, int64_t value);
+void AppendDoubleRoundTrip(std::string& out, double value);
+
 // printf("%f") of the value.
 std::string FormatFixed6(double value);
 // printf("%d")-like decimal of a 64-bit integer.

@@ -42,29 +42,6 @@ constexpr std::string_view kHeader =
 static_assert(kHeader.size() == 285);
 
 constexpr std::string_view kCrLf = "\r\n";
-constexpr std::string_view kPseudoNode = "Vector__XXX";
-
-void AppendInt(std::string& out, int64_t value) {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
-}
-
-// The text FormatDoubleRoundTrip gives, without its temporary strings: "%f"
-// when that reads back to the same value, else the shortest text that does.
-// to_chars in fixed form with precision 6 gives printf's "%f" text.
-void AppendDouble(std::string& out, double value) {
-    char buffer[400];  // "%f" of the largest double: 309 digits, point, 6 decimals
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
-    const std::string_view fixed(buffer, static_cast<size_t>(result.ptr - buffer));
-    const double back = ParseAtof(fixed);
-    if (std::isnan(value) || (back == value && std::signbit(back) == std::signbit(value))) {
-        out += fixed;
-        return;
-    }
-    result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
-}
 
 // A token that opens a double quote and never closes it runs to the end of its
 // line when read back, so nothing may follow it on the line.
@@ -75,18 +52,6 @@ bool IsOpenQuoted(std::string_view text) {
 // A token that is one quoted text, from its opening to its closing quote.
 bool IsClosedQuoted(std::string_view text) {
     return text.size() >= 2 && text.front() == '"' && text.find('"', 1) == text.size() - 1;
-}
-
-bool IsPseudoNodeName(std::string_view name) {
-    if (name.size() != kPseudoNode.size()) return false;
-    for (size_t i = 0; i < name.size(); ++i) {
-        char c = name[i];
-        char p = kPseudoNode[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (p >= 'A' && p <= 'Z') p = static_cast<char>(p - 'A' + 'a');
-        if (c != p) return false;
-    }
-    return true;
 }
 
 // The reader drops the pseudo-node's name from a node list and appends one
@@ -158,7 +123,7 @@ void AppendFloatScaling(std::string& out, const CSIGData& signal) {
     const char* separators[4] = {"(", ",", ") [", "|"};
     for (int i = 0; i < 4; ++i) {
         out += separators[i];
-        AppendDouble(out, values[i]);
+        AppendDoubleRoundTrip(out, values[i]);
         if (i == 0 && !anyFinite) out += '.';
     }
     out += "] ";
@@ -284,9 +249,9 @@ void AppendAttrDefinition(std::string& out, const CAttrRecord& def) {
         }
         case kAttrFloat:
             out += "FLOAT ";
-            AppendDouble(out, def.m_dMin);
+            AppendDoubleRoundTrip(out, def.m_dMin);
             out += ' ';
-            AppendDouble(out, def.m_dMax);
+            AppendDoubleRoundTrip(out, def.m_dMax);
             out += " ;";
             break;
         case kAttrInt:
@@ -321,7 +286,7 @@ void AppendAttrDefault(std::string& out, const CAttrRecord& def) {
             break;
         }
         case kAttrFloat:
-            AppendDouble(out, def.m_default.m_float);
+            AppendDoubleRoundTrip(out, def.m_default.m_float);
             out += " ;";
             break;
         case kAttrInt:
@@ -355,7 +320,7 @@ void AppendAttrValuePart(std::string& out, const CAttrRecord& value, bool wholeL
             AppendInt(out, value.m_value.m_int);
             break;
         case kAttrFloat:
-            AppendDouble(out, value.m_value.m_float);
+            AppendDoubleRoundTrip(out, value.m_value.m_float);
             break;
         default:
             break;
@@ -380,15 +345,15 @@ void AppendEnvVarLine(std::string& out, const CEnvVarRecord& ev) {
     out += IsClosedQuoted(ev.m_szName) ? " " : ": ";
     AppendInt(out, ev.m_nType);
     out += " [";
-    AppendDouble(out, ev.m_dMin);
+    AppendDoubleRoundTrip(out, ev.m_dMin);
     out += '|';
-    AppendDouble(out, ev.m_dMax);
+    AppendDoubleRoundTrip(out, ev.m_dMax);
     out += "] ";
     // Every field is one token when read back; empty ones get the form the
     // format gives them so that the fields after them keep their places.
     out += ev.m_szUnit.empty() ? std::string_view("\"\"") : std::string_view(ev.m_szUnit);
     out += ' ';
-    AppendDouble(out, ev.m_dInitial);
+    AppendDoubleRoundTrip(out, ev.m_dInitial);
     out += ' ';
     AppendInt(out, ev.m_nId);
     out += ' ';
@@ -411,7 +376,7 @@ std::string DefaultText(const CAttrRecord& def) {
             return name ? *name : std::string();
         }
         case kAttrFloat:
-            AppendDouble(text, def.m_default.m_float);
+            AppendDoubleRoundTrip(text, def.m_default.m_float);
             return text;
         case kAttrInt:
         case kAttrHex:
