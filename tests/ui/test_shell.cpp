@@ -352,6 +352,23 @@ TEST_F(ShellTest, DockLayoutIsKeptAcrossStarts) {
     EXPECT_TRUE(Frame()->PaneDock(CMainFrame::kNodeTreePane)->isHidden());
 }
 
+TEST_F(ShellTest, DockSizesAreKeptAcrossStarts) {
+    // Restored before the frame has its final size, the docks came back squeezed.
+    Start();
+    QDockWidget* tree = Frame()->PaneDock(CMainFrame::kNodeTreePane);
+    Frame()->resizeDocks({tree}, {260}, Qt::Horizontal);
+    QCoreApplication::processEvents();
+    const int width = tree->width();
+    ASSERT_GT(width, 200);
+    Stop();
+    for (int start = 0; start < 2; ++start) {
+        Start();
+        QCoreApplication::processEvents();
+        EXPECT_NEAR(Frame()->PaneDock(CMainFrame::kNodeTreePane)->width(), width, 4);
+        Stop();
+    }
+}
+
 TEST_F(ShellTest, AboutBoxShowsCaptionTextAndOk) {
     Start();
     CAboutDlg about(Frame());

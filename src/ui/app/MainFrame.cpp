@@ -204,7 +204,10 @@ bool CMainFrame::LoadFrame() {
     if (!geometry.isEmpty()) {
         restoreGeometry(geometry);
     }
-    m_bStateRestored = !state.isEmpty() && restoreState(state, kFrameStateVersion);
+    // The dock layout is restored once the window has its final size (see
+    // ShowInitially): restored into a window that is still small, the docks are
+    // squeezed and keep the squeezed widths.
+    m_savedState = state;
     SetDocumentMenu(false);
     FillToolbarsMenu(m_pToolbarsMenu);
     connect(this, &CMainFrame::UserToolBarsChanged, this,
@@ -222,10 +225,15 @@ void CMainFrame::ShowInitially() {
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             setGeometry(screen->availableGeometry());
         }
-        showMaximized();
-    } else {
-        show();
     }
+    // The frame always starts maximised; the kept geometry is the size it takes
+    // when the user restores it.
+    showMaximized();
+    // Restored into a window that does not have its final size yet, the docks
+    // would be squeezed and keep the squeezed widths.
+    QCoreApplication::sendPostedEvents();
+    m_bStateRestored = !m_savedState.isEmpty() && restoreState(m_savedState, kFrameStateVersion);
+    m_savedState.clear();
     if (!m_bStateRestored) {
         resizeDocks({m_docks[kNodeTreePane], m_docks[kPropertyPane]}, {200, 200}, Qt::Horizontal);
         resizeDocks({m_docks[kDetailPane]}, {200}, Qt::Vertical);

@@ -191,6 +191,7 @@ class CMainFrame : public QMainWindow {
     QPointer<CChildFrame> m_pActiveFrame;
     QPointer<CCustomizeDlg> m_pCustomizeDlg;
     bool m_bStateRestored = false;
+    QByteArray m_savedState;  // dock layout kept from the last run, restored once shown
 };
 
 }  // namespace kestrel::ui
