@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "TestSupport.h"
 #include "model/Database.h"
 
@@ -149,6 +151,38 @@ TEST(SignalOrder, OverlapsShareAFrameBit) {
         std::vector<int> marked;
         for (const auto& signal : message->m_arrSignals) marked.push_back(signal->m_bOverlapped);
         EXPECT_EQ(marked, c.marked);
+    }
+}
+
+TEST(SignalOrder, OverlapMarksAgreeWithEveryPairCompared) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<SignalRow> rows;
+        const int count = 1 + static_cast<int>(random() % 40);
+        for (int i = 0; i < count; ++i) {
+            rows.push_back({static_cast<int>(random() % 64), 1 + static_cast<int>(random() % 12),
+                            static_cast<int>(random() % 2), static_cast<int>(random() % 3),
+                            static_cast<int>(random() % 4)});
+        }
+        CDBCFileOperate db;
+        auto message = MakeMessage(db, rows);
+        std::vector<int> expected(rows.size(), 0);
+        for (size_t a = 0; a < rows.size(); ++a) {
+            for (size_t b = a + 1; b < rows.size(); ++b) {
+                const CSIGData& x = *message->m_arrSignals[a];
+                const CSIGData& y = *message->m_arrSignals[b];
+                const bool apart = x.m_nMuxMode == kMuxMultiplexed &&
+                                   y.m_nMuxMode == kMuxMultiplexed &&
+                                   x.m_nMuxValue != y.m_nMuxValue;
+                if (!apart && (x.FrameBits() & y.FrameBits()) != 0) expected[a] = expected[b] = 1;
+            }
+        }
+        const bool any = std::find(expected.begin(), expected.end(), 1) != expected.end();
+        EXPECT_EQ(message->MarkOverlaps(), any);
+        std::vector<int> marked;
+        for (const auto& signal : message->m_arrSignals) marked.push_back(signal->m_bOverlapped);
+        EXPECT_EQ(marked, expected);
     }
 }
 

@@ -45,24 +45,52 @@ void CMSGData::SortSignals() {
 }
 
 bool CMSGData::MarkOverlaps() {
+    // Two signals overlap when they share a frame bit, unless both are
+    // multiplexed with different switch values. Plain signals and multiplexors
+    // meet every other signal; a multiplexed signal meets those two kinds and the
+    // signals of its own switch value. Within each such group, a bit covered
+    // twice marks every signal of the group that covers it: linear in the
+    // number of signals, however many a message has.
     const size_t n = m_arrSignals.size();
     std::vector<uint64_t> bits(n);
-    for (size_t i = 0; i < n; ++i) bits[i] = m_arrSignals[i]->FrameBits();
-    bool any = false;
-    for (size_t a = 0; a < n; ++a) {
-        CSIGData& first = *m_arrSignals[a];
-        for (size_t b = a + 1; b < n; ++b) {
-            if ((bits[a] & bits[b]) == 0) continue;
-            CSIGData& second = *m_arrSignals[b];
-            // Signals of different switch values never share the frame at once.
-            if (first.m_nMuxMode == kMuxMultiplexed && second.m_nMuxMode == kMuxMultiplexed &&
-                first.m_nMuxValue != second.m_nMuxValue) {
-                continue;
-            }
-            first.m_bOverlapped = 1;
-            second.m_bOverlapped = 1;
-            any = true;
+    uint64_t plainSeen = 0, plainTwice = 0, multiplexedSeen = 0;
+    std::vector<std::pair<int32_t, size_t>> multiplexed;  // switch value, index
+    for (size_t i = 0; i < n; ++i) {
+        const CSIGData& signal = *m_arrSignals[i];
+        bits[i] = signal.FrameBits();
+        if (signal.m_nMuxMode == kMuxMultiplexed) {
+            multiplexed.emplace_back(signal.m_nMuxValue, i);
+            multiplexedSeen |= bits[i];
+        } else {
+            plainTwice |= plainSeen & bits[i];
+            plainSeen |= bits[i];
         }
+    }
+    bool any = false;
+    auto mark = [&](size_t i) {
+        m_arrSignals[i]->m_bOverlapped = 1;
+        any = true;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        if (m_arrSignals[i]->m_nMuxMode != kMuxMultiplexed &&
+            (bits[i] & (plainTwice | multiplexedSeen)) != 0) {
+            mark(i);
+        }
+    }
+    std::sort(multiplexed.begin(), multiplexed.end());
+    for (size_t first = 0; first < multiplexed.size();) {
+        size_t last = first;
+        uint64_t seen = 0, twice = 0;
+        for (; last < multiplexed.size() && multiplexed[last].first == multiplexed[first].first;
+             ++last) {
+            twice |= seen & bits[multiplexed[last].second];
+            seen |= bits[multiplexed[last].second];
+        }
+        for (size_t k = first; k < last; ++k) {
+            const size_t i = multiplexed[k].second;
+            if ((bits[i] & (twice | plainSeen)) != 0) mark(i);
+        }
+        first = last;
     }
     return any;
 }
