@@ -1,9 +1,7 @@
 #include <cstdio>
 
 #include "Commands.h"
-#include "PrintingSink.h"
-#include "document/DocumentCore.h"
-#include "model/Database.h"
+#include "OpenFile.h"
 
 namespace kestrel::cli {
 
@@ -16,18 +14,9 @@ int RunConvert(const std::vector<std::string>& args) {
     }
     const std::string& in = args[0];
     const std::string& out = args[1];
-    std::string bytes;
-    std::string error;
-    if (!ReadFileBytes(in, bytes, &error)) {
-        std::fprintf(stderr, "%s: %s\n", in.c_str(), error.c_str());
-        return 1;
-    }
     CDBCFileOperate db;
-    CPrintingSink sink(in, stdout);
-    if (OpenDatabaseBytes(bytes, db, sink) != EOpenResult::kOpened) {
-        std::printf("%s:%ld: refused\n", in.c_str(), db.LastLoadLine());
-        return 1;
-    }
+    if (OpenAndReport(in, db, stdout, stdout) != EOpenResult::kOpened) return 1;
+    std::string error;
     if (SaveDatabase(db, out, &error) != ESaveResult::kSaved) {
         std::fprintf(stderr, "%s: %s\n", out.c_str(), error.c_str());
         return 1;

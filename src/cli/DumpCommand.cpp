@@ -5,8 +5,7 @@
 #include <string>
 
 #include "Commands.h"
-#include "PrintingSink.h"
-#include "document/DocumentCore.h"
+#include "OpenFile.h"
 #include "model/Database.h"
 #include "text/CodePage.h"
 #include "text/Numbers.h"
@@ -354,18 +353,10 @@ int RunDump(const std::vector<std::string>& args) {
         return 2;
     }
     const std::string& path = args[0];
-    std::string error;
     CDBCFileOperate db;
-    CPrintingSink sink(path, stderr);
-    const EOpenResult result = OpenDatabase(path, db, sink, &error);
-    if (result == EOpenResult::kIoError) {
-        std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
-        return 2;
-    }
-    if (result != EOpenResult::kOpened) {
-        std::fprintf(stderr, "%s:%ld: refused\n", path.c_str(), db.LastLoadLine());
-        return 1;
-    }
+    // Messages and refusals go to standard error: standard output is the JSON.
+    const EOpenResult result = OpenAndReport(path, db, stderr, stderr);
+    if (result != EOpenResult::kOpened) return result == EOpenResult::kIoError ? 2 : 1;
     std::string out;
     CJsonWriter json(out);
     WriteDatabase(json, db);

@@ -1,0 +1,18 @@
+#pragma once
+// Opening a file for a subcommand, as the program opens it (reader, layout
+// check, element keys), with what happens printed.
+
+#include <cstdio>
+#include <string>
+
+#include "document/DocumentCore.h"
+#include "model/Database.h"
+
+namespace kestrel::cli {
+
+// Prints the messages raised while opening to `messages` as FILE:LINE: TEXT, an
+// I/O error to standard error and a refusal as FILE:LINE: refused to `refusals`.
+EOpenResult OpenAndReport(const std::string& path, CDBCFileOperate& db, std::FILE* messages,
+                          std::FILE* refusals);
+
+}  // namespace kestrel::cli
