@@ -250,20 +250,18 @@ CNODEData* CDBCFileOperate::AppendNode(std::unique_ptr<CNODEData> node) {
     return m_arrNodes.back().get();
 }
 
+void CDBCFileOperate::AppendMessage(int nodeIndex, std::unique_ptr<CMSGData> message) {
+    IndexMessage(message.get(), nodeIndex);
+    m_arrNodes[static_cast<size_t>(nodeIndex)]->m_arrMessages.push_back(std::move(message));
+}
+
 void CDBCFileOperate::AppendMessage(CNODEData* node, std::unique_ptr<CMSGData> message) {
-    int nodeIndex = 0;
-    // The transmitter is usually found by name just before; its position is
-    // looked up through the name index, with a scan for duplicate names.
-    const int byName = FindNodeIndex(node->m_szName);
-    if (byName >= 0 && m_arrNodes[static_cast<size_t>(byName)].get() == node) {
-        nodeIndex = byName;
-    } else {
-        for (size_t i = 0; i < m_arrNodes.size(); ++i) {
-            if (m_arrNodes[i].get() == node) nodeIndex = static_cast<int>(i);
+    for (size_t i = 0; i < m_arrNodes.size(); ++i) {
+        if (m_arrNodes[i].get() == node) {
+            AppendMessage(static_cast<int>(i), std::move(message));
+            return;
         }
     }
-    IndexMessage(message.get(), nodeIndex);
-    node->m_arrMessages.push_back(std::move(message));
 }
 
 void CDBCFileOperate::AppendEnvVar(CEnvVarRecord record) {

@@ -99,6 +99,8 @@ class CDBCFileOperate {
 
     // Building the tree; keeps the lookups indexed.
     CNODEData* AppendNode(std::unique_ptr<CNODEData> node);
+    // Appends a message to the node at nodeIndex in m_arrNodes.
+    void AppendMessage(int nodeIndex, std::unique_ptr<CMSGData> message);
     void AppendMessage(CNODEData* node, std::unique_ptr<CMSGData> message);
     void AppendEnvVar(CEnvVarRecord record);
     // Rebuilds every lookup index; call after an edit that renames, removes or

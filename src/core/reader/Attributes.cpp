@@ -17,14 +17,10 @@ std::vector<CAttrRecord>& CDbcReader::DefList(int which) {
     }
 }
 
-CAttrRecord* CDbcReader::FindDefMutable(int which, std::string_view name) {
+CAttrRecord* CDbcReader::FindDef(int which, std::string_view name) {
     auto& index = m_defIndex[which];
     auto it = index.find(name);
     return it == index.end() ? nullptr : &DefList(which)[it->second];
-}
-
-const CAttrRecord* CDbcReader::FindDef(int which, std::string_view name) {
-    return FindDefMutable(which, name);
 }
 
 void CDbcReader::AppendDef(int which, CAttrRecord record) {
@@ -106,7 +102,7 @@ int CDbcReader::HandleAttrDefault(std::string_view rest) {
     if (tokens.Take(' ', &token)) value = StripQuotes(token);
     bool found = false;
     for (int which = kNetworkDefs; which < kDefListCount; ++which) {
-        if (CAttrRecord* def = FindDefMutable(which, name)) {
+        if (CAttrRecord* def = FindDef(which, name)) {
             SetAttrDefault(*def, value);
             found = true;
         }
@@ -123,7 +119,7 @@ int CDbcReader::HandleAttrValue(std::string_view rest) {
     if (!tokens.Take(' ', &target)) return 0;
 
     std::vector<CAttrRecord>* values = nullptr;
-    const CAttrRecord* def = nullptr;
+    CAttrRecord* def = nullptr;
     if (target == "BU_" || target == "BU_:") {
         def = FindDef(kNodeDefs, name);
         if (!def || !tokens.Take(' ', &token)) return 0;
@@ -150,7 +146,7 @@ int CDbcReader::HandleAttrValue(std::string_view rest) {
         return 1;
     } else {
         // A network value: the second token is the value.
-        CAttrRecord* networkDef = FindDefMutable(kNetworkDefs, name);
+        CAttrRecord* networkDef = FindDef(kNetworkDefs, name);
         if (!networkDef) return 0;
         const std::string_view value = StripQuotes(target);
         SetAttrValue(*networkDef, value);

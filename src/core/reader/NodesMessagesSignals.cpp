@@ -75,16 +75,14 @@ int CDbcReader::HandleMessage(std::string_view rest) {
                 break;
         }
     }
-    CNODEData* node = nullptr;
-    if (hasTransmitter) {
-        node = m_db.FindNode(transmitter);
-    } else if (!m_db.m_arrNodes.empty()) {
-        node = m_db.m_arrNodes.front().get();
-    }
-    if (!node) return 0;
+    // A line without a transmitter takes the first node.
+    const int nodeIndex =
+        hasTransmitter ? m_db.FindNodeIndex(transmitter) : (m_db.m_arrNodes.empty() ? -1 : 0);
+    if (nodeIndex < 0) return 0;
+    CNODEData* node = m_db.m_arrNodes[static_cast<size_t>(nodeIndex)].get();
     message->m_pTransmitter = node;
     CMSGData* raw = message.get();
-    m_db.AppendMessage(node, std::move(message));
+    m_db.AppendMessage(nodeIndex, std::move(message));
     m_db.m_pCurMessage = raw;
     m_db.m_pCurNode = node;
     return 1;

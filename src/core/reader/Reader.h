@@ -53,8 +53,7 @@ class CDbcReader {
     // Definition lists, and name -> first position in each.
     enum EDefList { kNetworkDefs, kNodeDefs, kMessageDefs, kSignalDefs, kDefListCount };
     std::vector<CAttrRecord>& DefList(int which);
-    const CAttrRecord* FindDef(int which, std::string_view name);
-    CAttrRecord* FindDefMutable(int which, std::string_view name);
+    CAttrRecord* FindDef(int which, std::string_view name);
     void AppendDef(int which, CAttrRecord record);
 
     CDBCFileOperate& m_db;
