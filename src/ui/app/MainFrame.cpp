@@ -1036,6 +1036,22 @@ void CMainFrame::OnDocumentLoaded(CKestrel2Doc* doc) {
     }
 }
 
+void CMainFrame::NotifySelection(CKestrel2Doc* doc, uint32_t key, const IDocumentPane* sender) {
+    for (IDocumentPane* pane : m_panes) {
+        if (pane != nullptr && pane != sender && pane->BoundDocument() == doc) {
+            pane->OnSelectionChanged(doc, key);
+        }
+    }
+}
+
+void CMainFrame::NotifyDatabaseChanged(CKestrel2Doc* doc, EDatabaseChange change, uint32_t key) {
+    for (IDocumentPane* pane : m_panes) {
+        if (pane != nullptr && pane->BoundDocument() == doc) {
+            pane->OnDatabaseChanged(doc, change, key);
+        }
+    }
+}
+
 void CMainFrame::OnKeyChanged(CKestrel2Doc* doc, uint32_t oldKey, uint32_t newKey) {
     for (IDocumentPane* pane : m_panes) {
         if (pane != nullptr && pane->BoundDocument() == doc) {

@@ -14,6 +14,7 @@
 
 #include "app/ChildFrame.h"
 #include "app/CustomizeDlg.h"
+#include "document/DocumentPane.h"
 
 class QActionGroup;
 class QDockWidget;
@@ -84,6 +85,10 @@ class CMainFrame : public QMainWindow {
     // doc was loaded from a file: the panes catch up.
     void OnDocumentLoaded(CKestrel2Doc* doc);
     void OnKeyChanged(CKestrel2Doc* doc, uint32_t oldKey, uint32_t newKey);
+    // doc's selection step: every pane bound to doc but sender shows key.
+    void NotifySelection(CKestrel2Doc* doc, uint32_t key, const IDocumentPane* sender);
+    // An edit changed doc's database: every pane bound to doc follows.
+    void NotifyDatabaseChanged(CKestrel2Doc* doc, EDatabaseChange change, uint32_t key);
 
     // Document windows.
     void AddChildFrame(CChildFrame* frame);

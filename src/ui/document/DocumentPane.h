@@ -10,6 +10,19 @@ namespace kestrel::ui {
 
 class CKestrel2Doc;
 
+// What an edit did to a database, as the panes and the diagram are told.
+enum class EDatabaseChange {
+    // The own fields of the element of key changed (texts, numbers, flags);
+    // every key stays as it was.
+    kElementChanged,
+    // Elements are about to be added, removed or renumbered: drop every
+    // pointer into the element tree (models begin their reset).
+    kStructureAboutToChange,
+    // They were: rebuild from the database (models end their reset). key is
+    // the element to show afterwards, 0 for none.
+    kStructureChanged,
+};
+
 class IDocumentPane {
   public:
     virtual ~IDocumentPane() = default;
@@ -24,6 +37,19 @@ class IDocumentPane {
         (void)doc;
         (void)oldKey;
         (void)newKey;
+    }
+    // The element of key in doc's database was selected (through the
+    // document's selection step, CKestrel2Doc::SelectElement); 0 selects
+    // nothing. The pane that made the selection is not told.
+    virtual void OnSelectionChanged(CKestrel2Doc* doc, uint32_t key) {
+        (void)doc;
+        (void)key;
+    }
+    // doc's database was changed by an edit (CKestrel2Doc::NotifyChanged).
+    virtual void OnDatabaseChanged(CKestrel2Doc* doc, EDatabaseChange change, uint32_t key) {
+        (void)doc;
+        (void)change;
+        (void)key;
     }
 };
 

@@ -149,7 +149,40 @@ void CKestrel2Doc::SetTitle(const QString& title) {
     }
 }
 
+void CKestrel2Doc::SelectElement(uint32_t key, const IDocumentPane* sender, ESelectScope scope) {
+    kestrel::CDBCElementBase* element = key != 0 ? m_database.FindByKey(key) : nullptr;
+    m_nSelectedKey = element != nullptr ? element->m_nKey : 0;
+    ApplyDisplayStates(element);
+    emit SelectionChanged(m_nSelectedKey);
+    if (scope == ESelectScope::kEverywhere) {
+        if (CMainFrame* frame = CKestrel2App::MainFrameOf()) {
+            frame->NotifySelection(this, m_nSelectedKey, sender);
+        }
+    }
+}
+
+void CKestrel2Doc::NotifyChanged(EDatabaseChange change, uint32_t key) {
+    if (change == EDatabaseChange::kStructureAboutToChange) {
+        m_nSelectedKey = 0;
+    }
+    emit DatabaseChanged(change, key);
+    if (CMainFrame* frame = CKestrel2App::MainFrameOf()) {
+        frame->NotifyDatabaseChanged(this, change, key);
+    }
+}
+
+void CKestrel2Doc::ApplyDisplayStates(kestrel::CDBCElementBase* element) {
+    // Plain form until the diagram's display-state rules exist: the
+    // element alone changes state.
+    if (element != nullptr) {
+        element->m_nState = 3;
+    }
+}
+
 void CKestrel2Doc::OnKeyChanged(uint32_t oldKey, uint32_t newKey) {
+    if (oldKey == m_nSelectedKey) {
+        m_nSelectedKey = newKey;
+    }
     if (CMainFrame* frame = CKestrel2App::MainFrameOf()) {
         frame->OnKeyChanged(this, oldKey, newKey);
     }

@@ -1,8 +1,8 @@
 #pragma once
 // CKestrel2Doc: one open database and its place in the window. Opening runs the
 // window-free open steps (read, layout check, keys) and then refreshes the
-// panes; saving runs the writer through SaveDatabase. The document is never
-// marked modified, so closing it never asks to save.
+// panes; saving runs the writer through SaveDatabase. Every selection goes
+// through SelectElement, the one selection step.
 
 #include <QObject>
 #include <QString>
@@ -10,9 +10,16 @@
 
 #include "document/BoxMessageSink.h"
 #include "document/DocumentCore.h"
+#include "document/DocumentPane.h"
 #include "model/Database.h"
 
 namespace kestrel::ui {
+
+// Who a selection reaches besides the display states and the diagram.
+enum class ESelectScope {
+    kEverywhere,   // every pane but the sender follows
+    kDiagramOnly,  // only the display states and the diagram change
+};
 
 class CKestrel2Doc : public QObject, public kestrel::IKeyObserver {
     Q_OBJECT
@@ -45,15 +52,37 @@ class CKestrel2Doc : public QObject, public kestrel::IKeyObserver {
     // Key changes of the database reach the panes through the main frame.
     void OnKeyChanged(uint32_t oldKey, uint32_t newKey) override;
 
+    // The selection step. Puts the element of key (0: none) in the selected
+    // display state, the rest in their normal states, then tells the diagram
+    // (SelectionChanged) and, with kEverywhere, every pane bound to this
+    // document except sender (IDocumentPane::OnSelectionChanged). A key that
+    // names no element selects nothing.
+    void SelectElement(uint32_t key, const IDocumentPane* sender = nullptr,
+                       ESelectScope scope = ESelectScope::kEverywhere);
+    // Key of the selected element, 0 when none.
+    uint32_t SelectedKey() const { return m_nSelectedKey; }
+
+    // Tells the diagram (DatabaseChanged) and every pane bound to this
+    // document (IDocumentPane::OnDatabaseChanged) what an edit changed.
+    void NotifyChanged(EDatabaseChange change, uint32_t key);
+
     kestrel::CDBCFileOperate m_database;
 
   signals:
     void TitleChanged();
+    // After every selection step: the diagram repaints what changed.
+    void SelectionChanged(uint32_t key);
+    // After every NotifyChanged.
+    void DatabaseChanged(kestrel::ui::EDatabaseChange change, uint32_t key);
 
   private:
     // After a load: tree, diagram and property panes catch up.
     void RefreshAfterLoad();
 
+    // Sets the display states for a selection of element (may be null).
+    void ApplyDisplayStates(kestrel::CDBCElementBase* element);
+
+    uint32_t m_nSelectedKey = 0;
     QString m_strPathName;
     QString m_strTitle;
     CBoxMessageSink m_sink;
