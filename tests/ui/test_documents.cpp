@@ -85,8 +85,8 @@ TEST_F(DocumentTest, GoodFileOpensInItsOwnTabWithoutMessages) {
     // Keys are assigned by the open.
     EXPECT_NE(doc->m_database.m_arrNodes.front()->m_nKey, 0u);
     ASSERT_EQ(Frames().size(), 1u);
-    EXPECT_EQ(Frames().front()->windowTitle(), QStringLiteral("good.dbc"));
-    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("good.dbc - Kestrel"));
+    EXPECT_EQ(Frames().front()->windowTitle(), QStringLiteral("good.dbc[*]"));
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("good.dbc[*] - Kestrel"));
     EXPECT_EQ(Frame()->MdiArea()->viewMode(), QMdiArea::TabbedView);
     ExpectPanesBoundTo(doc);
     EXPECT_EQ(m_pApp->RecentFiles(),
@@ -169,7 +169,7 @@ TEST_F(DocumentTest, SwitchingWindowsRebindsThePanesAndClosingReleasesThem) {
     QCoreApplication::processEvents();
     EXPECT_EQ(Frame()->ActiveDocument(), good);
     ExpectPanesBoundTo(good);
-    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("good.dbc - Kestrel"));
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("good.dbc[*] - Kestrel"));
 
     // Closing the window in front: the other one takes the panes.
     m_pApp->CloseDocument(good);
@@ -192,13 +192,13 @@ TEST_F(DocumentTest, NewWindowShowsTheSameDocumentUntilItsLastWindowCloses) {
     Frame()->Action(ID_WINDOW_NEW)->trigger();
     const std::vector<CChildFrame*> frames = m_pApp->FramesOf(doc);
     ASSERT_EQ(frames.size(), 2u);
-    EXPECT_EQ(frames[0]->windowTitle(), QStringLiteral("good.dbc:1"));
-    EXPECT_EQ(frames[1]->windowTitle(), QStringLiteral("good.dbc:2"));
+    EXPECT_EQ(frames[0]->windowTitle(), QStringLiteral("good.dbc:1[*]"));
+    EXPECT_EQ(frames[1]->windowTitle(), QStringLiteral("good.dbc:2[*]"));
     frames[1]->close();
     FlushDeletes();
     ASSERT_EQ(m_pApp->Documents().size(), 1u);
     EXPECT_EQ(m_pApp->FramesOf(doc).size(), 1u);
-    EXPECT_EQ(m_pApp->FramesOf(doc).front()->windowTitle(), QStringLiteral("good.dbc"));
+    EXPECT_EQ(m_pApp->FramesOf(doc).front()->windowTitle(), QStringLiteral("good.dbc[*]"));
     ExpectPanesBoundTo(doc);
 }
 

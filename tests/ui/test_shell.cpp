@@ -127,7 +127,7 @@ TEST_F(ShellTest, FirstStartShowsTheDefaultLayoutAndLook) {
     EXPECT_EQ(m_pApp->Documents().front()->Title(), QStringLiteral("Kestrel1"));
     EXPECT_EQ(m_pApp->Documents().front()->m_database.m_bHasNodes, 0);
     EXPECT_TRUE(frame->HasDocumentMenu());
-    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Kestrel1 - Kestrel"));
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Kestrel1[*] - Kestrel"));
     Shot(frame, QStringLiteral("first-start"));
 }
 
@@ -158,8 +158,9 @@ TEST_F(ShellTest, MenusHoldEveryItemForBothStates) {
                                           "E&xit"};
     EXPECT_EQ(MenuTitles(frame), (QStringList{"&File", "&Edit", "&View", "&Window", "&Help"}));
     EXPECT_EQ(MenuItems(TopMenu(frame, "&File")), fileWithDocument);
-    EXPECT_EQ(MenuItems(TopMenu(frame, "&Edit")), (QStringList{"&Undo\tCtrl+Z", "-", "Cu&t\tCtrl+X",
-                                                               "&Copy\tCtrl+C", "&Paste\tCtrl+V"}));
+    EXPECT_EQ(MenuItems(TopMenu(frame, "&Edit")),
+              (QStringList{"&Undo\tCtrl+Z", "&Redo\tCtrl+Y", "-", "Cu&t\tCtrl+X", "&Copy\tCtrl+C",
+                           "&Paste\tCtrl+V"}));
     EXPECT_EQ(
         MenuItems(TopMenu(frame, "&View")),
         (QStringList{"[&Toolbars and Docking Windows]", "&Status Bar", "[&Application Look]"}));
@@ -182,7 +183,7 @@ TEST_F(ShellTest, MenusHoldEveryItemForBothStates) {
     EXPECT_EQ(frame->Action(ID_NEXT_PANE)->shortcut(), QKeySequence("F6"));
     EXPECT_EQ(frame->Action(ID_PREV_PANE)->shortcut(), QKeySequence("Shift+F6"));
     // Commands that never apply.
-    for (const int id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_UNDO}) {
+    for (const int id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_UNDO, ID_EDIT_REDO}) {
         EXPECT_FALSE(frame->Action(id)->isEnabled()) << id;
     }
     EXPECT_TRUE(frame->Action(ID_FILE_SAVE)->isEnabled());

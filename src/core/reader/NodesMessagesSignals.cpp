@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "model/EditRules.h"
 #include "reader/Reader.h"
 #include "reader/Tokens.h"
 #include "text/Numbers.h"
@@ -22,13 +23,6 @@ void SplitPair(std::string_view token, char open, char middle, char close, std::
     *first = token.substr(0, mid);
     const std::string_view rest = token.substr(mid + 1);
     *second = rest.substr(0, rest.find(close));
-}
-
-// Bits a signal can cover from its start bit before it runs past byte 7.
-int BitsAvailable(int32_t startBit, int byteOrder) {
-    if (startBit < 0 || startBit > 63) return 0;
-    if (byteOrder == 1) return 64 - startBit;
-    return startBit % 8 + 1 + 8 * (7 - startBit / 8);
 }
 
 }  // namespace
@@ -133,14 +127,11 @@ int CDbcReader::HandleSignal(std::string_view rest) {
                         static_cast<uint8_t>(ParseInteger(token.substr(at + 1, 1)));
                 }
                 signal->m_bSigned = !token.empty() && token.back() == '+' ? 0 : 1;
-                if (signal->m_nLength > BitsAvailable(signal->m_nStartBit, signal->m_nByteOrder)) {
-                    Show(signal->m_szName +
-                         " Sig out of range\r\n Please change it and try re-open with Kestrel+");
-                    return 0;
-                }
-                if (signal->m_nLength == 0) {
-                    Show(signal->m_szName +
-                         " size is zero\r\n Please change it and try re-open with Kestrel+");
+                if (const std::string refusal =
+                        SignalPlacementRefusal(signal->m_szName, signal->m_nStartBit,
+                                               signal->m_nLength, signal->m_nByteOrder);
+                    !refusal.empty()) {
+                    Show(refusal);
                     return 0;
                 }
                 break;

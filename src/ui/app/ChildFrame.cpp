@@ -24,6 +24,12 @@ QWidget* CreateView(CKestrel2Doc* doc, QWidget* parent) {
 
 }  // namespace
 
+QString ShownTitle(const QWidget* window) {
+    return QString(window->windowTitle())
+        .replace(QStringLiteral("[*]"),
+                 window->isWindowModified() ? QStringLiteral("*") : QString());
+}
+
 CChildFrame::CChildFrame(CKestrel2Doc* doc, QWidget* parent)
     : QMdiSubWindow(parent), m_pDocument(doc) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -46,7 +52,13 @@ void CChildFrame::OnMDIActivate(bool active) {
 }
 
 void CChildFrame::closeEvent(QCloseEvent* event) {
-    // The document is never modified, so closing never asks to save.
+    // The last window of a modified document asks whether to save it.
+    CKestrel2App* owner = CKestrel2App::Instance();
+    if (!m_bClosed && owner != nullptr && !owner->ClosingWithoutQuestion() &&
+        owner->FramesOf(m_pDocument).size() == 1 && !owner->SaveModified(m_pDocument)) {
+        event->ignore();
+        return;
+    }
     QMdiSubWindow::closeEvent(event);
     if (!event->isAccepted() || m_bClosed) {
         return;

@@ -4,6 +4,7 @@
 // panes to its document.
 
 #include <QMdiSubWindow>
+#include <QString>
 
 namespace kestrel::ui {
 
@@ -30,5 +31,8 @@ class CChildFrame : public QMdiSubWindow {
     CKestrel2Doc* m_pDocument;
     bool m_bClosed = false;
 };
+
+// A window's title as shown: the "[*]" mark of a modified document as "*".
+QString ShownTitle(const QWidget* window);
 
 }  // namespace kestrel::ui

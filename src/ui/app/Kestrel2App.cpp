@@ -7,6 +7,7 @@
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <algorithm>
+#include <utility>
 
 #include "app/AboutDlg.h"
 #include "app/ChildFrame.h"
@@ -15,6 +16,7 @@
 #include "document/Kestrel2Doc.h"
 #include "model/Database.h"
 #include "platform/FileDialogs.h"
+#include "platform/MessageBox.h"
 #include "platform/Settings.h"
 
 // Resources live in the static UI library; pull them in explicitly so the
@@ -101,6 +103,8 @@ void CKestrel2App::ExitInstance() {
         return;
     }
     m_pMainFrame->SaveFrameState();
+    // The program ends here; questions were asked when the main window closed.
+    m_bCloseWithoutQuestion = true;
     for (CKestrel2Doc* doc : Documents()) {
         CloseDocument(doc);
     }
@@ -227,6 +231,17 @@ CChildFrame* CKestrel2App::CreateFrameFor(CKestrel2Doc* doc) {
                 m_pMainFrame->UpdateTitle();
             }
         });
+        connect(doc, &CKestrel2Doc::ModifiedChanged, this, [this, doc] {
+            UpdateFrameTitles(doc);
+            if (m_pMainFrame) {
+                m_pMainFrame->UpdateTitle();
+            }
+        });
+        connect(doc->UndoStack(), &QUndoStack::indexChanged, this, [this] {
+            if (m_pMainFrame) {
+                m_pMainFrame->UpdateCommandStates();
+            }
+        });
     }
     UpdateFrameTitles(doc);
     m_pMainFrame->AddChildFrame(frame);
@@ -236,16 +251,61 @@ CChildFrame* CKestrel2App::CreateFrameFor(CKestrel2Doc* doc) {
 void CKestrel2App::UpdateFrameTitles(const CKestrel2Doc* doc) {
     const std::vector<CChildFrame*> frames = FramesOf(doc);
     for (size_t i = 0; i < frames.size(); ++i) {
+        // "[*]" shows the modified state the usual way.
         frames[i]->setWindowTitle(frames.size() == 1
-                                      ? doc->Title()
-                                      : QStringLiteral("%1:%2").arg(doc->Title()).arg(i + 1));
+                                      ? doc->Title() + QStringLiteral("[*]")
+                                      : QStringLiteral("%1:%2[*]").arg(doc->Title()).arg(i + 1));
+        frames[i]->setWindowModified(doc->IsModified());
     }
 }
 
-void CKestrel2App::CloseDocument(CKestrel2Doc* doc) {
+bool CKestrel2App::CloseDocument(CKestrel2Doc* doc) {
+    if (!m_bCloseWithoutQuestion && !SaveModified(doc)) {
+        return false;
+    }
+    const bool previous = std::exchange(m_bCloseWithoutQuestion, true);
     for (CChildFrame* frame : FramesOf(doc)) {
         frame->close();
     }
+    m_bCloseWithoutQuestion = previous;
+    return true;
+}
+
+bool CKestrel2App::SaveModified(CKestrel2Doc* doc) {
+    if (doc == nullptr || !doc->IsModified()) {
+        return true;
+    }
+    const QString name =
+        doc->PathName().isEmpty() ? doc->Title() : QDir::toNativeSeparators(doc->PathName());
+    const EBoxResult answer =
+        ShowMessageBox(m_pMainFrame.get(), QStringLiteral("Save changes to %1?").arg(name), {},
+                       EBoxIcon::kQuestion, EBoxButtons::kSaveDiscardCancel);
+    switch (answer) {
+        case EBoxResult::kSave:
+        case EBoxResult::kYes:
+            return doc->DoSave(false);
+        case EBoxResult::kDiscard:
+        case EBoxResult::kNo:
+        case EBoxResult::kOk:  // a box that could only be acknowledged
+            return true;
+        case EBoxResult::kCancel:
+            return false;
+    }
+    return false;
+}
+
+bool CKestrel2App::CloseAllDocuments() {
+    for (CKestrel2Doc* doc : Documents()) {
+        if (!m_bCloseWithoutQuestion && !SaveModified(doc)) {
+            return false;
+        }
+    }
+    const bool previous = std::exchange(m_bCloseWithoutQuestion, true);
+    for (CKestrel2Doc* doc : Documents()) {
+        CloseDocument(doc);
+    }
+    m_bCloseWithoutQuestion = previous;
+    return true;
 }
 
 void CKestrel2App::OnFrameClosed(CChildFrame* frame) {

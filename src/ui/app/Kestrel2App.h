@@ -61,8 +61,18 @@ class CKestrel2App : public QObject {
     std::vector<CChildFrame*> FramesOf(const CKestrel2Doc* doc) const;
     // A second window on the document (Window > New Window).
     CChildFrame* CreateNewFrame(CKestrel2Doc* doc);
-    // Closes every window of doc, and with the last one the document.
-    void CloseDocument(CKestrel2Doc* doc);
+    // Closes every window of doc, and with the last one the document. A
+    // modified document asks first (SaveModified); returns false when it stays.
+    bool CloseDocument(CKestrel2Doc* doc);
+    // For a modified document asks "Save changes to FILE?": Save saves (a
+    // failed save keeps the document), Discard goes on, Cancel stays. Returns
+    // true when the document may close.
+    bool SaveModified(CKestrel2Doc* doc);
+    // Closing every document: each modified one asks first, then all close.
+    // Returns false, with nothing closed, when one of them stays.
+    bool CloseAllDocuments();
+    // True while windows close whose question has been answered.
+    bool ClosingWithoutQuestion() const { return m_bCloseWithoutQuestion; }
     // Told by a child frame that it closes.
     void OnFrameClosed(CChildFrame* frame);
 
@@ -96,6 +106,7 @@ class CKestrel2App : public QObject {
     std::vector<CChildFrame*> m_frames;  // every open child frame, in creation order
     QStringList m_recentFiles;
     int m_nUntitledCount = 0;
+    bool m_bCloseWithoutQuestion = false;
     std::unique_ptr<QPrinter> m_pPrinter;
 };
 

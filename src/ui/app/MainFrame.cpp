@@ -170,7 +170,7 @@ bool CMainFrame::LoadFrame() {
             if (frame == nullptr || frame->isHidden()) {
                 continue;
             }
-            QString title = frame->windowTitle();
+            QString title = ShownTitle(frame);
             QAction* action = documentMenu->addAction(title.replace(u'&', QStringLiteral("&&")));
             action->setCheckable(true);
             action->setChecked(frame == m_pActiveFrame);
@@ -289,10 +289,12 @@ void CMainFrame::CreateActions() {
         MakeAction(info.m_nId);
         addAction(m_actions.value(info.m_nId));  // shortcuts work with any bar hidden
     }
-    // Cut, Copy and Paste never apply; Undo has nothing to undo; Print,
-    // Print Preview and the zoom commands wait for the diagram.
-    for (const int id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_UNDO, ID_FILE_PRINT,
-                         ID_FILE_PRINT_PREVIEW, ID_ZOOM_IN_MODE, ID_ZOOM_OUT_MODE, ID_ZOOM_FIT}) {
+    // Cut, Copy and Paste never apply; Undo and Redo follow the active
+    // document's undo stack; Print, Print Preview and the zoom commands wait
+    // for the diagram.
+    for (const int id :
+         {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_UNDO, ID_EDIT_REDO, ID_FILE_PRINT,
+          ID_FILE_PRINT_PREVIEW, ID_ZOOM_IN_MODE, ID_ZOOM_OUT_MODE, ID_ZOOM_FIT}) {
         m_actions.value(id)->setEnabled(false);
     }
     m_pLookGroup = new QActionGroup(this);
@@ -336,6 +338,16 @@ void CMainFrame::OnCommand(int id) {
         case ID_FILE_SAVE_AS:
             if (CKestrel2Doc* doc = ActiveDocument()) {
                 doc->DoSave(id == ID_FILE_SAVE_AS);
+            }
+            break;
+        case ID_EDIT_UNDO:
+        case ID_EDIT_REDO:
+            if (CKestrel2Doc* doc = ActiveDocument()) {
+                if (id == ID_EDIT_UNDO) {
+                    doc->UndoStack()->undo();
+                } else {
+                    doc->UndoStack()->redo();
+                }
             }
             break;
         case ID_FILE_PRINT_SETUP:
@@ -411,6 +423,7 @@ void CMainFrame::CreateMenus() {
     m_pEditMenu = new QMenu(QStringLiteral("&Edit"), this);
     m_pEditMenu->setObjectName(QStringLiteral("EditMenu"));
     m_pEditMenu->addAction(m_actions.value(ID_EDIT_UNDO));
+    m_pEditMenu->addAction(m_actions.value(ID_EDIT_REDO));
     m_pEditMenu->addSeparator();
     m_pEditMenu->addAction(m_actions.value(ID_EDIT_CUT));
     m_pEditMenu->addAction(m_actions.value(ID_EDIT_COPY));
@@ -530,7 +543,7 @@ void CMainFrame::RebuildWindowMenu() {
     }
     for (int i = 0; i < open.size() && i < 9; ++i) {
         QMdiSubWindow* window = open.at(i);
-        QString title = window->windowTitle();
+        QString title = ShownTitle(window);
         title.replace(u'&', QStringLiteral("&&"));
         QAction* action = m_pWindowMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(title));
         action->setCheckable(true);
@@ -1164,8 +1177,9 @@ CKestrel2Doc* CMainFrame::ActiveDocument() const {
 
 void CMainFrame::UpdateTitle() {
     CKestrel2Doc* doc = ActiveDocument();
-    setWindowTitle(doc != nullptr ? QStringLiteral("%1 - Kestrel").arg(doc->Title())
+    setWindowTitle(doc != nullptr ? QStringLiteral("%1[*] - Kestrel").arg(doc->Title())
                                   : QStringLiteral("Kestrel"));
+    setWindowModified(doc != nullptr && doc->IsModified());
     RebuildWindowMenu();
 }
 
@@ -1175,17 +1189,31 @@ void CMainFrame::UpdateCommandStates() {
         m_actions.value(id)->setEnabled(hasDocument);
     }
     m_actions.value(ID_WINDOW_MANAGER)->setEnabled(!m_pApp->Documents().empty());
+    CKestrel2Doc* doc = ActiveDocument();
+    QAction* undo = m_actions.value(ID_EDIT_UNDO);
+    QAction* redo = m_actions.value(ID_EDIT_REDO);
+    undo->setEnabled(doc != nullptr && doc->UndoStack()->canUndo());
+    redo->setEnabled(doc != nullptr && doc->UndoStack()->canRedo());
+    // The menu names what would be undone or redone.
+    const QString undoText = doc != nullptr ? doc->UndoStack()->undoText() : QString();
+    const QString redoText = doc != nullptr ? doc->UndoStack()->redoText() : QString();
+    undo->setText(undoText.isEmpty() ? QStringLiteral("&Undo")
+                                     : QStringLiteral("&Undo %1").arg(undoText));
+    redo->setText(redoText.isEmpty() ? QStringLiteral("&Redo")
+                                     : QStringLiteral("&Redo %1").arg(redoText));
 }
 
 // ---------------------------------------------------------------- events
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    // Each modified document asks first; Cancel or a failed save keeps all open.
+    if (!m_pApp->CloseAllDocuments()) {
+        event->ignore();
+        return;
+    }
     SaveFrameState();
     if (m_pCustomizeDlg) {
         m_pCustomizeDlg->close();
-    }
-    for (CKestrel2Doc* doc : m_pApp->Documents()) {
-        m_pApp->CloseDocument(doc);
     }
     event->accept();
 }

@@ -78,7 +78,7 @@ CWindowsDlg::CWindowsDlg(CMainFrame* frame) : QDialog(frame), m_pFrame(frame) {
 void CWindowsDlg::Refresh() {
     m_pList->clear();
     for (CChildFrame* frame : OpenFrames(m_pFrame->MdiArea())) {
-        auto* item = new QListWidgetItem(frame->windowTitle(), m_pList);
+        auto* item = new QListWidgetItem(ShownTitle(frame), m_pList);
         item->setData(Qt::UserRole, QVariant::fromValue<QObject*>(frame));
         QString path;
         if (CKestrel2Doc* doc = frame->GetActiveDocument()) {

@@ -6,6 +6,7 @@
 
 #include "app/Kestrel2App.h"
 #include "app/MainFrame.h"
+#include "document/EditStep.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
 #include "platform/Settings.h"
@@ -25,9 +26,13 @@ QString DocumentOpenFilters() {
 CKestrel2Doc::CKestrel2Doc(QObject* parent) : QObject(parent), m_database(this) {
     m_database.m_pKeyObserver = this;
     m_database.m_pMessageSink = &m_sink;
+    connect(&m_undoStack, &QUndoStack::cleanChanged, this,
+            [this](bool clean) { emit ModifiedChanged(!clean); });
 }
 
 CKestrel2Doc::~CKestrel2Doc() {
+    // The stack's commands go with it; nobody hears of that.
+    m_undoStack.disconnect();
     m_database.m_pKeyObserver = nullptr;
     m_database.m_pMessageSink = nullptr;
 }
@@ -84,6 +89,7 @@ bool CKestrel2Doc::OnSaveDocument(const QString& path) {
     CMainFrame* frame = CKestrel2App::MainFrameOf();
     switch (m_lastSaveResult) {
         case kestrel::ESaveResult::kSaved:
+            m_undoStack.setClean();
             return true;
         case kestrel::ESaveResult::kNothingToSave:
             if (frame != nullptr) {
@@ -159,6 +165,19 @@ void CKestrel2Doc::SelectElement(uint32_t key, const IDocumentPane* sender, ESel
             frame->NotifySelection(this, m_nSelectedKey, sender);
         }
     }
+}
+
+bool CKestrel2Doc::PushEdit(std::unique_ptr<CEditCommand> command) {
+    if (!command || command->IsNoOp()) {
+        return false;
+    }
+    const QString refusal = command->Check();
+    if (!refusal.isEmpty()) {
+        ShowMessageBox(QApplication::activeWindow(), refusal, {}, EBoxIcon::kWarning);
+        return false;
+    }
+    m_undoStack.push(command.release());  // runs it
+    return true;
 }
 
 void CKestrel2Doc::NotifyChanged(EDatabaseChange change, uint32_t key) {

@@ -6,7 +6,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QUndoStack>
 #include <cstdint>
+#include <memory>
 
 #include "document/BoxMessageSink.h"
 #include "document/DocumentCore.h"
@@ -20,6 +22,8 @@ enum class ESelectScope {
     kEverywhere,   // every pane but the sender follows
     kDiagramOnly,  // only the display states and the diagram change
 };
+
+class CEditCommand;
 
 class CKestrel2Doc : public QObject, public kestrel::IKeyObserver {
     Q_OBJECT
@@ -66,6 +70,14 @@ class CKestrel2Doc : public QObject, public kestrel::IKeyObserver {
     // document (IDocumentPane::OnDatabaseChanged) what an edit changed.
     void NotifyChanged(EDatabaseChange change, uint32_t key);
 
+    // The edit step (see EditStep.h): checks the command, shows its refusal
+    // or runs it on the undo stack. Returns true when the change was made.
+    bool PushEdit(std::unique_ptr<CEditCommand> command);
+    QUndoStack* UndoStack() { return &m_undoStack; }
+    // Changed since it was opened, created or last saved (the undo stack is
+    // away from its clean state).
+    bool IsModified() const { return !m_undoStack.isClean(); }
+
     kestrel::CDBCFileOperate m_database;
 
   signals:
@@ -74,6 +86,8 @@ class CKestrel2Doc : public QObject, public kestrel::IKeyObserver {
     void SelectionChanged(uint32_t key);
     // After every NotifyChanged.
     void DatabaseChanged(kestrel::ui::EDatabaseChange change, uint32_t key);
+    // The modified state changed (an edit, an undo back to the saved state, a save).
+    void ModifiedChanged(bool modified);
 
   private:
     // After a load: tree, diagram and property panes catch up.
@@ -87,6 +101,8 @@ class CKestrel2Doc : public QObject, public kestrel::IKeyObserver {
     QString m_strTitle;
     CBoxMessageSink m_sink;
     kestrel::ESaveResult m_lastSaveResult = kestrel::ESaveResult::kSaved;
+    // Declared last: its commands go before the database they refer to.
+    QUndoStack m_undoStack;
 };
 
 // The file-name filter and extension of Kestrel documents.

@@ -40,6 +40,8 @@ QMessageBox::StandardButtons ToQtButtons(EBoxButtons buttons) {
             return QMessageBox::Yes | QMessageBox::No;
         case EBoxButtons::kYesNoCancel:
             return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        case EBoxButtons::kSaveDiscardCancel:
+            return QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
     }
     return QMessageBox::Ok;
 }
@@ -52,6 +54,10 @@ EBoxResult FromQtButton(int button) {
             return EBoxResult::kYes;
         case QMessageBox::No:
             return EBoxResult::kNo;
+        case QMessageBox::Save:
+            return EBoxResult::kSave;
+        case QMessageBox::Discard:
+            return EBoxResult::kDiscard;
         default:
             return EBoxResult::kOk;
     }

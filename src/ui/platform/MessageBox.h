@@ -11,8 +11,8 @@ class QWidget;
 namespace kestrel::ui {
 
 enum class EBoxIcon { kNone, kInformation, kWarning, kCritical, kQuestion };
-enum class EBoxButtons { kOk, kOkCancel, kYesNo, kYesNoCancel };
-enum class EBoxResult { kOk, kCancel, kYes, kNo };
+enum class EBoxButtons { kOk, kOkCancel, kYesNo, kYesNoCancel, kSaveDiscardCancel };
+enum class EBoxResult { kOk, kCancel, kYes, kNo, kSave, kDiscard };
 
 struct CMessageBoxRequest {
     QString m_strTitle;

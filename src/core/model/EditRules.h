@@ -1,0 +1,44 @@
+#pragma once
+// What an edit may store in the element tree. Each check returns the text the
+// user is shown when the value is refused, or an empty text when it may be
+// stored; a value the reader refuses is refused with the reader's own text.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kestrel {
+
+class CDBCFileOperate;
+class CNODEData;
+
+// Bits a signal can cover from its start bit before it runs past byte 7:
+// Intel (byteOrder 1) counts up to bit 63, Motorola counts down within a byte
+// and on at bit 7 of the next one. 0 for a start bit outside 0..63.
+int SignalBitsAvailable(int32_t startBit, int byteOrder);
+
+// The reader's refusal of a signal's place in the frame: it runs past byte 7,
+// or its length is 0.
+std::string SignalPlacementRefusal(std::string_view name, int32_t startBit, int length,
+                                   int byteOrder);
+
+// A node, message or signal name must be one word of the file: not empty, no
+// blank, control character or double quote (a node name no comma either, which
+// separates receivers). what names the element kind for the text ("signal").
+std::string NameRefusal(std::string_view what, std::string_view name);
+
+// A new name for node: a name that another node has, the pseudo-node's name,
+// or a name that NameRefusal refuses; the pseudo-node itself keeps its name.
+std::string NodeRenameRefusal(const CDBCFileOperate& db, const CNODEData& node,
+                              std::string_view newName);
+
+// A unit as typed, without its double quotes: one word without a double quote.
+std::string UnitRefusal(std::string_view unit);
+
+// Message identifiers: a standard or extended frame number up to 0x1FFFFFFF,
+// optionally with bit 31, the file's mark of an extended frame.
+inline constexpr uint64_t kExtendedIdFlag = 0x80000000u;
+inline constexpr uint64_t kMaxFrameId = 0x1FFFFFFFu;
+std::string MessageIdRefusal(uint64_t id);
+
+}  // namespace kestrel

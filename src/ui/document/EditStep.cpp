@@ -1,0 +1,112 @@
+#include "document/EditStep.h"
+
+#include <algorithm>
+
+#include "document/DocumentCore.h"
+#include "document/Kestrel2Doc.h"
+#include "model/Database.h"
+#include "model/Element.h"
+
+namespace kestrel::ui {
+
+namespace {
+
+template <typename T>
+void AddOnce(std::vector<T>& list, T item) {
+    if (std::find(list.begin(), list.end(), item) == list.end()) {
+        list.push_back(item);
+    }
+}
+
+// The diagram's layout pass over the whole database. The diagram owns the
+// geometry; until it lays out, there is nothing to place.
+void RunLayoutPass(CKestrel2Doc* doc) {
+    (void)doc;
+}
+
+}  // namespace
+
+void RemarkOverlaps(kestrel::CMSGData& message) {
+    for (auto& signal : message.m_arrSignals) {
+        signal->m_bOverlapped = 0;
+    }
+    message.SortSignals();
+    message.MarkOverlaps();
+}
+
+void CEditScope::ElementChanged(const kestrel::CDBCElementBase* element) {
+    if (element != nullptr) {
+        AddOnce(m_changedKeys, element->m_nKey);
+    }
+}
+
+void CEditScope::SignalsMoved(kestrel::CMSGData* message) {
+    if (message != nullptr) {
+        AddOnce(m_movedMessages, message);
+        AddOnce(m_changedKeys, message->m_nKey);
+        m_bLayout = true;
+    }
+}
+
+void CEditScope::SignalsRenamed(kestrel::CMSGData* message) {
+    if (message != nullptr) {
+        AddOnce(m_renamedMessages, message);
+    }
+}
+
+void CEditScope::Settle() {
+    kestrel::CDBCFileOperate& db = m_pDoc->m_database;
+    if (m_bIndexes) {
+        db.RebuildIndexes();  // also drops every message's signal-name index
+    }
+    for (kestrel::CMSGData* message : m_renamedMessages) {
+        message->InvalidateSignalIndex();
+    }
+    if (m_bRenumber) {
+        const kestrel::CKeyLayout layout = kestrel::CDBCFileOperate::ComputeKeyLayout(
+            static_cast<int>(db.m_arrNodes.size()), db.CountMaxMessages());
+        db.m_oldKeyLayout = db.m_keyLayout;
+        db.m_keyLayout = layout;
+        db.AssignKeys();
+    }
+    for (kestrel::CMSGData* message : m_movedMessages) {
+        RemarkOverlaps(*message);
+    }
+    if (m_bLayout) {
+        RunLayoutPass(m_pDoc);
+    }
+}
+
+CEditCommand::CEditCommand(CKestrel2Doc* doc, const QString& text) : m_pDoc(doc) {
+    setText(text);
+}
+
+void CEditCommand::redo() {
+    Run(true);
+}
+
+void CEditCommand::undo() {
+    Run(false);
+}
+
+void CEditCommand::Run(bool forward) {
+    if (m_bStructural) {
+        m_pDoc->NotifyChanged(EDatabaseChange::kStructureAboutToChange, 0);
+    }
+    CEditScope scope(m_pDoc);
+    if (forward) {
+        Redo(scope);
+    } else {
+        Undo(scope);
+    }
+    scope.Settle();
+    if (m_bStructural) {
+        m_pDoc->NotifyChanged(EDatabaseChange::kStructureChanged, scope.m_nSelectKey);
+        return;
+    }
+    for (const uint32_t key : scope.m_changedKeys) {
+        m_pDoc->NotifyChanged(EDatabaseChange::kElementChanged, key);
+    }
+}
+
+}  // namespace kestrel::ui

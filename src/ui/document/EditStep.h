@@ -1,0 +1,121 @@
+#pragma once
+// The edit step: every change to a document's database is one CEditCommand
+// pushed on the document's QUndoStack with CKestrel2Doc::PushEdit. The step
+// runs the command, keeps the database's bookkeeping right (lookup indexes,
+// signal order, overlap marks, diagram layout), tells the panes and the
+// diagram what changed, and so marks the document modified; Undo and Redo
+// run the same command backwards and forwards.
+//
+// Writing a command
+// -----------------
+// 1. Derive from CEditCommand. The constructor takes the document and the
+//    text of the Undo/Redo menu item ("Rename Signal") and captures all it
+//    needs to go both ways: old and new values, and element keys rather than
+//    pointers (keys are the same whenever the command runs, because every
+//    command restores them on undo). A command that removes elements keeps
+//    them (std::unique_ptr) so that undo puts the same objects back.
+// 2. A command that adds, removes, moves or renumbers elements calls
+//    SetStructural() in its constructor. The step then tells
+//    kStructureAboutToChange before Redo/Undo and kStructureChanged after, so
+//    the panes drop and rebuild their pointers into the tree. Renumbering is
+//    the command's own work (ShiftKeyIndex, or scope.RenumberAll()).
+// 3. Override Check() to refuse a change: return the text of the box to show
+//    (the reader's text for what the reader would refuse). PushEdit shows it
+//    and drops the command; nothing changes. Override IsNoOp() to drop a
+//    command that would change nothing (for example a value typed again).
+// 4. Override Redo(scope) and Undo(scope). Change the core model, then say
+//    through scope what was touched; the step does the rest once the command
+//    returns:
+//      scope.ElementChanged(e)     own fields of e changed (kElementChanged)
+//      scope.SignalsMoved(m)       start bit, length, byte order, multiplexing
+//                                  or the signal list of m changed: its order
+//                                  is sorted again, its overlap marks cleared
+//                                  and set again, the diagram laid out again
+//      scope.SignalsRenamed(m)     a signal name of m changed (name index)
+//      scope.IndexesChanged()      node names, message identifiers, or the
+//                                  node or message lists changed
+//                                  (RebuildIndexes)
+//      scope.LayoutChanged()       anything the diagram places changed
+//      scope.RenumberAll()         recompute the key layout and every key
+//      scope.Select(key)           element to show after a structural change
+//    Undo must leave the database exactly as it was before Redo, keys and
+//    element order included; a save after Undo writes the same bytes.
+
+#include <QString>
+#include <QUndoCommand>
+#include <cstdint>
+#include <vector>
+
+#include "document/DocumentPane.h"
+
+namespace kestrel {
+class CDBCElementBase;
+class CMSGData;
+}  // namespace kestrel
+
+namespace kestrel::ui {
+
+class CKestrel2Doc;
+
+// What one run of a command touched; filled by the command, settled by the step.
+class CEditScope {
+  public:
+    explicit CEditScope(CKestrel2Doc* doc) : m_pDoc(doc) {}
+
+    void ElementChanged(const kestrel::CDBCElementBase* element);
+    void SignalsMoved(kestrel::CMSGData* message);
+    void SignalsRenamed(kestrel::CMSGData* message);
+    void IndexesChanged() { m_bIndexes = true; }
+    void LayoutChanged() { m_bLayout = true; }
+    void RenumberAll() { m_bRenumber = true; }
+    void Select(uint32_t key) { m_nSelectKey = key; }
+
+    CKestrel2Doc* Document() const { return m_pDoc; }
+
+  private:
+    friend class CEditCommand;
+    // Indexes, keys, signal order, overlap marks, layout: in that order.
+    void Settle();
+
+    CKestrel2Doc* m_pDoc;
+    std::vector<uint32_t> m_changedKeys;
+    std::vector<kestrel::CMSGData*> m_movedMessages;
+    std::vector<kestrel::CMSGData*> m_renamedMessages;
+    bool m_bIndexes = false;
+    bool m_bLayout = false;
+    bool m_bRenumber = false;
+    uint32_t m_nSelectKey = 0;
+};
+
+class CEditCommand : public QUndoCommand {
+  public:
+    CEditCommand(CKestrel2Doc* doc, const QString& text);
+
+    // Empty when the change may be made, else the text of the refusal box.
+    virtual QString Check() const { return {}; }
+    // True when the command would change nothing.
+    virtual bool IsNoOp() const { return false; }
+
+    bool IsStructural() const { return m_bStructural; }
+    CKestrel2Doc* Document() const { return m_pDoc; }
+
+    void redo() final;
+    void undo() final;
+
+  protected:
+    virtual void Redo(CEditScope& scope) = 0;
+    virtual void Undo(CEditScope& scope) = 0;
+    void SetStructural(bool structural = true) { m_bStructural = structural; }
+
+  private:
+    void Run(bool forward);
+
+    CKestrel2Doc* m_pDoc;
+    bool m_bStructural = false;
+};
+
+// Clears the overlap marks of message's signals, sorts them by start bit and
+// marks the overlapping ones again.
+void RemarkOverlaps(kestrel::CMSGData& message);
+
+}  // namespace kestrel::ui

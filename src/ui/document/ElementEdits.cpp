@@ -1,0 +1,253 @@
+#include "document/ElementEdits.h"
+
+#include <utility>
+
+#include "document/Kestrel2Doc.h"
+#include "model/Database.h"
+#include "model/EditRules.h"
+#include "text/CodePage.h"
+
+namespace kestrel::ui {
+
+namespace {
+
+QString FromCore(const std::string& text) {
+    const std::u16string wide = kestrel::CodePageToUtf16(text);
+    return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
+}
+
+template <typename T>
+T* Find(CKestrel2Doc* doc, uint32_t key, int kind) {
+    kestrel::CDBCElementBase* element = key != 0 ? doc->m_database.FindByKey(key) : nullptr;
+    return element != nullptr && element->GetKind() == kind ? static_cast<T*>(element) : nullptr;
+}
+
+// The unit between its double quotes.
+std::string_view UnquotedUnit(std::string_view unit) {
+    if (unit.size() >= 2 && unit.front() == '"' && unit.back() == '"') {
+        return unit.substr(1, unit.size() - 2);
+    }
+    return unit;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- signal
+
+CSignalFields CSignalFields::Of(const kestrel::CSIGData& signal) {
+    CSignalFields f;
+    f.m_szName = signal.m_szName;
+    f.m_nStartBit = signal.m_nStartBit;
+    f.m_nLength = signal.m_nLength;
+    f.m_nByteOrder = signal.m_nByteOrder;
+    f.m_bSigned = signal.m_bSigned;
+    f.m_nNumberKind = signal.m_nNumberKind;
+    f.m_factor = signal.m_factor;
+    f.m_offset = signal.m_offset;
+    f.m_minimum = signal.m_minimum;
+    f.m_maximum = signal.m_maximum;
+    f.m_szUnit = signal.m_szUnit;
+    return f;
+}
+
+void CSignalFields::ApplyTo(kestrel::CSIGData& signal) const {
+    signal.m_szName = m_szName;
+    signal.m_nStartBit = m_nStartBit;
+    signal.m_nLength = static_cast<uint8_t>(m_nLength);
+    signal.m_nByteOrder = m_nByteOrder;
+    signal.m_bSigned = m_bSigned;
+    signal.m_nNumberKind = m_nNumberKind;
+    signal.m_factor = m_factor;
+    signal.m_offset = m_offset;
+    signal.m_minimum = m_minimum;
+    signal.m_maximum = m_maximum;
+    signal.m_szUnit = m_szUnit;
+}
+
+bool CSignalFields::operator==(const CSignalFields& o) const {
+    return m_szName == o.m_szName && m_nStartBit == o.m_nStartBit && m_nLength == o.m_nLength &&
+           m_nByteOrder == o.m_nByteOrder && m_bSigned == o.m_bSigned &&
+           m_nNumberKind == o.m_nNumberKind && m_factor.Bits() == o.m_factor.Bits() &&
+           m_offset.Bits() == o.m_offset.Bits() && m_minimum.Bits() == o.m_minimum.Bits() &&
+           m_maximum.Bits() == o.m_maximum.Bits() && m_szUnit == o.m_szUnit;
+}
+
+CSignalFieldsCommand::CSignalFieldsCommand(CKestrel2Doc* doc, uint32_t signalKey,
+                                           CSignalFields after, const QString& text)
+    : CEditCommand(doc, text), m_nKey(signalKey), m_after(std::move(after)) {
+    if (const auto* signal = Find<kestrel::CSIGData>(doc, signalKey, kestrel::kKindSignal)) {
+        m_bFound = true;
+        m_before = CSignalFields::Of(*signal);
+    }
+}
+
+QString CSignalFieldsCommand::Check() const {
+    if (m_after.m_szName != m_before.m_szName) {
+        if (const std::string refusal = kestrel::NameRefusal("signal", m_after.m_szName);
+            !refusal.empty()) {
+            return FromCore(refusal);
+        }
+    }
+    if (m_after.m_nStartBit != m_before.m_nStartBit || m_after.m_nLength != m_before.m_nLength ||
+        m_after.m_nByteOrder != m_before.m_nByteOrder) {
+        // A length beyond 255 cannot be held; it runs past the frame anyway.
+        if (const std::string refusal = kestrel::SignalPlacementRefusal(
+                m_after.m_szName, m_after.m_nStartBit, m_after.m_nLength, m_after.m_nByteOrder);
+            !refusal.empty()) {
+            return FromCore(refusal);
+        }
+    }
+    if (m_after.m_szUnit != m_before.m_szUnit) {
+        if (const std::string refusal = kestrel::UnitRefusal(UnquotedUnit(m_after.m_szUnit));
+            !refusal.empty()) {
+            return FromCore(refusal);
+        }
+    }
+    return {};
+}
+
+bool CSignalFieldsCommand::IsNoOp() const {
+    return !m_bFound || m_before == m_after;
+}
+
+void CSignalFieldsCommand::Redo(CEditScope& scope) {
+    Store(scope, m_after, m_before);
+}
+
+void CSignalFieldsCommand::Undo(CEditScope& scope) {
+    Store(scope, m_before, m_after);
+}
+
+void CSignalFieldsCommand::Store(CEditScope& scope, const CSignalFields& fields,
+                                 const CSignalFields& previous) {
+    auto* signal = Find<kestrel::CSIGData>(Document(), m_nKey, kestrel::kKindSignal);
+    if (signal == nullptr) {
+        return;
+    }
+    fields.ApplyTo(*signal);
+    scope.ElementChanged(signal);
+    scope.LayoutChanged();  // the signal's label in the diagram
+    if (fields.m_szName != previous.m_szName) {
+        scope.SignalsRenamed(signal->m_pMessage);
+    }
+    if (fields.m_nStartBit != previous.m_nStartBit || fields.m_nLength != previous.m_nLength ||
+        fields.m_nByteOrder != previous.m_nByteOrder) {
+        scope.SignalsMoved(signal->m_pMessage);
+    }
+}
+
+// ---------------------------------------------------------------- message
+
+CMessageFields CMessageFields::Of(const kestrel::CMSGData& message) {
+    CMessageFields f;
+    f.m_szName = message.m_szName;
+    f.m_nId = message.m_nId;
+    f.m_nDlc = message.m_nDlc;
+    f.m_szComment = message.m_szComment;
+    return f;
+}
+
+void CMessageFields::ApplyTo(kestrel::CMSGData& message) const {
+    message.m_szName = m_szName;
+    message.m_nId = m_nId;
+    message.m_nDlc = m_nDlc;
+    message.m_szComment = m_szComment;
+}
+
+CMessageFieldsCommand::CMessageFieldsCommand(CKestrel2Doc* doc, uint32_t messageKey,
+                                             CMessageFields after, const QString& text)
+    : CEditCommand(doc, text), m_nKey(messageKey), m_after(std::move(after)) {
+    if (const auto* message = Find<kestrel::CMSGData>(doc, messageKey, kestrel::kKindMessage)) {
+        m_bFound = true;
+        m_before = CMessageFields::Of(*message);
+    }
+}
+
+QString CMessageFieldsCommand::Check() const {
+    if (m_after.m_szName != m_before.m_szName) {
+        if (const std::string refusal = kestrel::NameRefusal("message", m_after.m_szName);
+            !refusal.empty()) {
+            return FromCore(refusal);
+        }
+    }
+    if (m_after.m_nId != m_before.m_nId) {
+        if (const std::string refusal = kestrel::MessageIdRefusal(m_after.m_nId);
+            !refusal.empty()) {
+            return FromCore(refusal);
+        }
+    }
+    return {};
+}
+
+bool CMessageFieldsCommand::IsNoOp() const {
+    return !m_bFound || m_before == m_after;
+}
+
+void CMessageFieldsCommand::Redo(CEditScope& scope) {
+    Store(scope, m_after);
+}
+
+void CMessageFieldsCommand::Undo(CEditScope& scope) {
+    Store(scope, m_before);
+}
+
+void CMessageFieldsCommand::Store(CEditScope& scope, const CMessageFields& fields) {
+    auto* message = Find<kestrel::CMSGData>(Document(), m_nKey, kestrel::kKindMessage);
+    if (message == nullptr) {
+        return;
+    }
+    const bool idChanged = message->m_nId != fields.m_nId;
+    fields.ApplyTo(*message);
+    scope.ElementChanged(message);
+    scope.LayoutChanged();
+    if (idChanged) {
+        scope.IndexesChanged();  // messages are found by identifier
+    }
+}
+
+// ---------------------------------------------------------------- node
+
+CRenameNodeCommand::CRenameNodeCommand(CKestrel2Doc* doc, uint32_t nodeKey, std::string newName,
+                                       const QString& text)
+    : CEditCommand(doc, text), m_nKey(nodeKey), m_strAfter(std::move(newName)) {
+    if (const auto* node = Find<kestrel::CNODEData>(doc, nodeKey, kestrel::kKindNode)) {
+        m_bFound = true;
+        m_strBefore = node->m_szName;
+    }
+}
+
+QString CRenameNodeCommand::Check() const {
+    const auto* node = Find<kestrel::CNODEData>(Document(), m_nKey, kestrel::kKindNode);
+    if (node == nullptr) {
+        return {};
+    }
+    return FromCore(kestrel::NodeRenameRefusal(Document()->m_database, *node, m_strAfter));
+}
+
+bool CRenameNodeCommand::IsNoOp() const {
+    return !m_bFound || m_strBefore == m_strAfter;
+}
+
+void CRenameNodeCommand::Redo(CEditScope& scope) {
+    Store(scope, m_strAfter);
+}
+
+void CRenameNodeCommand::Undo(CEditScope& scope) {
+    Store(scope, m_strBefore);
+}
+
+void CRenameNodeCommand::Store(CEditScope& scope, const std::string& name) {
+    auto* node = Find<kestrel::CNODEData>(Document(), m_nKey, kestrel::kKindNode);
+    if (node == nullptr) {
+        return;
+    }
+    node->m_szName = name;
+    scope.IndexesChanged();  // nodes are found by name
+    scope.LayoutChanged();
+    scope.ElementChanged(node);
+    for (const auto& message : node->m_arrMessages) {
+        scope.ElementChanged(message.get());  // their transmitter's name
+    }
+}
+
+}  // namespace kestrel::ui

@@ -1,0 +1,103 @@
+#pragma once
+// Edit-step commands that change the own fields of one element: a signal's
+// name, place, sign, number kind, numbers and unit; a message's name,
+// identifier, size and comment; a node's name. Each one refuses what the
+// reader would refuse and what would not read back from the file, and drops
+// itself when nothing would change.
+
+#include <QString>
+#include <cstdint>
+#include <string>
+
+#include "document/EditStep.h"
+#include "model/Element.h"
+
+namespace kestrel::ui {
+
+// The fields of a signal that its field edit writes.
+struct CSignalFields {
+    std::string m_szName;
+    int32_t m_nStartBit = 0;
+    int m_nLength = 1;
+    uint8_t m_nByteOrder = 0;
+    uint8_t m_bSigned = 0;
+    int m_nNumberKind = 0;
+    kestrel::CSigNumber m_factor, m_offset, m_minimum, m_maximum;
+    std::string m_szUnit;  // as the model keeps it, with its double quotes
+
+    static CSignalFields Of(const kestrel::CSIGData& signal);
+    void ApplyTo(kestrel::CSIGData& signal) const;
+    bool operator==(const CSignalFields& other) const;
+};
+
+class CSignalFieldsCommand : public CEditCommand {
+  public:
+    CSignalFieldsCommand(CKestrel2Doc* doc, uint32_t signalKey, CSignalFields after,
+                         const QString& text = QStringLiteral("Edit Signal"));
+    QString Check() const override;
+    bool IsNoOp() const override;
+
+  protected:
+    void Redo(CEditScope& scope) override;
+    void Undo(CEditScope& scope) override;
+
+  private:
+    void Store(CEditScope& scope, const CSignalFields& fields, const CSignalFields& previous);
+
+    uint32_t m_nKey;
+    bool m_bFound = false;
+    CSignalFields m_before, m_after;
+};
+
+// The fields of a message that its field edit writes.
+struct CMessageFields {
+    std::string m_szName;
+    uint64_t m_nId = 0;
+    uint8_t m_nDlc = 8;
+    std::string m_szComment;
+
+    static CMessageFields Of(const kestrel::CMSGData& message);
+    void ApplyTo(kestrel::CMSGData& message) const;
+    bool operator==(const CMessageFields& other) const = default;
+};
+
+class CMessageFieldsCommand : public CEditCommand {
+  public:
+    CMessageFieldsCommand(CKestrel2Doc* doc, uint32_t messageKey, CMessageFields after,
+                          const QString& text = QStringLiteral("Edit Message"));
+    QString Check() const override;
+    bool IsNoOp() const override;
+
+  protected:
+    void Redo(CEditScope& scope) override;
+    void Undo(CEditScope& scope) override;
+
+  private:
+    void Store(CEditScope& scope, const CMessageFields& fields);
+
+    uint32_t m_nKey;
+    bool m_bFound = false;
+    CMessageFields m_before, m_after;
+};
+
+// Renames a node; every message it transmits shows the new name.
+class CRenameNodeCommand : public CEditCommand {
+  public:
+    CRenameNodeCommand(CKestrel2Doc* doc, uint32_t nodeKey, std::string newName,
+                       const QString& text = QStringLiteral("Rename Node"));
+    QString Check() const override;
+    bool IsNoOp() const override;
+
+  protected:
+    void Redo(CEditScope& scope) override;
+    void Undo(CEditScope& scope) override;
+
+  private:
+    void Store(CEditScope& scope, const std::string& name);
+
+    uint32_t m_nKey;
+    bool m_bFound = false;
+    std::string m_strBefore, m_strAfter;
+};
+
+}  // namespace kestrel::ui
