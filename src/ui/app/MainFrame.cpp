@@ -30,6 +30,7 @@
 #include "app/WindowsDlg.h"
 #include "document/DocumentPane.h"
 #include "document/Kestrel2Doc.h"
+#include "panes/properties/PropertiesWnd.h"
 #include "platform/LockKeys.h"
 #include "platform/Settings.h"
 
@@ -1003,6 +1004,8 @@ void CMainFrame::CreateDockingWindows() {
     tabifyDockWidget(m_docks[kPropertyPane], m_docks[kSearchPane]);
     m_docks[kSearchPane]->show();
     m_docks[kSearchPane]->raise();
+    auto* properties = new CPropertiesWnd;
+    SetPane(kPropertyPane, properties, properties);
 }
 
 void CMainFrame::SetPane(EPane pane, QWidget* widget, IDocumentPane* documentPane) {

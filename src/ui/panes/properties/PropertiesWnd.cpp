@@ -1,0 +1,510 @@
+#include "panes/properties/PropertiesWnd.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPainter>
+#include <QPixmap>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "document/ElementEdits.h"
+#include "document/Kestrel2Doc.h"
+#include "model/Database.h"
+#include "model/EditRules.h"
+#include "panes/properties/EditEx.h"
+#include "platform/MessageBox.h"
+#include "text/CodePage.h"
+#include "text/Numbers.h"
+
+namespace kestrel::ui {
+
+namespace {
+
+QString FromCore(std::string_view text) {
+    const std::u16string wide = kestrel::CodePageToUtf16(text);
+    return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
+}
+
+std::string ToCore(const QString& text) {
+    return kestrel::Utf16ToCodePage(std::u16string_view(
+        reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())));
+}
+
+QString Number(const kestrel::CSigNumber& number, int kind) {
+    return QString::fromStdString(kind == 0 ? kestrel::FormatInt(number.AsInt())
+                                            : kestrel::FormatFixed6(number.AsDouble()));
+}
+
+QString EditNumber(const kestrel::CSigNumber& number, int kind) {
+    return QString::fromStdString(kind == 0 ? kestrel::FormatInt(number.AsInt())
+                                            : kestrel::FormatDoubleRoundTrip(number.AsDouble()));
+}
+
+// "%#x": 0 alone, else 0x and lower-case digits.
+QString IdText(uint64_t id) {
+    return id == 0 ? QStringLiteral("0") : QStringLiteral("0x") + QString::number(id, 16);
+}
+
+QString UnitText(const std::string& unit) {
+    std::string_view u = unit;
+    if (u.size() >= 2 && u.front() == '"' && u.back() == '"') {
+        u = u.substr(1, u.size() - 2);
+    }
+    return FromCore(u);
+}
+
+int NumberKindOf(const QString& text) {
+    if (text.startsWith(QLatin1String("Integer"))) return 0;
+    if (text.startsWith(QLatin1String("Float"))) return 1;
+    return 2;
+}
+
+QIcon ToolIcon(int id) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QColor(40, 40, 40));
+    switch (id) {
+        case CPropertiesWnd::ID_EXPAND_ALL:
+            p.drawRect(2, 2, 11, 11);
+            p.drawLine(5, 7, 10, 7);
+            p.drawLine(7, 5, 7, 10);
+            break;
+        case CPropertiesWnd::ID_SORTPROPERTIES: {
+            QFont font = p.font();
+            font.setPixelSize(8);
+            font.setBold(true);
+            p.setFont(font);
+            p.drawText(QRect(0, 0, 16, 8), Qt::AlignCenter, QStringLiteral("A"));
+            p.drawText(QRect(0, 8, 16, 8), Qt::AlignCenter, QStringLiteral("Z"));
+            break;
+        }
+        default:
+            p.drawRect(3, 3, 9, 9);
+            p.fillRect(
+                5, 5, 6, 6,
+                id == CPropertiesWnd::ID_PROPERTIES1 ? QColor(90, 130, 200) : QColor(200, 140, 60));
+            break;
+    }
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+CPropertiesToolBar::CPropertiesToolBar(QWidget* parent) : QToolBar(parent) {
+    setObjectName(QStringLiteral("PropertiesToolBar"));
+    setMovable(false);
+    setFloatable(false);
+    setIconSize(QSize(16, 16));
+    setStyleSheet(QStringLiteral("QToolBar { border: 0px; }"));
+}
+
+CPropertiesWnd::CPropertiesWnd(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("PropertiesWnd"));
+    m_pToolBar = new CPropertiesToolBar(this);
+    struct Tool {
+        int id;
+        const char* tip;
+    };
+    for (const Tool& tool :
+         {Tool{ID_EXPAND_ALL, "Expand All"}, Tool{ID_SORTPROPERTIES, "Sort"},
+          Tool{ID_PROPERTIES1, "Properties 1"}, Tool{ID_PROPERTIES2, "Properties 2"}}) {
+        QAction* action = m_pToolBar->addAction(ToolIcon(tool.id), QString::fromLatin1(tool.tip));
+        action->setData(tool.id);
+        action->setStatusTip(QString::fromLatin1(tool.tip));
+    }
+    QAction* sort = Command(ID_SORTPROPERTIES);
+    sort->setCheckable(true);
+    connect(Command(ID_EXPAND_ALL), &QAction::triggered, this, [this] { m_pGrid->ExpandAll(); });
+    connect(sort, &QAction::toggled, this, [this](bool on) { m_pGrid->SetAlphabetical(on); });
+
+    m_pGrid = new CPropertyGrid(this);
+    m_pGrid->setObjectName(QStringLiteral("PropertyGrid"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_pToolBar);
+    layout->addWidget(m_pGrid, 1);
+    setFocusProxy(m_pGrid->View());
+
+    auto row = [](int id, const char* name, const char* description, EPropertyEditor editor,
+                  const char* value) {
+        CPropertyRow r;
+        r.m_nId = id;
+        r.m_strName = QString::fromLatin1(name);
+        r.m_strDescription = QString::fromLatin1(description);
+        r.m_editor = editor;
+        r.m_strValue = QString::fromLatin1(value);
+        return r;
+    };
+    using E = EPropertyEditor;
+    m_pGrid->AddGroup(QStringLiteral("SIG Property"));
+    m_pGrid->AddRow(row(kSigName, "SIG Name", "Select Sig Name.", E::kText, ""));
+    CPropertyRow startBit = row(kStartBit, "Start Bit", "Select Sig Start bit.", E::kInteger, "1");
+    startBit.m_nMin = 0;
+    startBit.m_nMax = 63;
+    m_pGrid->AddRow(startBit);
+    CPropertyRow size = row(kSigSize, "SIG Size", "Select Sig size.", E::kInteger, "1");
+    size.m_nMin = 0;  // 0 is refused with the reader's text when committed
+    size.m_nMax = 64;
+    m_pGrid->AddRow(size);
+    CPropertyRow order = row(kByteOrder, "Intel Or Motorola Type",
+                             "Specifies Data layout Intel or Motorola type", E::kChoice, "Intel");
+    order.m_choices = {QStringLiteral("Intel"), QStringLiteral("Motorola")};
+    m_pGrid->AddRow(order);
+    CPropertyRow sign =
+        row(kSignedness, "signed or unsigned", "Specifies Data type", E::kChoice, "signed");
+    sign.m_choices = {QStringLiteral("signed"), QStringLiteral("unsigned")};
+    m_pGrid->AddRow(sign);
+    m_pGrid->AddGroup(QStringLiteral("Signal Physical Meaning"));
+    CPropertyRow type = row(kExternalType, "External Signal Type", "Specifies Signal External Type",
+                            E::kChoice, "Integer");
+    type.m_choices = {QStringLiteral("Integer"), QStringLiteral("Float"), QStringLiteral("Double")};
+    m_pGrid->AddRow(type);
+    m_pGrid->AddRow(row(kFactor, "Factor", "Specifies signal factor", E::kNumber, ""));
+    m_pGrid->AddRow(row(kOffset, "Offset", "Specifies signal offset", E::kNumber, ""));
+    m_pGrid->AddRow(row(kMinimum, "Minimum", "Specifies signal Minimum", E::kNumber, ""));
+    m_pGrid->AddRow(row(kMaximum, "Maximum", "Specifies signal Maximum", E::kNumber, ""));
+    m_pGrid->AddRow(row(kUnit, "Unit", "Select Sig physical Unit.", E::kText, ""));
+    m_pGrid->AddGroup(QStringLiteral("MSG Property"));
+    m_pGrid->AddRow(row(kMsgName, "MSG Name", "Select MSG Name.", E::kText, ""));
+    m_pGrid->SetEnabled(kMsgName, false);  // shown greyed, never edited
+    CPropertyRow id = row(kMsgId, "MSG ID", "Specifies the CAN ID.", E::kNumber, "");
+    id.m_nNumberKind = kEditHexId;
+    m_pGrid->AddRow(id);
+    m_pGrid->AddRow(row(kTransmit, "Transmit", "Specifies the MSG Transmit.", E::kText, ""));
+    // Nothing is behind the rows until an element is shown.
+    EnableSignalRows(false);
+    EnableMessageRows(false);
+
+    // Handled once the editor has closed, so that a refusal box never shows
+    // over an open editor.
+    connect(m_pGrid, &CPropertyGrid::PropertyChanged, this, &CPropertiesWnd::OnPropertyChanged,
+            Qt::QueuedConnection);
+}
+
+CPropertiesWnd::~CPropertiesWnd() = default;
+
+QAction* CPropertiesWnd::Command(int id) const {
+    for (QAction* action : m_pToolBar->actions()) {
+        if (action->data().toInt() == id) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+void CPropertiesWnd::BindDocument(CKestrel2Doc* doc) {
+    m_pDocument = doc;
+}
+
+void CPropertiesWnd::OnSelectionChanged(CKestrel2Doc* doc, uint32_t key) {
+    if (doc == nullptr || key == 0) {
+        return;
+    }
+    kestrel::CDBCElementBase* element = doc->m_database.FindByKey(key);
+    if (element == nullptr) {
+        return;
+    }
+    if (m_pShownDoc != doc) {
+        // Rows of another document stay shown but have nothing behind them.
+        if (m_pShownDoc) {
+            m_pShownDoc->disconnect(this);
+        }
+        m_pShownDoc = doc;
+        m_nSignalKey = m_nMessageKey = 0;
+        m_pSignal = m_pMessage = nullptr;
+        EnableSignalRows(false);
+        EnableMessageRows(false);
+        // Edits of a document that is not bound to the panes reach the rows too.
+        connect(doc, &CKestrel2Doc::DatabaseChanged, this,
+                [this, doc](EDatabaseChange change, uint32_t changedKey) {
+                    if (doc != m_pDocument) {
+                        OnDatabaseChanged(doc, change, changedKey);
+                    }
+                });
+        connect(doc, &QObject::destroyed, this, [this] {
+            EnableSignalRows(false);
+            EnableMessageRows(false);
+        });
+    }
+    if (element->GetKind() == kestrel::kKindSignal) {
+        ShowSignalRows(*static_cast<kestrel::CSIGData*>(element));
+    } else if (element->GetKind() == kestrel::kKindMessage) {
+        ShowMessageRows(*static_cast<kestrel::CMSGData*>(element));
+    }
+}
+
+void CPropertiesWnd::ShowSignalRows(const kestrel::CSIGData& signal) {
+    m_nSignalKey = signal.m_nKey;
+    m_pSignal = &signal;
+    FillSignalRows(signal, false);
+    EnableSignalRows(true);
+}
+
+void CPropertiesWnd::ShowMessageRows(const kestrel::CMSGData& message) {
+    m_nMessageKey = message.m_nKey;
+    m_pMessage = &message;
+    FillMessageRows(message, false);
+    EnableMessageRows(true);
+}
+
+void CPropertiesWnd::FillSignalRows(const kestrel::CSIGData& s, bool keep) {
+    m_pGrid->SetValue(kSigName, FromCore(s.m_szName), {}, keep);
+    m_pGrid->SetValue(kStartBit, QString::number(s.m_nStartBit), {}, keep);
+    m_pGrid->SetValue(kSigSize, QString::number(s.m_nLength), {}, keep);
+    m_pGrid->SetValue(kByteOrder,
+                      s.m_nByteOrder == 1 ? QStringLiteral("Intel") : QStringLiteral("Motorola"),
+                      {}, keep);
+    m_pGrid->SetValue(kSignedness,
+                      s.m_bSigned == 0 ? QStringLiteral("unsigned") : QStringLiteral("signed"), {},
+                      keep);
+    SetNumberRowsSigned(s.m_bSigned != 0);
+    const int kind = s.m_nNumberKind;
+    m_pGrid->SetValue(kExternalType,
+                      kind == 0   ? QStringLiteral("Integer")
+                      : kind == 1 ? QStringLiteral("Float")
+                                  : QStringLiteral("Double"),
+                      {}, keep);
+    SetNumberRowsKind(kind == 0 ? kEditInteger : kind == 1 ? kEditSingle : kEditDouble);
+    const std::pair<int, const kestrel::CSigNumber*> numbers[] = {{kFactor, &s.m_factor},
+                                                                  {kOffset, &s.m_offset},
+                                                                  {kMinimum, &s.m_minimum},
+                                                                  {kMaximum, &s.m_maximum}};
+    for (const auto& [id, number] : numbers) {
+        m_pGrid->SetValue(id, Number(*number, kind), EditNumber(*number, kind), keep);
+    }
+    m_pGrid->SetValue(kUnit, UnitText(s.m_szUnit), {}, keep);
+}
+
+void CPropertiesWnd::FillMessageRows(const kestrel::CMSGData& m, bool keep) {
+    m_pGrid->SetValue(kMsgName, FromCore(m.m_szName), {}, keep);
+    m_pGrid->SetValue(kMsgId, IdText(m.m_nId), {}, keep);
+    m_pGrid->SetValue(
+        kTransmit, m.m_pTransmitter ? FromCore(m.m_pTransmitter->m_szName) : QString(), {}, keep);
+}
+
+void CPropertiesWnd::SetNumberRowsKind(int kind) {
+    for (const int id : {kFactor, kOffset, kMinimum, kMaximum}) {
+        m_pGrid->SetNumberKind(id, kind);
+    }
+}
+
+void CPropertiesWnd::SetNumberRowsSigned(bool isSigned) {
+    for (const int id : {kFactor, kOffset, kMinimum, kMaximum}) {
+        m_pGrid->SetSigned(id, isSigned);
+    }
+}
+
+void CPropertiesWnd::EnableSignalRows(bool enabled) {
+    for (int id = kSigName; id <= kUnit; ++id) {
+        m_pGrid->SetEnabled(id, enabled);
+    }
+}
+
+void CPropertiesWnd::EnableMessageRows(bool enabled) {
+    m_pGrid->SetEnabled(kMsgId, enabled);
+    m_pGrid->SetEnabled(kTransmit, enabled);
+}
+
+kestrel::CSIGData* CPropertiesWnd::ShownSignal() const {
+    if (!m_pShownDoc || m_nSignalKey == 0) {
+        return nullptr;
+    }
+    kestrel::CDBCElementBase* e = m_pShownDoc->m_database.FindByKey(m_nSignalKey);
+    return e != nullptr && e == m_pSignal && e->GetKind() == kestrel::kKindSignal
+               ? static_cast<kestrel::CSIGData*>(e)
+               : nullptr;
+}
+
+kestrel::CMSGData* CPropertiesWnd::ShownMessage() const {
+    if (!m_pShownDoc || m_nMessageKey == 0) {
+        return nullptr;
+    }
+    kestrel::CDBCElementBase* e = m_pShownDoc->m_database.FindByKey(m_nMessageKey);
+    return e != nullptr && e == m_pMessage && e->GetKind() == kestrel::kKindMessage
+               ? static_cast<kestrel::CMSGData*>(e)
+               : nullptr;
+}
+
+void CPropertiesWnd::OnKeyChanged(CKestrel2Doc* doc, uint32_t oldKey, uint32_t newKey) {
+    if (doc != m_pShownDoc) {
+        return;
+    }
+    if (oldKey == m_nSignalKey && oldKey != 0) {
+        m_nSignalKey = newKey;
+    } else if (oldKey == m_nMessageKey && oldKey != 0) {
+        m_nMessageKey = newKey;
+    }
+}
+
+void CPropertiesWnd::OnDatabaseChanged(CKestrel2Doc* doc, EDatabaseChange change, uint32_t key) {
+    if (doc != m_pShownDoc) {
+        return;
+    }
+    switch (change) {
+        case EDatabaseChange::kStructureAboutToChange:
+            break;  // keys are followed; identity is checked afterwards
+        case EDatabaseChange::kStructureChanged:
+            Revalidate();
+            Refresh();
+            break;
+        case EDatabaseChange::kElementChanged:
+            if (key != 0 && (key == m_nSignalKey || key == m_nMessageKey)) {
+                Refresh();
+            }
+            break;
+    }
+}
+
+void CPropertiesWnd::Revalidate() {
+    if (ShownSignal() == nullptr) {
+        m_nSignalKey = 0;
+        m_pSignal = nullptr;
+        EnableSignalRows(false);
+    }
+    if (ShownMessage() == nullptr) {
+        m_nMessageKey = 0;
+        m_pMessage = nullptr;
+        EnableMessageRows(false);
+    }
+}
+
+void CPropertiesWnd::Refresh() {
+    if (const kestrel::CSIGData* signal = ShownSignal()) {
+        FillSignalRows(*signal, true);
+    }
+    if (const kestrel::CMSGData* message = ShownMessage()) {
+        FillMessageRows(*message, true);
+    }
+}
+
+void CPropertiesWnd::OnPropertyChanged(int id, const QString& value) {
+    if (id == kSignedness) {
+        SetNumberRowsSigned(!value.startsWith(QLatin1String("unsigned")));
+    } else if (id == kExternalType) {
+        const int kind = NumberKindOf(value);
+        SetNumberRowsKind(kind == 0 ? kEditInteger : kind == 1 ? kEditSingle : kEditDouble);
+    }
+    if (id >= kSigName && id <= kUnit) {
+        CommitSignalRow(id, value);
+    } else {
+        CommitMessageRow(id, value);
+    }
+    // What the database holds now: the new value, or the old one when refused.
+    Refresh();
+}
+
+void CPropertiesWnd::CommitSignalRow(int id, const QString& value) {
+    kestrel::CSIGData* signal = ShownSignal();
+    if (signal == nullptr) {
+        return;
+    }
+    CSignalFields fields = CSignalFields::Of(*signal);
+    QWidget* parent = window();
+    auto parseNumber = [&](kestrel::CSigNumber* slot) {
+        if (fields.m_nNumberKind == 0) {
+            int64_t v = 0;
+            if (!ParseIntegerText(value, &v)) {
+                ShowMessageBox(parent, QStringLiteral("Enter an integer."));
+                return false;
+            }
+            *slot = kestrel::CSigNumber::FromInt(v);
+        } else {
+            double v = 0;
+            if (!ParseFloatText(value, &v)) {
+                ShowMessageBox(parent, QStringLiteral("Enter a number."));
+                return false;
+            }
+            *slot = kestrel::CSigNumber::FromDouble(v);
+        }
+        return true;
+    };
+    QString text = QStringLiteral("Edit Signal");
+    switch (id) {
+        case kSigName:
+            fields.m_szName = ToCore(value);
+            text = QStringLiteral("Rename Signal");
+            break;
+        case kStartBit:
+            fields.m_nStartBit = value.toInt();
+            break;
+        case kSigSize:
+            fields.m_nLength = value.toInt();
+            break;
+        case kByteOrder:
+            fields.m_nByteOrder = value == QLatin1String("Intel") ? 1 : 0;
+            break;
+        case kSignedness:
+            fields.m_bSigned = value.startsWith(QLatin1String("unsigned")) ? 0 : 1;
+            break;
+        case kExternalType: {
+            // The four numbers are converted to the new kind.
+            kestrel::CSIGData scratch(nullptr);
+            scratch.m_nNumberKind = fields.m_nNumberKind;
+            scratch.m_factor = fields.m_factor;
+            scratch.m_offset = fields.m_offset;
+            scratch.m_minimum = fields.m_minimum;
+            scratch.m_maximum = fields.m_maximum;
+            scratch.ConvertNumberKind(NumberKindOf(value));
+            fields.m_nNumberKind = scratch.m_nNumberKind;
+            fields.m_factor = scratch.m_factor;
+            fields.m_offset = scratch.m_offset;
+            fields.m_minimum = scratch.m_minimum;
+            fields.m_maximum = scratch.m_maximum;
+            break;
+        }
+        case kFactor:
+            if (!parseNumber(&fields.m_factor)) return;
+            break;
+        case kOffset:
+            if (!parseNumber(&fields.m_offset)) return;
+            break;
+        case kMinimum:
+            if (!parseNumber(&fields.m_minimum)) return;
+            break;
+        case kMaximum:
+            if (!parseNumber(&fields.m_maximum)) return;
+            break;
+        case kUnit:
+            fields.m_szUnit = '"' + ToCore(value) + '"';
+            break;
+        default:
+            return;
+    }
+    m_pShownDoc->PushEdit(
+        std::make_unique<CSignalFieldsCommand>(m_pShownDoc, m_nSignalKey, std::move(fields), text));
+}
+
+void CPropertiesWnd::CommitMessageRow(int id, const QString& value) {
+    kestrel::CMSGData* message = ShownMessage();
+    if (message == nullptr) {
+        return;
+    }
+    if (id == kMsgId) {
+        uint64_t typed = 0;
+        if (!ParseIdText(value, &typed)) {
+            ShowMessageBox(window(), QStringLiteral("Enter an integer."));
+            return;
+        }
+        // An extended frame stays extended: bit 31 is kept when not typed.
+        if ((message->m_nId & kestrel::kExtendedIdFlag) != 0) {
+            typed |= kestrel::kExtendedIdFlag;
+        }
+        CMessageFields fields = CMessageFields::Of(*message);
+        fields.m_nId = typed;
+        m_pShownDoc->PushEdit(std::make_unique<CMessageFieldsCommand>(
+            m_pShownDoc, m_nMessageKey, std::move(fields), QStringLiteral("Change Identifier")));
+    } else if (id == kTransmit) {
+        if (message->m_pTransmitter == nullptr) {
+            return;
+        }
+        m_pShownDoc->PushEdit(std::make_unique<CRenameNodeCommand>(
+            m_pShownDoc, message->m_pTransmitter->m_nKey, ToCore(value),
+            QStringLiteral("Rename Transmitter")));
+    }
+}
+
+}  // namespace kestrel::ui

@@ -1,0 +1,107 @@
+#pragma once
+// CPropertiesWnd: the docked "Properties" pane. A toolbar (expand all, sort
+// by name, two spare buttons) over a property grid with the selected signal's
+// and message's rows. A value committed in a row goes through the document's
+// edit step; a refused one is put back.
+
+#include <QPointer>
+#include <QToolBar>
+#include <QWidget>
+#include <cstdint>
+
+#include "document/DocumentPane.h"
+#include "panes/properties/PropertyGrid.h"
+
+class QAction;
+
+namespace kestrel {
+class CMSGData;
+class CSIGData;
+class CDBCElementBase;
+}  // namespace kestrel
+
+namespace kestrel::ui {
+
+class CKestrel2Doc;
+
+// The pane's toolbar; its commands go to the pane only.
+class CPropertiesToolBar : public QToolBar {
+    Q_OBJECT
+  public:
+    explicit CPropertiesToolBar(QWidget* parent = nullptr);
+};
+
+class CPropertiesWnd : public QWidget, public IDocumentPane {
+    Q_OBJECT
+  public:
+    // Row ids, in display order.
+    enum ERow {
+        kSigName = 1,
+        kStartBit,
+        kSigSize,
+        kByteOrder,
+        kSignedness,
+        kExternalType,
+        kFactor,
+        kOffset,
+        kMinimum,
+        kMaximum,
+        kUnit,
+        kMsgName,
+        kMsgId,
+        kTransmit,
+    };
+    // Toolbar commands.
+    enum ECommand {
+        ID_EXPAND_ALL = 154,
+        ID_SORTPROPERTIES = 151,
+        ID_PROPERTIES1 = 152,
+        ID_PROPERTIES2 = 153
+    };
+
+    explicit CPropertiesWnd(QWidget* parent = nullptr);
+    ~CPropertiesWnd() override;
+
+    void BindDocument(CKestrel2Doc* doc) override;
+    CKestrel2Doc* BoundDocument() const override { return m_pDocument; }
+    void OnSelectionChanged(CKestrel2Doc* doc, uint32_t key) override;
+    void OnKeyChanged(CKestrel2Doc* doc, uint32_t oldKey, uint32_t newKey) override;
+    void OnDatabaseChanged(CKestrel2Doc* doc, EDatabaseChange change, uint32_t key) override;
+
+    // Fill the signal rows or the message rows (the others stay).
+    void ShowSignalRows(const kestrel::CSIGData& signal);
+    void ShowMessageRows(const kestrel::CMSGData& message);
+
+    CPropertyGrid* Grid() const { return m_pGrid; }
+    CPropertiesToolBar* ToolBar() const { return m_pToolBar; }
+    QAction* Command(int id) const;
+
+  private:
+    void OnPropertyChanged(int id, const QString& value);
+    void CommitSignalRow(int id, const QString& value);
+    void CommitMessageRow(int id, const QString& value);
+    kestrel::CSIGData* ShownSignal() const;
+    kestrel::CMSGData* ShownMessage() const;
+    // The rows of the shown elements again from the database, keeping the
+    // changed marks of this selection.
+    void Refresh();
+    void FillSignalRows(const kestrel::CSIGData& signal, bool keepOriginal);
+    void FillMessageRows(const kestrel::CMSGData& message, bool keepOriginal);
+    void SetNumberRowsKind(int kind);
+    void SetNumberRowsSigned(bool isSigned);
+    void EnableSignalRows(bool enabled);
+    void EnableMessageRows(bool enabled);
+    // After a structural change: keep a shown element only where it still is.
+    void Revalidate();
+
+    CKestrel2Doc* m_pDocument = nullptr;  // bound
+    QPointer<CKestrel2Doc> m_pShownDoc;   // the document of the shown rows
+    uint32_t m_nSignalKey = 0;
+    uint32_t m_nMessageKey = 0;
+    const void* m_pSignal = nullptr;  // identity only, never followed
+    const void* m_pMessage = nullptr;
+    CPropertiesToolBar* m_pToolBar = nullptr;
+    CPropertyGrid* m_pGrid = nullptr;
+};
+
+}  // namespace kestrel::ui

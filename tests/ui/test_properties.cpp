@@ -1,0 +1,351 @@
+// The property grid: the validating editor's keystrokes, the rows of the
+// selected signal and message, and committed values going through the edit
+// step to the database and the file.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTest>
+#include <QTreeView>
+
+#include "UiTestSupport.h"
+#include "document/Kestrel2Doc.h"
+#include "model/Database.h"
+#include "panes/properties/EditEx.h"
+#include "panes/properties/PropertiesWnd.h"
+
+namespace kestrel::ui::test {
+namespace {
+
+// ---------------------------------------------------------------- keystrokes
+
+struct KeyCase {
+    int kind;
+    bool isSigned;
+    const char* before;  // '|' marks the caret; [..] a selection
+    const char* typed;
+    const char* after;
+};
+
+// Sets text, caret and selection from the marked text.
+void Prepare(CEditEx& edit, QString marked) {
+    const qsizetype open = marked.indexOf(u'[');
+    if (open >= 0) {
+        const qsizetype close = marked.indexOf(u']');
+        marked.remove(close, 1);
+        marked.remove(open, 1);
+        edit.setText(marked);
+        edit.setSelection(static_cast<int>(open), static_cast<int>(close - open - 1));
+        return;
+    }
+    const qsizetype caret = marked.indexOf(u'|');
+    marked.remove(caret, 1);
+    edit.setText(marked);
+    edit.setCursorPosition(static_cast<int>(caret));
+}
+
+TEST(EditExTest, KeystrokesByKindAndSign) {
+    const KeyCase cases[] = {
+        // Integers: digits within the 64-bit range, a leading minus on any row.
+        {kEditInteger, true, "|", "123", "123"},
+        {kEditInteger, true, "|", "12a.b3", "123"},
+        {kEditInteger, true, "922337203685477580|", "7", "9223372036854775807"},
+        {kEditInteger, true, "922337203685477580|", "8", "922337203685477580"},
+        {kEditInteger, true, "-922337203685477580|", "8", "-9223372036854775808"},
+        {kEditInteger, true, "|40", "-", "-40"},
+        {kEditInteger, true, "-4|0", "-", "-40"},
+        {kEditInteger, true, "|007", "-", "-7"},
+        {kEditInteger, true, "|0", "-", "-"},
+        {kEditInteger, true, "12|", "-", "12"},
+        {kEditInteger, false, "|40", "-", "-40"},  // offsets of unsigned signals go negative
+        {kEditInteger, false, "|", "4.5", "45"},
+        // Floats: digits, one point, a leading minus; the sign flag does not matter.
+        {kEditDouble, false, "|", "-", "-"},
+        {kEditSingle, true, "-5|", ".", "-5."},
+        {kEditDouble, false, "-5.|", "+", "5."},
+        {kEditDouble, false, "+5|", "-", "-5"},
+        {kEditDouble, false, "[12].5", "-", "-.5"},
+        {kEditDouble, false, "1|2.5", "-", "-12.5"},
+        {kEditDouble, false, "|", ".", "."},
+        {kEditDouble, false, "|-5", ".", "-5"},
+        {kEditDouble, false, "1.2|3", ".", "12.3"},
+        {kEditDouble, false, "1.23|", ".", "123."},
+        {kEditSingle, false, "|", "1e5x", "15"},
+        // Identifiers: decimal, or hexadecimal after 0x, up to bit 31 and 29 bits.
+        {kEditHexId, false, "|", "0x7ff", "0x7ff"},
+        {kEditHexId, false, "|", "0X18FEF100", "0X18FEF100"},
+        {kEditHexId, false, "|", "2047", "2047"},
+        {kEditHexId, false, "|", "7ff", "7"},
+        {kEditHexId, false, "|", "0x80000160", "0x80000160"},
+        {kEditHexId, false, "|", "0xA0000000", "0xA000000"},
+        {kEditHexId, false, "|", "0x9FFFFFFF0", "0x9FFFFFFF"},
+        {kEditHexId, false, "|", "-0x1", "0x1"},
+        {kEditHexId, false, "|", "0xx1", "0x1"},
+    };
+    for (const KeyCase& c : cases) {
+        CEditEx edit;
+        edit.SetKind(c.kind);
+        edit.SetSigned(c.isSigned);
+        Prepare(edit, QString::fromLatin1(c.before));
+        for (const char ch : std::string_view(c.typed)) {
+            QTest::keyClick(&edit, ch);
+        }
+        EXPECT_EQ(edit.text(), QString::fromLatin1(c.after))
+            << "kind " << c.kind << " signed " << c.isSigned << " '" << c.before << "' + '"
+            << c.typed << "'";
+    }
+}
+
+TEST(EditExTest, EditingKeysWorkAsUsual) {
+    CEditEx edit;
+    edit.SetKind(kEditInteger);
+    edit.setText(QStringLiteral("123"));
+    edit.setCursorPosition(3);
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    QTest::keyClick(&edit, Qt::Key_Home);
+    QTest::keyClick(&edit, Qt::Key_Delete);
+    EXPECT_EQ(edit.text(), QStringLiteral("2"));
+}
+
+// ---------------------------------------------------------------- the pane
+
+class PropertiesTest : public AppTest {
+  protected:
+    CKestrel2Doc* OpenCopy(const QString& name) {
+        m_strPath = ScratchDir() + u'/' + name;
+        QFile::remove(m_strPath);
+        EXPECT_TRUE(QFile::copy(DataFile(name), m_strPath));
+        QFile::setPermissions(m_strPath, QFile::ReadOwner | QFile::WriteOwner);
+        Start({m_strPath});
+        m_boxes.m_boxes.clear();
+        return m_pApp->Documents().empty() ? nullptr : m_pApp->Documents().front();
+    }
+    CPropertiesWnd* Pane() const {
+        return qobject_cast<CPropertiesWnd*>(
+            Frame()->PaneDock(CMainFrame::kPropertyPane)->widget());
+    }
+    CPropertyGrid* Grid() const { return Pane()->Grid(); }
+    static kestrel::CMSGData* Message(CKestrel2Doc* doc, const char* name) {
+        for (auto& node : doc->m_database.m_arrNodes) {
+            for (auto& m : node->m_arrMessages) {
+                if (m->m_szName == name) return m.get();
+            }
+        }
+        return nullptr;
+    }
+    // Commits a value the way the grid's editor does and lets the pane act.
+    void Commit(int row, const QString& value) {
+        Grid()->CommitValue(row, value);
+        QCoreApplication::processEvents();
+    }
+    QString m_strPath;
+};
+
+TEST_F(PropertiesTest, ShowsTheSelectedSignalAndMessage) {
+    CKestrel2Doc* doc = OpenCopy(QStringLiteral("good.dbc"));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NE(Pane(), nullptr);
+    kestrel::CMSGData* engine = Message(doc, "EngineData");
+    kestrel::CSIGData* speed = engine->FindSignal("Speed");
+    kestrel::CSIGData* temperature = engine->FindSignal("Temperature");
+    doc->SelectElement(engine->m_nKey);
+    doc->SelectElement(speed->m_nKey);
+    using W = CPropertiesWnd;
+    const std::pair<int, const char*> rows[] = {
+        {W::kSigName, "Speed"},       {W::kStartBit, "0"},          {W::kSigSize, "16"},
+        {W::kByteOrder, "Intel"},     {W::kSignedness, "unsigned"}, {W::kExternalType, "Float"},
+        {W::kFactor, "0.100000"},     {W::kOffset, "0.000000"},     {W::kMinimum, "0.000000"},
+        {W::kMaximum, "6553.500000"}, {W::kUnit, "km/h"},           {W::kMsgName, "EngineData"},
+        {W::kMsgId, "0x64"},          {W::kTransmit, "Engine"},
+    };
+    for (const auto& [row, value] : rows) {
+        EXPECT_EQ(Grid()->Value(row), QString::fromLatin1(value)) << row;
+    }
+    EXPECT_FALSE(Grid()->IsRowEnabled(W::kMsgName));  // greyed
+    EXPECT_TRUE(Grid()->IsRowEnabled(W::kMsgId));
+    EXPECT_EQ(Grid()->Row(W::kFactor)->m_nNumberKind, kEditSingle);
+    EXPECT_FALSE(Grid()->Row(W::kFactor)->m_bSigned);
+    Shot(Frame()->PaneDock(CMainFrame::kPropertyPane), QStringLiteral("properties-signal"));
+
+    // A signed integer signal; selecting a node changes nothing.
+    doc->SelectElement(temperature->m_nKey);
+    EXPECT_EQ(Grid()->Value(W::kOffset), QStringLiteral("-40"));
+    EXPECT_EQ(Grid()->Row(W::kOffset)->m_nNumberKind, kEditInteger);
+    EXPECT_TRUE(Grid()->Row(W::kOffset)->m_bSigned);
+    doc->SelectElement(doc->m_database.m_arrNodes[1]->m_nKey);
+    EXPECT_EQ(Grid()->Value(W::kSigName), QStringLiteral("Temperature"));
+    EXPECT_EQ(Grid()->Value(W::kMsgName), QStringLiteral("EngineData"));
+
+    // The description area names the current row.
+    Grid()->View()->setCurrentIndex(Grid()->ValueIndex(W::kUnit));
+    EXPECT_TRUE(
+        Grid()->DescriptionArea()->text().contains(QStringLiteral("Select Sig physical Unit.")));
+
+    // Alphabetical order lists the rows without groups; expanding puts them back.
+    Pane()->Command(CPropertiesWnd::ID_SORTPROPERTIES)->trigger();
+    EXPECT_TRUE(Grid()->IsAlphabetical());
+    EXPECT_EQ(Grid()->View()->model()->rowCount(), 14);
+    EXPECT_EQ(Grid()->View()->model()->index(0, 0).data().toString(),
+              QStringLiteral("External Signal Type"));
+    Pane()->Command(CPropertiesWnd::ID_SORTPROPERTIES)->trigger();
+    EXPECT_EQ(Grid()->View()->model()->rowCount(), 3);
+}
+
+TEST_F(PropertiesTest, EachCommittedRowReachesTheDatabaseAndTheFileAndUndoBringsItBack) {
+    CKestrel2Doc* doc = OpenCopy(QStringLiteral("good.dbc"));
+    ASSERT_NE(doc, nullptr);
+    const QByteArray original = [&] {
+        QFile f(m_strPath);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    // Saved once unchanged: the writer's own form of the file.
+    ASSERT_TRUE(doc->DoSave(false));
+    auto read = [&] {
+        QFile f(m_strPath);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    };
+    const QByteArray saved = read();
+    (void)original;
+
+    kestrel::CMSGData* engine = Message(doc, "EngineData");
+    kestrel::CSIGData* temperature = engine->FindSignal("Temperature");
+    doc->SelectElement(engine->m_nKey);
+    doc->SelectElement(temperature->m_nKey);
+    using W = CPropertiesWnd;
+    struct Case {
+        int row;
+        const char* value;
+        std::function<bool()> holds;
+        const char* line;  // in the saved file
+    } cases[] = {
+        {W::kSigName, "Coolant", [&] { return temperature->m_szName == "Coolant"; },
+         " SG_ Coolant : 16|8@1-"},
+        {W::kStartBit, "24", [&] { return temperature->m_nStartBit == 24; }, " : 24|8@1-"},
+        {W::kSigSize, "4", [&] { return temperature->m_nLength == 4; }, " : 16|4@1-"},
+        {W::kByteOrder, "Motorola", [&] { return temperature->m_nByteOrder == 0; }, " : 16|8@0-"},
+        {W::kSignedness, "unsigned", [&] { return temperature->m_bSigned == 0; }, " : 16|8@1+"},
+        {W::kExternalType, "Double",
+         [&] { return temperature->m_nNumberKind == 2 && temperature->Offset() == -40.0; },
+         "(1.000000,-40.000000) [-40.000000|215.000000]"},
+        {W::kFactor, "3", [&] { return temperature->m_factor.AsInt() == 3; }, "(3,-40)"},
+        {W::kOffset, "-9223372036854775808",
+         [&] { return temperature->m_offset.AsInt() == INT64_MIN; }, "(1,-9223372036854775808)"},
+        {W::kMinimum, "-50", [&] { return temperature->m_minimum.AsInt() == -50; }, "[-50|215]"},
+        {W::kMaximum, "9223372036854775807",
+         [&] { return temperature->m_maximum.AsInt() == INT64_MAX; }, "[-40|9223372036854775807]"},
+        {W::kUnit, "K", [&] { return temperature->m_szUnit == "\"K\""; }, "] \"K\" Brakes"},
+        {W::kMsgId, "0x1FFFFFFF", [&] { return engine->m_nId == 0x1FFFFFFF; },
+         "BO_ 536870911 EngineData: 8 Engine"},
+        {W::kTransmit, "Motor", [&] { return engine->m_pTransmitter->m_szName == "Motor"; },
+         "BU_: Motor Brakes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        Commit(c.row, QString::fromLatin1(c.value));
+        EXPECT_TRUE(m_boxes.m_boxes.empty()) << m_boxes.Texts().join('|').toStdString();
+        EXPECT_TRUE(c.holds());
+        EXPECT_TRUE(doc->IsModified());
+        EXPECT_EQ(Grid()->Value(c.row),
+                  QString::fromLatin1(c.value).replace("0x1FFFFFFF", "0x1fffffff"));
+        EXPECT_TRUE(Grid()->IsChanged(c.row));  // marked
+        ASSERT_TRUE(doc->DoSave(false));
+        EXPECT_TRUE(read().contains(c.line)) << read().toStdString();
+        doc->UndoStack()->undo();
+        EXPECT_FALSE(c.holds());
+        EXPECT_FALSE(Grid()->IsChanged(c.row));
+        ASSERT_TRUE(doc->DoSave(false));
+        EXPECT_EQ(read(), saved);
+    }
+}
+
+TEST_F(PropertiesTest, RefusedValuesChangeNothing) {
+    CKestrel2Doc* doc = OpenCopy(QStringLiteral("good.dbc"));
+    ASSERT_NE(doc, nullptr);
+    kestrel::CMSGData* engine = Message(doc, "EngineData");
+    kestrel::CSIGData* speed = engine->FindSignal("Speed");
+    doc->SelectElement(engine->m_nKey);
+    doc->SelectElement(speed->m_nKey);
+    speed->m_nStartBit = 56;  // as if the file had put it there
+    doc->SelectElement(speed->m_nKey);
+    using W = CPropertiesWnd;
+    const struct {
+        int row;
+        const char* value;
+        const char* box;
+    } cases[] = {
+        {W::kSigSize, "9",
+         "Speed Sig out of range\n Please change it and try re-open with Kestrel+"},
+        {W::kSigSize, "0", "Speed size is zero\n Please change it and try re-open with Kestrel+"},
+        {W::kStartBit, "63",
+         "Speed Sig out of range\n Please change it and try re-open with Kestrel+"},
+        {W::kSigName, "Two words",
+         "The signal name \"Two words\" cannot hold a blank or a double quote."},
+        {W::kSigName, "", "A signal name cannot be empty."},
+        {W::kUnit, "km h", "The unit \"km h\" cannot hold a blank or a double quote."},
+        {W::kFactor, "-", "Enter a number."},
+        {W::kMsgId, "0x3FFFFFFF",
+         "The message identifier must lie between 0 and 0x1FFFFFFF (with bit 31 marking an "
+         "extended frame)."},
+        {W::kTransmit, "Brakes", "A node named Brakes already exists."},
+        {W::kTransmit, "Vector__XXX",
+         "The name Vector__XXX stands for no node; choose another name."},
+        {W::kTransmit, "", "A node name cannot be empty."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const QString before = Grid()->Value(c.row);
+        m_boxes.m_boxes.clear();
+        Commit(c.row, QString::fromLatin1(c.value));
+        EXPECT_EQ(m_boxes.Texts(), QStringList{QString::fromLatin1(c.box)});
+        EXPECT_EQ(Grid()->Value(c.row), before);  // the database's value again
+    }
+    EXPECT_EQ(speed->m_nLength, 16);
+    EXPECT_EQ(speed->m_szName, "Speed");
+    EXPECT_EQ(engine->m_pTransmitter->m_szName, "Engine");
+    EXPECT_EQ(engine->m_nId, 100u);
+    EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(PropertiesTest, AnExtendedIdentifierKeepsItsFlag) {
+    CKestrel2Doc* doc = OpenCopy(QStringLiteral("good.dbc"));
+    ASSERT_NE(doc, nullptr);
+    kestrel::CMSGData* engine = Message(doc, "EngineData");
+    engine->m_nId = 0x80000160u;
+    doc->SelectElement(engine->m_nKey);
+    EXPECT_EQ(Grid()->Value(CPropertiesWnd::kMsgId), QStringLiteral("0x80000160"));
+    Commit(CPropertiesWnd::kMsgId, QStringLiteral("0x18fef100"));
+    EXPECT_EQ(engine->m_nId, 0x98FEF100u);
+    EXPECT_EQ(Grid()->Value(CPropertiesWnd::kMsgId), QStringLiteral("0x98fef100"));
+    Commit(CPropertiesWnd::kMsgId, QStringLiteral("0"));
+    EXPECT_EQ(engine->m_nId, 0x80000000u);
+}
+
+TEST_F(PropertiesTest, AFloatCommittedUnchangedKeepsEveryDigit) {
+    CKestrel2Doc* doc = OpenCopy(QStringLiteral("good.dbc"));
+    ASSERT_NE(doc, nullptr);
+    kestrel::CSIGData* speed = Message(doc, "EngineData")->FindSignal("Speed");
+    speed->m_factor = kestrel::CSigNumber::FromDouble(0.0123456789);
+    doc->SelectElement(speed->m_nKey);
+    EXPECT_EQ(Grid()->Value(CPropertiesWnd::kFactor), QStringLiteral("0.012346"));
+    // The editor opens on the whole value; leaving it unchanged changes nothing.
+    QTreeView* view = Grid()->View();
+    view->setCurrentIndex(Grid()->ValueIndex(CPropertiesWnd::kFactor));  // opens the editor
+    auto* editor = view->viewport()->findChild<CEditEx*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("0.0123456789"));
+    view->setCurrentIndex(Grid()->ValueIndex(CPropertiesWnd::kUnit));  // closes and commits
+    QCoreApplication::processEvents();
+    EXPECT_EQ(speed->m_factor.AsDouble(), 0.0123456789);
+    EXPECT_FALSE(doc->IsModified());
+}
+
+}  // namespace
+}  // namespace kestrel::ui::test
