@@ -31,6 +31,7 @@
 #include "document/DocumentPane.h"
 #include "document/Kestrel2Doc.h"
 #include "panes/properties/PropertiesWnd.h"
+#include "panes/search/SearchView.h"
 #include "platform/LockKeys.h"
 #include "platform/Settings.h"
 
@@ -1006,6 +1007,8 @@ void CMainFrame::CreateDockingWindows() {
     m_docks[kSearchPane]->raise();
     auto* properties = new CPropertiesWnd;
     SetPane(kPropertyPane, properties, properties);
+    auto* search = new CSearchView;
+    SetPane(kSearchPane, search, search);
 }
 
 void CMainFrame::SetPane(EPane pane, QWidget* widget, IDocumentPane* documentPane) {

@@ -1,0 +1,70 @@
+// Name search over a large synthetic database (100 nodes x 100 messages x 16
+// signals: 160,000 signals), as the search pane runs it.
+//
+// The input is KESTREL_BENCH_DBC when set, else a file written with the
+// generator into the temporary folder.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "document/DocumentCore.h"
+#include "model/Database.h"
+#include "model/NameSearch.h"
+
+namespace {
+
+kestrel::CDBCFileOperate& Database() {
+    static kestrel::CDBCFileOperate* db = [] {
+        std::string path;
+        if (const char* given = std::getenv("KESTREL_BENCH_DBC")) {
+            path = given;
+        } else {
+            path =
+                (std::filesystem::temp_directory_path() / "kestrel-bench-100-100-16.dbc").string();
+            if (!std::filesystem::exists(path)) {
+                const std::string command =
+                    std::string("python3 '") + KESTREL_GEN_DBC + "' 100 100 16 > '" + path + "'";
+                if (std::system(command.c_str()) != 0) {
+                    std::fprintf(stderr, "cannot run %s\n", command.c_str());
+                    std::exit(2);
+                }
+            }
+        }
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        auto* database = new kestrel::CDBCFileOperate;
+        kestrel::CNullMessageSink sink;
+        if (kestrel::OpenDatabaseBytes(bytes, *database, sink) != kestrel::EOpenResult::kOpened) {
+            std::fprintf(stderr, "cannot open %s\n", path.c_str());
+            std::exit(2);
+        }
+        return database;
+    }();
+    return *db;
+}
+
+void Search(benchmark::State& state, const char* text) {
+    kestrel::CDBCFileOperate& db = Database();
+    std::vector<kestrel::CNameHit> hits;
+    for (auto _ : state) {
+        kestrel::SearchNames(db, text, hits);
+        benchmark::DoNotOptimize(hits.data());
+    }
+    state.counters["hits"] = static_cast<double>(hits.size());
+}
+
+// Every name (the empty text), a common part, and a text found nowhere.
+BENCHMARK_CAPTURE(Search, Everything, "")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Search, Common, "SIG")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Search, Nothing, "NoSuchName")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

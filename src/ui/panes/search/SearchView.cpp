@@ -1,0 +1,316 @@
+#include "panes/search/SearchView.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLineEdit>
+#include <QResizeEvent>
+#include <QTableView>
+#include <algorithm>
+
+#include "app/Kestrel2App.h"
+#include "app/MainFrame.h"
+#include "document/Kestrel2Doc.h"
+#include "model/Database.h"
+#include "platform/MessageBox.h"
+#include "text/CodePage.h"
+
+namespace kestrel::ui {
+
+namespace {
+
+QString FromCore(std::string_view text) {
+    const std::u16string wide = kestrel::CodePageToUtf16(text);
+    return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
+}
+
+QString KindText(int kind) {
+    switch (kind) {
+        case kestrel::kKindBus:
+            return QStringLiteral("BUS");
+        case kestrel::kKindNode:
+            return QStringLiteral("NODE");
+        case kestrel::kKindMessage:
+            return QStringLiteral("MSG");
+        case kestrel::kKindSignal:
+            return QStringLiteral("SIG");
+        default:
+            return {};
+    }
+}
+
+const std::string* NameOf(kestrel::CDBCElementBase* element) {
+    switch (element->GetKind()) {
+        case kestrel::kKindNode:
+            return &static_cast<kestrel::CNODEData*>(element)->m_szName;
+        case kestrel::kKindMessage:
+            return &static_cast<kestrel::CMSGData*>(element)->m_szName;
+        case kestrel::kKindSignal:
+            return &static_cast<kestrel::CSIGData*>(element)->m_szName;
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- toolbar
+
+CSearchToolBar::CSearchToolBar(QWidget* parent) : QToolBar(parent) {
+    setObjectName(QStringLiteral("SearchToolBar"));
+    setMovable(false);
+    setFloatable(false);
+    setIconSize(QSize(16, 16));
+    setStyleSheet(QStringLiteral("QToolBar { border: 0px; padding: 0px; }"));
+}
+
+// ---------------------------------------------------------------- model
+
+CSearchResultModel::CSearchResultModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void CSearchResultModel::SetHits(std::vector<kestrel::CNameHit> hits) {
+    beginResetModel();
+    m_hits = std::move(hits);
+    endResetModel();
+}
+
+void CSearchResultModel::Clear() {
+    SetHits({});
+}
+
+void CSearchResultModel::RemoveRow(int row) {
+    if (row < 0 || row >= static_cast<int>(m_hits.size())) {
+        return;
+    }
+    beginRemoveRows({}, row, row);
+    m_hits.erase(m_hits.begin() + row);
+    endRemoveRows();
+    // "I" numbers the rows; those after it move up.
+    if (row < static_cast<int>(m_hits.size())) {
+        emit dataChanged(index(row, 0), index(static_cast<int>(m_hits.size()) - 1, 0));
+    }
+}
+
+void CSearchResultModel::SetKey(int row, uint32_t key) {
+    if (row >= 0 && row < static_cast<int>(m_hits.size())) {
+        m_hits[static_cast<size_t>(row)].m_nKey = key;
+    }
+}
+
+int CSearchResultModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_hits.size());
+}
+
+int CSearchResultModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : 3;
+}
+
+QVariant CSearchResultModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= static_cast<int>(m_hits.size())) {
+        return {};
+    }
+    const kestrel::CNameHit& hit = m_hits[static_cast<size_t>(index.row())];
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            switch (index.column()) {
+                case 0:
+                    return QString::number(index.row());
+                case 1:
+                    return FromCore(hit.m_strName);
+                case 2:
+                    return KindText(hit.m_nKind);
+            }
+            return {};
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(Qt::AlignCenter);
+        case kKeyRole:
+            return QVariant::fromValue(hit.m_nKey);
+        default:
+            return {};
+    }
+}
+
+QVariant CSearchResultModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal) {
+        return {};
+    }
+    if (role == Qt::TextAlignmentRole) {
+        return QVariant::fromValue(Qt::AlignCenter);
+    }
+    if (role != Qt::DisplayRole) {
+        return {};
+    }
+    static const char* const kTitles[] = {"I", "Name", "Type"};
+    return section >= 0 && section < 3 ? QString::fromLatin1(kTitles[section]) : QVariant();
+}
+
+Qt::ItemFlags CSearchResultModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (index.column() == 0) {
+        flags |= Qt::ItemIsEditable;
+    }
+    return flags;
+}
+
+bool CSearchResultModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    (void)index;
+    (void)value;
+    (void)role;
+    return false;
+}
+
+// ---------------------------------------------------------------- pane
+
+CSearchView::CSearchView(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("SearchView"));
+    m_pCombo = new QComboBox(this);
+    m_pCombo->setObjectName(QStringLiteral("SearchText"));
+    m_pCombo->setEditable(true);
+    m_pCombo->setInsertPolicy(QComboBox::NoInsert);  // the search inserts the text
+    m_pCombo->addItem(QStringLiteral("Please Input"));
+    m_pCombo->setCurrentIndex(0);
+
+    m_pToolBar = new CSearchToolBar(this);
+    QAction* search = m_pToolBar->addAction(QIcon(QStringLiteral(":/icons/search-16.png")),
+                                            QStringLiteral("Search"));
+    search->setData(static_cast<int>(ID_SEARCH));
+    search->setStatusTip(QStringLiteral("Search"));
+    connect(search, &QAction::triggered, this, &CSearchView::OnSearch);
+    connect(m_pCombo->lineEdit(), &QLineEdit::returnPressed, this, &CSearchView::OnSearch);
+
+    m_pModel = new CSearchResultModel(this);
+    m_pList = new QTableView(this);
+    m_pList->setObjectName(QStringLiteral("SearchResults"));
+    m_pList->setModel(m_pModel);
+    m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_pList->setShowGrid(true);
+    m_pList->setAlternatingRowColors(true);
+    m_pList->setEditTriggers(QAbstractItemView::EditKeyPressed);
+    m_pList->setWordWrap(false);
+    m_pList->verticalHeader()->hide();
+    m_pList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_pList->verticalHeader()->setDefaultSectionSize(m_pList->fontMetrics().height() + 4);
+    m_pList->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    m_pList->setColumnWidth(0, 60);
+    m_pList->setColumnWidth(1, 180);
+    m_pList->setColumnWidth(2, 100);
+    connect(m_pList, &QTableView::clicked, this, &CSearchView::OnClick);
+    connect(m_pList, &QTableView::doubleClicked, this, &CSearchView::OnDoubleClick);
+}
+
+CSearchView::~CSearchView() = default;
+
+void CSearchView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (QWidget* top = window(); top != nullptr && top->isMinimized()) {
+        return;
+    }
+    const QRect r = rect();
+    const int h = std::max(m_pToolBar->sizeHint().height(), m_pCombo->sizeHint().height());
+    m_pCombo->setGeometry(r.left(), r.top(), std::max(0, r.width() - h - 4), h);
+    m_pToolBar->setGeometry(r.right() + 1 - h - 2, r.top(), h, h);
+    m_pList->setGeometry(r.left(), r.top() + h + 2, r.width(), std::max(0, r.height() - h - 2));
+}
+
+void CSearchView::OnSearch() {
+    ForgetResults();
+    const QString text = m_pCombo->currentText();
+    CMainFrame* frame = CKestrel2App::MainFrameOf();
+    CKestrel2Doc* doc = frame != nullptr ? frame->ActiveDocument() : m_pDocument;
+    if (doc != nullptr) {
+        bool lossless = true;
+        const std::string bytes = kestrel::Utf16ToCodePage(
+            std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                static_cast<size_t>(text.size())),
+            &lossless);
+        std::vector<kestrel::CNameHit> hits;
+        // A character the file's code page cannot hold is in no name.
+        if (lossless) {
+            kestrel::SearchNames(doc->m_database, bytes, hits);
+        }
+        m_pResultDoc = doc;
+        connect(doc, &QObject::destroyed, this, &CSearchView::ForgetResults);
+        connect(doc, &CKestrel2Doc::DatabaseChanged, this,
+                [this](EDatabaseChange change, uint32_t) {
+                    if (change == EDatabaseChange::kStructureChanged) {
+                        DropStaleRows();
+                    }
+                });
+        m_pModel->SetHits(std::move(hits));
+    }
+    m_pCombo->insertItem(0, text);
+    m_pCombo->setEditText(text);
+}
+
+void CSearchView::ForgetResults() {
+    if (m_pResultDoc) {
+        m_pResultDoc->disconnect(this);
+    }
+    m_pResultDoc = nullptr;
+    m_pModel->Clear();
+}
+
+int CSearchView::FindRowByKey(uint32_t key) const {
+    const auto& hits = m_pModel->Hits();
+    const auto it = std::find_if(hits.begin(), hits.end(),
+                                 [key](const kestrel::CNameHit& hit) { return hit.m_nKey == key; });
+    return it == hits.end() ? -1 : static_cast<int>(it - hits.begin());
+}
+
+void CSearchView::OnKeyChanged(CKestrel2Doc* doc, uint32_t oldKey, uint32_t newKey) {
+    if (doc != m_pResultDoc) {
+        return;
+    }
+    // Keys move one element at a time; rows follow the first row still on the old key.
+    const int row = FindRowByKey(oldKey);
+    if (row >= 0) {
+        m_pModel->SetKey(row, newKey);
+    }
+}
+
+void CSearchView::DropStaleRows() {
+    if (!m_pResultDoc) {
+        return;
+    }
+    kestrel::CDBCFileOperate& db = m_pResultDoc->m_database;
+    const auto& hits = m_pModel->Hits();
+    for (int row = static_cast<int>(hits.size()) - 1; row >= 0; --row) {
+        const kestrel::CNameHit& hit = hits[static_cast<size_t>(row)];
+        kestrel::CDBCElementBase* element = hit.m_nKey != 0 ? db.FindByKey(hit.m_nKey) : nullptr;
+        const std::string* name =
+            element != nullptr && element->GetKind() == hit.m_nKind ? NameOf(element) : nullptr;
+        if (name == nullptr || *name != hit.m_strName) {
+            m_pModel->RemoveRow(row);
+        }
+    }
+}
+
+void CSearchView::OnClick(const QModelIndex& index) {
+    if (!index.isValid()) {
+        return;
+    }
+    m_pList->selectRow(index.row());
+    m_pList->setCurrentIndex(index);
+    // Only the document the results came from, and only while it is in front.
+    CMainFrame* frame = CKestrel2App::MainFrameOf();
+    CKestrel2Doc* active = frame != nullptr ? frame->ActiveDocument() : m_pDocument;
+    if (!m_pResultDoc || m_pResultDoc != active) {
+        return;
+    }
+    const uint32_t key = index.data(CSearchResultModel::kKeyRole).toUInt();
+    m_pResultDoc->SelectElement(key, this, ESelectScope::kDiagramOnly);
+}
+
+void CSearchView::OnDoubleClick(const QModelIndex& index) {
+    if (!index.isValid()) {
+        return;
+    }
+    m_pList->selectRow(index.row());
+    m_pList->setCurrentIndex(index);
+    ShowMessageBox(window(), QString::number(index.row()), {}, EBoxIcon::kNone);
+}
+
+}  // namespace kestrel::ui

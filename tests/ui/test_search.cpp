@@ -1,0 +1,219 @@
+// The search pane: what a search finds and in which order, the combo box's
+// list, result clicks, and results that belong to their document.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDockWidget>
+#include <QFile>
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+#include "UiTestSupport.h"
+#include "document/EditStep.h"
+#include "document/ElementEdits.h"
+#include "document/Kestrel2Doc.h"
+#include "model/Database.h"
+#include "panes/properties/PropertiesWnd.h"
+#include "panes/search/SearchView.h"
+
+namespace kestrel::ui::test {
+namespace {
+
+// Removes a message's last signal; undo puts the same signal back.
+class CRemoveLastSignal : public CEditCommand {
+  public:
+    CRemoveLastSignal(CKestrel2Doc* doc, uint32_t messageKey)
+        : CEditCommand(doc, QStringLiteral("Delete Signal")), m_nKey(messageKey) {
+        SetStructural();
+    }
+
+  protected:
+    void Redo(CEditScope& scope) override {
+        auto* message = static_cast<kestrel::CMSGData*>(Document()->m_database.FindByKey(m_nKey));
+        m_pSignal = std::move(message->m_arrSignals.back());
+        message->m_arrSignals.pop_back();
+        scope.SignalsMoved(message);
+        scope.SignalsRenamed(message);
+    }
+    void Undo(CEditScope& scope) override {
+        auto* message = static_cast<kestrel::CMSGData*>(Document()->m_database.FindByKey(m_nKey));
+        message->m_arrSignals.push_back(std::move(m_pSignal));
+        scope.SignalsMoved(message);
+        scope.SignalsRenamed(message);
+    }
+
+  private:
+    uint32_t m_nKey;
+    std::unique_ptr<kestrel::CSIGData> m_pSignal;
+};
+
+class SearchTest : public AppTest {
+  protected:
+    CSearchView* Pane() const {
+        return qobject_cast<CSearchView*>(Frame()->PaneDock(CMainFrame::kSearchPane)->widget());
+    }
+    QStringList Search(const QString& text) {
+        Pane()->ComboBox()->setEditText(text);
+        Pane()->OnSearch();
+        return Rows();
+    }
+    // Every result row as "I Name Type".
+    QStringList Rows() const {
+        QStringList rows;
+        const QAbstractItemModel* model = Pane()->List()->model();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            rows.append(QStringLiteral("%1 %2 %3")
+                            .arg(model->index(r, 0).data().toString(),
+                                 model->index(r, 1).data().toString(),
+                                 model->index(r, 2).data().toString()));
+        }
+        return rows;
+    }
+    void ClickRow(int row) {
+        QTableView* list = Pane()->List();
+        list->scrollTo(list->model()->index(row, 1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(row, 1)).center());
+    }
+    CKestrel2Doc* DocumentTitled(const QString& title) const {
+        for (CKestrel2Doc* doc : m_pApp->Documents()) {
+            if (doc->Title() == title) return doc;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(SearchTest, FindsNamesByExactPartInTreeOrder) {
+    Start({DataFile("good.dbc")});
+    ASSERT_NE(Pane(), nullptr);
+    QComboBox* combo = Pane()->ComboBox();
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Please Input"));
+    const QStringList headers = {Pane()->List()->model()->headerData(0, Qt::Horizontal).toString(),
+                                 Pane()->List()->model()->headerData(1, Qt::Horizontal).toString(),
+                                 Pane()->List()->model()->headerData(2, Qt::Horizontal).toString()};
+    EXPECT_EQ(headers, (QStringList{"I", "Name", "Type"}));
+
+    const struct {
+        const char* text;
+        QStringList rows;
+    } cases[] = {
+        {"e",
+         {"0 Engine NODE", "1 EngineData MSG", "2 Speed SIG", "3 Temperature SIG", "4 Brakes NODE",
+          "5 BrakeData MSG", "6 Pressure SIG", "7 Vector__XXX NODE"}},
+        {"Brake", {"0 Brakes NODE", "1 BrakeData MSG"}},
+        {"BRAKE", {}},         // letter case counts
+        {"Please Input", {}},  // the prompt is searched like any text
+        {"",
+         {"0 Engine NODE", "1 EngineData MSG", "2 Speed SIG", "3 Temperature SIG", "4 Brakes NODE",
+          "5 BrakeData MSG", "6 Pressure SIG", "7 Vector__XXX NODE"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Search(QString::fromLatin1(c.text)), c.rows) << c.text;
+    }
+    // Each search put its text first in the list, the prompt last.
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i) items.append(combo->itemText(i));
+    EXPECT_EQ(items, (QStringList{"", "Please Input", "BRAKE", "Brake", "e", "Please Input"}));
+    Search(QStringLiteral("e"));
+    Shot(Frame()->PaneDock(CMainFrame::kSearchPane), QStringLiteral("search-results"));
+}
+
+TEST_F(SearchTest, NewSignalNamesAreFoundAsWritten) {
+    Start({DataFile("good.dbc")});
+    CKestrel2Doc* doc = m_pApp->Documents().front();
+    auto& engine = *doc->m_database.m_arrNodes[0]->m_arrMessages[0];
+    for (const auto& [signal, name] : {std::pair{engine.m_arrSignals[0].get(), "NewSIG*"},
+                                       std::pair{engine.m_arrSignals[1].get(), "NewSIG1"}}) {
+        CSignalFields fields = CSignalFields::Of(*signal);
+        fields.m_szName = name;
+        ASSERT_TRUE(
+            doc->PushEdit(std::make_unique<CSignalFieldsCommand>(doc, signal->m_nKey, fields)));
+    }
+    EXPECT_EQ(Search(QStringLiteral("NewSIG*")), QStringList{"0 NewSIG* SIG"});
+    EXPECT_EQ(Search(QStringLiteral("NewSIG")), (QStringList{"0 NewSIG* SIG", "1 NewSIG1 SIG"}));
+}
+
+TEST_F(SearchTest, ANewDocumentFindsNothing) {
+    Start();
+    EXPECT_TRUE(Search(QString()).isEmpty());
+    EXPECT_EQ(Pane()->ComboBox()->itemText(0), QString());
+}
+
+TEST_F(SearchTest, AClickHighlightsTheElementInTheDiagramOnly) {
+    Start({DataFile("good.dbc")});
+    CKestrel2Doc* doc = m_pApp->Documents().front();
+    auto* properties =
+        qobject_cast<CPropertiesWnd*>(Frame()->PaneDock(CMainFrame::kPropertyPane)->widget());
+    Frame()->PaneDock(CMainFrame::kSearchPane)->raise();
+    QCoreApplication::processEvents();
+    Search(QStringLiteral("Temperature"));
+    QSignalSpy selections(doc, &CKestrel2Doc::SelectionChanged);
+    ClickRow(0);
+    ASSERT_EQ(selections.count(), 1);
+    kestrel::CSIGData* temperature =
+        doc->m_database.m_arrNodes[0]->m_arrMessages[0]->FindSignal("Temperature");
+    EXPECT_EQ(selections.front().front().toUInt(), temperature->m_nKey);
+    EXPECT_EQ(temperature->m_nState, 3);
+    EXPECT_EQ(doc->SelectedKey(), temperature->m_nKey);
+    // The other panes are not told.
+    EXPECT_EQ(properties->Grid()->Value(CPropertiesWnd::kSigName), QString());
+
+    // A double click shows the row's index.
+    Search(QString());
+    m_boxes.m_boxes.clear();
+    QTableView* list = Pane()->List();
+    ClickRow(3);  // the press that a double click follows
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
+                       list->visualRect(list->model()->index(3, 1)).center());
+    EXPECT_EQ(m_boxes.Texts(), QStringList{QStringLiteral("3")});
+}
+
+TEST_F(SearchTest, ResultsBelongToTheirDocument) {
+    Start({DataFile("good.dbc"), DataFile("overlap.dbc")});
+    CKestrel2Doc* good = DocumentTitled(QStringLiteral("good.dbc"));
+    CKestrel2Doc* overlap = DocumentTitled(QStringLiteral("overlap.dbc"));
+    ASSERT_TRUE(good && overlap);
+    Frame()->PaneDock(CMainFrame::kSearchPane)->raise();
+    ASSERT_EQ(Frame()->ActiveDocument(), overlap);
+    EXPECT_EQ(Search(QStringLiteral("A1")), QStringList{"0 A1 SIG"});
+    EXPECT_EQ(Pane()->ResultDocument(), overlap);
+
+    // With the other document in front a click does nothing in either.
+    Frame()->ActivateChildFrame(m_pApp->FramesOf(good).front());
+    QSignalSpy goodSelections(good, &CKestrel2Doc::SelectionChanged);
+    QSignalSpy overlapSelections(overlap, &CKestrel2Doc::SelectionChanged);
+    ClickRow(0);
+    EXPECT_EQ(goodSelections.count(), 0);
+    EXPECT_EQ(overlapSelections.count(), 0);
+
+    // Back in front, the click selects.
+    Frame()->ActivateChildFrame(m_pApp->FramesOf(overlap).front());
+    ClickRow(0);
+    EXPECT_EQ(overlapSelections.count(), 1);
+
+    // Closing the results' document empties the list.
+    m_pApp->CloseDocument(overlap);
+    FlushDeletes();
+    EXPECT_TRUE(Rows().isEmpty());
+    EXPECT_EQ(Pane()->ResultDocument(), nullptr);
+}
+
+TEST_F(SearchTest, ARowOfARemovedElementGoesAndComesBackWithTheNextSearch) {
+    Start({DataFile("good.dbc")});
+    CKestrel2Doc* doc = m_pApp->Documents().front();
+    const uint32_t engineData = doc->m_database.m_arrNodes[0]->m_arrMessages[0]->m_nKey;
+    EXPECT_EQ(Search(QStringLiteral("e")).size(), 8);
+    ASSERT_TRUE(doc->PushEdit(std::make_unique<CRemoveLastSignal>(doc, engineData)));
+    EXPECT_EQ(Rows(),
+              (QStringList{"0 Engine NODE", "1 EngineData MSG", "2 Speed SIG", "3 Brakes NODE",
+                           "4 BrakeData MSG", "5 Pressure SIG", "6 Vector__XXX NODE"}));
+    EXPECT_EQ(Pane()->FindRowByKey(engineData), 1);
+    doc->UndoStack()->undo();
+    EXPECT_EQ(Search(QStringLiteral("e")).size(), 8);
+}
+
+}  // namespace
+}  // namespace kestrel::ui::test
