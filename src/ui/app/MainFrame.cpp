@@ -30,6 +30,7 @@
 #include "app/WindowsDlg.h"
 #include "document/DocumentPane.h"
 #include "document/Kestrel2Doc.h"
+#include "panes/tree/NodeListView.h"
 #include "platform/LockKeys.h"
 #include "platform/Settings.h"
 
@@ -980,6 +981,8 @@ void CMainFrame::CreateDockingWindows() {
         m_docks[i] = dock;
         m_panes[i] = placeholder;
     }
+    auto* nodeTree = new CNodeListView(m_docks[kNodeTreePane]);
+    SetPane(kNodeTreePane, nodeTree, nodeTree);
     setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
     setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
     setCorner(Qt::TopRightCorner, Qt::RightDockWidgetArea);
