@@ -30,6 +30,7 @@
 #include "app/WindowsDlg.h"
 #include "document/DocumentPane.h"
 #include "document/Kestrel2Doc.h"
+#include "panes/detail/OutputWnd.h"
 #include "panes/tree/NodeListView.h"
 #include "platform/LockKeys.h"
 #include "platform/Settings.h"
@@ -983,6 +984,8 @@ void CMainFrame::CreateDockingWindows() {
     }
     auto* nodeTree = new CNodeListView(m_docks[kNodeTreePane]);
     SetPane(kNodeTreePane, nodeTree, nodeTree);
+    auto* detail = new COutputWnd(m_docks[kDetailPane]);
+    SetPane(kDetailPane, detail, detail);
     setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
     setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
     setCorner(Qt::TopRightCorner, Qt::RightDockWidgetArea);
