@@ -41,11 +41,6 @@ void CATTRTab::Relayout() {
     }
 }
 
-void CATTRTab::resizeEvent(QResizeEvent* event) {
-    CSplitterPage::resizeEvent(event);
-    Relayout();
-}
-
 void CATTRTab::LayoutColumns(float a, float b, float c, int w, int h) {
     m_nWidth = w;
     m_nHeight = h;

@@ -20,6 +20,7 @@ class CATTRTab : public CSplitterPage {
     void ClearTab();
 
     void LayoutColumns(float a, float b, float c, int w, int h);
+    void Relayout() override;
     std::vector<CSplitBar> SplitBars() const override;
     const float* Fractions() const { return m_fCol; }
 
@@ -29,11 +30,8 @@ class CATTRTab : public CSplitterPage {
 
   protected:
     bool DropBar(int bar, int pos) override;
-    void resizeEvent(QResizeEvent* event) override;
 
   private:
-    void Relayout();
-
     QLabel* m_pLabels[3] = {};
     QTreeWidget* m_pLists[3] = {};
     float m_fCol[3] = {0.3f, 0.3f, 0.4f};

@@ -56,6 +56,7 @@ void CMSGSIGStatic::resizeEvent(QResizeEvent* event) {
 
 void CMSGSIGStatic::BuildShapes() {
     m_shapes.clear();
+    m_builtSize = size();
     if (m_pMessage == nullptr) {
         return;
     }
@@ -125,6 +126,9 @@ void CMSGSIGStatic::BuildShapes() {
 }
 
 void CMSGSIGStatic::paintEvent(QPaintEvent*) {
+    if (m_builtSize != size()) {
+        BuildShapes();
+    }
     QPainter painter(this);
     const QRect client = rect();
     painter.fillRect(client, palette().window());
@@ -142,6 +146,10 @@ void CMSGSIGStatic::paintEvent(QPaintEvent*) {
     QFont font(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::TypeWriter);
     font.setPixelSize(std::max(1, std::min(h / 8, 15)));
+    // Characters 5 pixels wide on average, so that "BYTE7" fits left of the cells.
+    if (const int advance = QFontMetrics(font).horizontalAdvance(QLatin1Char('0')); advance > 5) {
+        font.setStretch(std::max(1, 500 / advance));
+    }
     painter.setFont(font);
     const QFontMetrics metrics(font);
     painter.setPen(Qt::black);

@@ -71,6 +71,7 @@ class CMSGSIGStatic : public QWidget {
     const kestrel::CMSGData* m_pMessage = nullptr;
     QList<CShape> m_shapes;
     QString m_strTip;
+    QSize m_builtSize;  // size the shapes were made for
 };
 
 }  // namespace kestrel::ui

@@ -136,6 +136,7 @@ CMSGTab::CMSGTab(QWidget* parent) : CSplitterPage(parent) {
     m_pComment = new QLineEdit(this);
     m_pComment->setObjectName(QStringLiteral("MessageComment"));
     m_pComment->setReadOnly(true);  // typed text has nowhere to go yet
+    m_pComment->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
 void CMSGTab::FillMessageList(kestrel::CDBCFileOperate* db) {
@@ -244,8 +245,7 @@ void CMSGTab::OnElementChanged(uint32_t key) {
 
 // ---------------------------------------------------------------- layout
 
-void CMSGTab::resizeEvent(QResizeEvent* event) {
-    CSplitterPage::resizeEvent(event);
+void CMSGTab::Relayout() {
     if (width() > 10 && height() > 10) {
         LayoutColumns(width() - 2, height() - 1);
     }
@@ -309,7 +309,7 @@ bool CMSGTab::DropBar(int bar, int pos) {
         }
     }
     std::copy(col, col + 4, m_fCol);
-    LayoutColumns(width() - 2, height() - 1);
+    Relayout();
     return true;
 }
 

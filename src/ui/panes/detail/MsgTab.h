@@ -70,6 +70,7 @@ class CMSGTab : public CSplitterPage {
     void OnElementChanged(uint32_t key);
 
     void LayoutColumns(int w, int h);
+    void Relayout() override;
     std::vector<CSplitBar> SplitBars() const override;
     const float* Fractions() const { return m_fCol; }
 
@@ -86,7 +87,6 @@ class CMSGTab : public CSplitterPage {
 
   protected:
     bool DropBar(int bar, int pos) override;
-    void resizeEvent(QResizeEvent* event) override;
 
   private:
     void OnCurrentChanged(const QModelIndex& current);

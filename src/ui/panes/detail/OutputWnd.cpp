@@ -7,6 +7,7 @@
 #include "panes/detail/PrjTab.h"
 #include "panes/detail/SheetsWnd.h"
 #include "panes/detail/SigTab.h"
+#include "panes/detail/SplitterPage.h"
 
 namespace kestrel::ui {
 
@@ -65,6 +66,9 @@ void COutputWnd::AdjustLayout() {
     const int h = height();
     for (int i = 0; i < 4; ++i) {
         Page(i)->setGeometry(0, 0, w, std::max(0, h - kStripHeight));
+        // A hidden page gets its resize event only when shown; its bars must
+        // be right before that.
+        static_cast<CSplitterPage*>(Page(i))->Relayout();
     }
     m_pStrip->setGeometry(0, std::max(0, h - kStripHeight - 1), w, kStripHeight + 1);
 }

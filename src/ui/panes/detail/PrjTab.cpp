@@ -33,8 +33,7 @@ void CPrjTAB::SetComment(const QString& text) {
     m_pComment->setPlainText(text);
 }
 
-void CPrjTAB::resizeEvent(QResizeEvent* event) {
-    CSplitterPage::resizeEvent(event);
+void CPrjTAB::Relayout() {
     if (width() > 10 && height() > 10) {
         Layout(width(), height());
     }
@@ -53,7 +52,7 @@ void CPrjTAB::Layout(int w, int h) {
 
 std::vector<CSplitBar> CPrjTAB::SplitBars() const {
     CSplitBar bar;
-    bar.m_rect = EdgeRect(m_nListRight - 1, 30, m_nListRight + 5, m_nHeight - 20);
+    bar.m_rect = EdgeRect(m_nListRight, 30, m_nListRight + 4, m_nHeight - 20);
     bar.m_nLower = 300;
     bar.m_nUpper = m_nWidth - 100;
     return {bar};
@@ -70,7 +69,7 @@ bool CPrjTAB::DropBar(int bar, int pos) {
         return false;
     }
     m_fList = share;
-    Layout(width(), height());
+    Relayout();
     return true;
 }
 

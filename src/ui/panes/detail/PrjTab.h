@@ -23,6 +23,7 @@ class CPrjTAB : public CSplitterPage {
     void SetComment(const QString& text);
 
     void Layout(int w, int h);
+    void Relayout() override;
     std::vector<CSplitBar> SplitBars() const override;
     float ListShare() const { return m_fList; }
 
@@ -31,7 +32,6 @@ class CPrjTAB : public CSplitterPage {
 
   protected:
     bool DropBar(int bar, int pos) override;
-    void resizeEvent(QResizeEvent* event) override;
 
   private:
     QLabel* m_pListLabel = nullptr;

@@ -241,6 +241,7 @@ CSIGTab::CSIGTab(QWidget* parent) : CSplitterPage(parent) {
     m_pList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_pList->verticalHeader()->setDefaultSectionSize(m_pList->fontMetrics().height() + 4);
     m_pList->horizontalHeader()->setHighlightSections(false);
+    m_pList->horizontalHeader()->setMinimumSectionSize(8);
     m_pList->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (int i = 0; i < CSignalTableModel::kColumnCount; ++i) {
         m_pList->setColumnWidth(i, CSignalTableModel::ColumnWidth(i));
@@ -260,6 +261,7 @@ CSIGTab::CSIGTab(QWidget* parent) : CSplitterPage(parent) {
     m_pValueDescs = new QLineEdit(this);
     m_pValueDescs->setObjectName(QStringLiteral("SignalValueDescs"));
     m_pValueDescs->setReadOnly(true);
+    m_pValueDescs->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
 void CSIGTab::SelectRowQuietly(int row) {
@@ -298,9 +300,7 @@ void CSIGTab::ClearTab() {
     m_fCol[2] = 0.3f;
     m_fCol[3] = 0.5f;
     ResetSplitter();
-    if (width() > 10 && height() > 10) {
-        LayoutColumns(width() - 2, height() - 1);
-    }
+    Relayout();
 }
 
 void CSIGTab::OnCurrentChanged(const QModelIndex& current) {
@@ -399,8 +399,7 @@ void CSIGTab::OnElementChanged(uint32_t key) {
 
 // ---------------------------------------------------------------- layout
 
-void CSIGTab::resizeEvent(QResizeEvent* event) {
-    CSplitterPage::resizeEvent(event);
+void CSIGTab::Relayout() {
     if (width() > 10 && height() > 10) {
         LayoutColumns(width() - 2, height() - 1);
     }
@@ -483,7 +482,7 @@ bool CSIGTab::DropBar(int bar, int pos) {
         }
     }
     std::copy(col, col + 4, m_fCol);
-    LayoutColumns(width() - 2, height() - 1);
+    Relayout();
     return true;
 }
 

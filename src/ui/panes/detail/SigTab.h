@@ -76,6 +76,7 @@ class CSIGTab : public CSplitterPage {
     void OnElementChanged(uint32_t key);
 
     void LayoutColumns(int w, int h);
+    void Relayout() override;
     std::vector<CSplitBar> SplitBars() const override;
     const float* Fractions() const { return m_fCol; }
 
@@ -90,7 +91,6 @@ class CSIGTab : public CSplitterPage {
 
   protected:
     bool DropBar(int bar, int pos) override;
-    void resizeEvent(QResizeEvent* event) override;
 
   private:
     void OnCurrentChanged(const QModelIndex& current);

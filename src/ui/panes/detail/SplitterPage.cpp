@@ -44,6 +44,11 @@ void CSplitterPage::Track(int pos) {
     m_pTrackLine->show();
 }
 
+void CSplitterPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Relayout();
+}
+
 void CSplitterPage::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     const QPoint pos = event->position().toPoint();

@@ -37,12 +37,15 @@ class CSplitterPage : public QWidget {
     int DropPosition() const { return m_nDrop; }
     // Forgets a drag in progress.
     void ResetSplitter();
+    // Lays the page out for its current size (also while it is hidden).
+    virtual void Relayout() = 0;
 
   protected:
     // Moves bar so that its centre stands at pos (within the bar's limits).
     // Returns false, storing nothing, when the page refuses the new shares.
     virtual bool DropBar(int bar, int pos) = 0;
 
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
