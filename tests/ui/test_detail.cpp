@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
@@ -337,6 +338,53 @@ TEST_F(DetailTest, BarsWithoutRoomIgnoreADragAndNoControlGetsANegativeSize) {
             }
         }
     }
+}
+
+}  // namespace
+}  // namespace kestrel::ui::test
+
+namespace kestrel::ui::test {
+namespace {
+
+// A real file: every node, message and signal has its item and its row, and
+// a signal picked in the tree is shown with its message in the grid.
+TEST_F(DetailTest, CorpusFileFillsEveryPane) {
+    const QString path = QStringLiteral(
+        KESTREL_UI_TEST_DATA_DIR "/../../../../shared/corpus/opendbc/dbc_hyundai_2015_ccan.dbc");
+    if (!QFileInfo::exists(path)) {
+        GTEST_SKIP() << "no corpus";
+    }
+    Open({path});
+    ASSERT_EQ(m_pApp->Documents().size(), 1u);
+    Frame()->resizeDocks({Frame()->PaneDock(CMainFrame::kDetailPane)}, {330}, Qt::Vertical);
+    Frame()->resizeDocks({Frame()->PaneDock(CMainFrame::kNodeTreePane)}, {240}, Qt::Horizontal);
+    QCoreApplication::processEvents();
+    kestrel::CDBCFileOperate& db = Db();
+    const QModelIndex root = Tree()->Model()->index(0, 0);
+    EXPECT_EQ(Tree()->CountChildren(root), static_cast<int>(db.m_arrNodes.size()));
+    EXPECT_EQ(Detail()->MessagePage()->MessageModel()->rowCount(),
+              static_cast<int>(db.CountMessages()));
+    EXPECT_EQ(Detail()->SignalPage()->SignalModel()->rowCount(),
+              static_cast<int>(db.CountSignals()));
+
+    // A signal of a message with several signals.
+    kestrel::CSIGData* picked = nullptr;
+    for (const auto& node : db.m_arrNodes) {
+        for (const auto& message : node->m_arrMessages) {
+            if (picked == nullptr && message->m_arrSignals.size() >= 6) {
+                picked = message->m_arrSignals[2].get();
+            }
+        }
+    }
+    ASSERT_NE(picked, nullptr);
+    Tree()->Tree()->expand(Tree()->FindItemByKey(picked->m_pMessage->m_nKey));
+    ClickTreeItem(picked->m_nKey);
+    EXPECT_EQ(Detail()->CurrentPage(), COutputWnd::kSignalPage);
+    EXPECT_EQ(Detail()->SignalPage()->ShownSignal(), picked);
+    Shot(Frame(), QStringLiteral("window-signal"));
+    ClickTreeItem(picked->m_pMessage->m_nKey);
+    EXPECT_EQ(Detail()->MessagePage()->Grid()->Message(), picked->m_pMessage);
+    Shot(Frame(), QStringLiteral("window-message"));
 }
 
 }  // namespace
