@@ -134,6 +134,12 @@ void CSignalTableModel::RefreshRow(int row) {
     }
 }
 
+void CSignalTableModel::RefreshAll() {
+    if (!m_rows.empty()) {
+        emit dataChanged(index(0, 0), index(static_cast<int>(m_rows.size()) - 1, kColumnCount - 1));
+    }
+}
+
 int CSignalTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
 }
@@ -389,6 +395,9 @@ void CSIGTab::OnElementChanged(uint32_t key) {
         if (signal == m_pShown) {
             ShowSignalData(signal);
         }
+    } else if (element->GetKind() == kestrel::kKindNode) {
+        // A node's name may stand in any row's receivers.
+        m_pModel->RefreshAll();
     } else if (element->GetKind() == kestrel::kKindMessage) {
         // Column "MSG" shows the message's name.
         for (const auto& signal : static_cast<kestrel::CMSGData*>(element)->m_arrSignals) {

@@ -39,6 +39,7 @@ class CSignalTableModel : public QAbstractTableModel {
     // Row that filling leaves selected (the last one added), -1 when empty.
     int LastAddedRow() const { return m_nLastAdded; }
     void RefreshRow(int row);
+    void RefreshAll();
     static int ColumnWidth(int column);
 
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -256,6 +256,10 @@ void CNodeListView::ExpandAfterBuild() {
     m_pTree->expand(m_pModel->IndexOf(nodes.back().get()));
 }
 
+uint32_t CNodeListView::CaretKey() const {
+    return m_pModel->KeyOf(m_pTree->currentIndex());
+}
+
 QModelIndex CNodeListView::FindItemByKey(uint32_t key) const {
     return m_pModel->IndexOfKey(key);
 }
@@ -339,16 +343,13 @@ void CNodeListView::OnDatabaseChanged(CKestrel2Doc* doc, EDatabaseChange change,
             break;
         }
         case EDatabaseChange::kStructureChanged: {
-            const bool rootExpanded = true;
             if (m_bRebuilding) {
                 m_pModel->EndRebuild();
             } else {
                 m_pModel->SetDatabase(m_pDatabase);
             }
             m_bRebuilding = false;
-            if (rootExpanded) {
-                m_pTree->expand(m_pModel->RootIndex());
-            }
+            m_pTree->expand(m_pModel->RootIndex());
             for (uint32_t expanded : m_expandedKeys) {
                 const QModelIndex index = m_pModel->IndexOfKey(expanded);
                 if (index.isValid()) {

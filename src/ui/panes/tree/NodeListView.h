@@ -71,6 +71,9 @@ class CNodeListView : public QWidget, public IDocumentPane {
     void RebuildTree(kestrel::CDBCFileOperate* db);
     // Leaves the root alone.
     void ClearTree();
+    // Key of the tree's current (caret) item, the one the menu's commands act
+    // on; 0 when there is none.
+    uint32_t CaretKey() const;
     // The item of key, or an invalid index.
     QModelIndex FindItemByKey(uint32_t key) const;
     int CountChildren(const QModelIndex& item) const;
