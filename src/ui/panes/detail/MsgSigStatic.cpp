@@ -96,15 +96,16 @@ void CMSGSIGStatic::BuildShapes() {
                 span.m_nStartX = firstLeft;
                 span.m_nEndX = lastRight;
             }
-            const int l = std::min(span.m_nStartX, span.m_nEndX);
-            const int r = std::max(span.m_nStartX, span.m_nEndX);
-            shape.m_path.addRect(QRectF(l, top, r - l, bottom - top));
             shape.m_spans << span;
             runRow = -1;
         };
         for (int i = 0; i < signal->m_nLength; ++i) {
-            if (pos < 0 || pos > 63) {
+            if (pos > 63 || (pos < 0 && !shape.m_bIntel)) {
                 break;
+            }
+            if (pos < 0) {  // Intel bits before the frame are not drawn
+                ++pos;
+                continue;
             }
             const int row = pos / 8;
             if (row != runRow) {
@@ -120,6 +121,27 @@ void CMSGSIGStatic::BuildShapes() {
             }
         }
         closeRun();
+        // The cells are the frame bits the model gives the signal, the same
+        // ones the layout check and the diagram use.
+        const uint64_t bits = signal->FrameBits();
+        for (int byte = 0; byte < 8; ++byte) {
+            const int top = grid.top() + byte * h / 8;
+            const int bottom = top + h / 8;
+            for (int bit = 0; bit < 8;) {
+                if (((bits >> (byte * 8 + bit)) & 1u) == 0) {
+                    ++bit;
+                    continue;
+                }
+                const int low = bit;
+                while (bit < 8 && ((bits >> (byte * 8 + bit)) & 1u) != 0) {
+                    ++bit;
+                }
+                // Bits low..bit-1: columns from right - bit * W/8 to right - low * W/8.
+                const int l = right - bit * w / 8;
+                const int r = right - low * w / 8;
+                shape.m_path.addRect(QRectF(l, top, r - l, bottom - top));
+            }
+        }
         shape.m_path = shape.m_path.simplified();
         m_shapes << shape;
     }
