@@ -19,6 +19,15 @@ int SignalBitsAvailable(int32_t startBit, int byteOrder) {
     return startBit % 8 + 1 + 8 * (7 - startBit / 8);
 }
 
+std::string SignalOutOfRangeText(std::string_view name) {
+    return std::string(name) +
+           " Sig out of range\r\n Please change it and try re-open with Kestrel+";
+}
+
+std::string SignalSizeZeroText(std::string_view name) {
+    return std::string(name) + " size is zero\r\n Please change it and try re-open with Kestrel+";
+}
+
 std::string SignalPlacementRefusal(std::string_view name, int32_t startBit, int length,
                                    int byteOrder) {
     if (length > SignalBitsAvailable(startBit, byteOrder)) {

@@ -17,6 +17,11 @@ class CNODEData;
 // and on at bit 7 of the next one. 0 for a start bit outside 0..63.
 int SignalBitsAvailable(int32_t startBit, int byteOrder);
 
+// The reader's texts for a signal that runs past byte 7 and for one whose
+// length is 0.
+std::string SignalOutOfRangeText(std::string_view name);
+std::string SignalSizeZeroText(std::string_view name);
+
 // The reader's refusal of a signal's place in the frame: it runs past byte 7,
 // or its length is 0.
 std::string SignalPlacementRefusal(std::string_view name, int32_t startBit, int length,
