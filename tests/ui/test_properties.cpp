@@ -17,8 +17,11 @@
 #include "UiTestSupport.h"
 #include "document/Kestrel2Doc.h"
 #include "model/Database.h"
+#include "panes/detail/OutputWnd.h"
+#include "panes/detail/SigTab.h"
 #include "panes/properties/EditEx.h"
 #include "panes/properties/PropertiesWnd.h"
+#include "panes/tree/NodeListView.h"
 
 namespace kestrel::ui::test {
 namespace {
@@ -264,6 +267,46 @@ TEST_F(PropertiesTest, EachCommittedRowReachesTheDatabaseAndTheFileAndUndoBrings
         ASSERT_TRUE(doc->DoSave(false));
         EXPECT_EQ(read(), saved);
     }
+}
+
+TEST_F(PropertiesTest, TheTreeAndTheSignalListShowACommittedValue) {
+    CKestrel2Doc* doc = OpenCopy(QStringLiteral("good.dbc"));
+    ASSERT_NE(doc, nullptr);
+    auto* tree = qobject_cast<CNodeListView*>(Frame()->PaneDock(CMainFrame::kNodeTreePane)->widget());
+    auto* detail = qobject_cast<COutputWnd*>(Frame()->PaneDock(CMainFrame::kDetailPane)->widget());
+    ASSERT_TRUE(tree && detail);
+    kestrel::CMSGData* engine = Message(doc, "EngineData");
+    kestrel::CSIGData* speed = engine->FindSignal("Speed");
+    doc->SelectElement(engine->m_nKey);
+    doc->SelectElement(speed->m_nKey);
+    Commit(CPropertiesWnd::kSigName, QStringLiteral("Velocity"));
+    Commit(CPropertiesWnd::kStartBit, QStringLiteral("24"));
+    Commit(CPropertiesWnd::kTransmit, QStringLiteral("Motor"));
+    ASSERT_TRUE(m_boxes.m_boxes.empty()) << m_boxes.Texts().join('|').toStdString();
+    auto rowTexts = [&] {
+        QStringList texts;
+        const QAbstractItemModel* model = detail->SignalPage()->SignalModel();
+        const int row = detail->SignalPage()->SignalModel()->FindSignalRow(speed->m_nKey);
+        for (int column = 0; column < model->columnCount(); ++column) {
+            texts.append(model->index(row, column).data().toString());
+        }
+        return texts;
+    };
+    EXPECT_EQ(tree->FindItemByKey(speed->m_nKey).data().toString(), QStringLiteral("Velocity"));
+    EXPECT_EQ(tree->FindItemByKey(engine->m_pTransmitter->m_nKey).data().toString(),
+              QStringLiteral("Motor"));
+    EXPECT_TRUE(rowTexts().contains(QStringLiteral("Velocity"))) << rowTexts().join('|').toStdString();
+    EXPECT_TRUE(rowTexts().contains(QStringLiteral("24"))) << rowTexts().join('|').toStdString();
+    // Undo: everything shows the old values.
+    doc->UndoStack()->undo();
+    doc->UndoStack()->undo();
+    doc->UndoStack()->undo();
+    EXPECT_EQ(tree->FindItemByKey(speed->m_nKey).data().toString(), QStringLiteral("Speed"));
+    EXPECT_EQ(tree->FindItemByKey(engine->m_pTransmitter->m_nKey).data().toString(),
+              QStringLiteral("Engine"));
+    EXPECT_TRUE(rowTexts().contains(QStringLiteral("Speed")));
+    EXPECT_EQ(Grid()->Value(CPropertiesWnd::kSigName), QStringLiteral("Speed"));
+    EXPECT_EQ(Grid()->Value(CPropertiesWnd::kStartBit), QStringLiteral("0"));
 }
 
 TEST_F(PropertiesTest, RefusedValuesChangeNothing) {
