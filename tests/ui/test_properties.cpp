@@ -309,6 +309,27 @@ TEST_F(PropertiesTest, TheTreeAndTheSignalListShowACommittedValue) {
     EXPECT_EQ(Grid()->Value(CPropertiesWnd::kStartBit), QStringLiteral("0"));
 }
 
+TEST_F(PropertiesTest, AClickInTheTreeFillsTheGrid) {
+    CKestrel2Doc* doc = OpenCopy(QStringLiteral("good.dbc"));
+    ASSERT_NE(doc, nullptr);
+    auto* tree = qobject_cast<CNodeListView*>(Frame()->PaneDock(CMainFrame::kNodeTreePane)->widget());
+    ASSERT_NE(tree, nullptr);
+    Frame()->PaneDock(CMainFrame::kPropertyPane)->raise();
+    kestrel::CMSGData* engine = Message(doc, "EngineData");
+    auto click = [&](uint32_t key) {
+        const QModelIndex item = tree->FindItemByKey(key);
+        tree->Tree()->scrollTo(item);
+        QTest::mouseClick(tree->Tree()->viewport(), Qt::LeftButton, {},
+                          tree->Tree()->visualRect(item).center());
+        QCoreApplication::processEvents();
+    };
+    click(engine->m_nKey);
+    click(engine->FindSignal("Temperature")->m_nKey);
+    EXPECT_EQ(Grid()->Value(CPropertiesWnd::kSigName), QStringLiteral("Temperature"));
+    EXPECT_EQ(Grid()->Value(CPropertiesWnd::kMsgName), QStringLiteral("EngineData"));
+    Shot(Frame(), QStringLiteral("properties-window"));
+}
+
 TEST_F(PropertiesTest, RefusedValuesChangeNothing) {
     CKestrel2Doc* doc = OpenCopy(QStringLiteral("good.dbc"));
     ASSERT_NE(doc, nullptr);
