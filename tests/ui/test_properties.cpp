@@ -59,7 +59,9 @@ TEST(EditExTest, KeystrokesByKindAndSign) {
         {kEditInteger, true, "|", "123", "123"},
         {kEditInteger, true, "|", "12a.b3", "123"},
         {kEditInteger, true, "922337203685477580|", "7", "9223372036854775807"},
-        {kEditInteger, true, "922337203685477580|", "8", "922337203685477580"},
+        {kEditInteger, true, "1844674407370955161|", "5", "18446744073709551615"},
+        {kEditInteger, true, "1844674407370955161|", "6", "1844674407370955161"},
+        {kEditInteger, true, "-922337203685477580|", "9", "-922337203685477580"},
         {kEditInteger, true, "-922337203685477580|", "8", "-9223372036854775808"},
         {kEditInteger, true, "|40", "-", "-40"},
         {kEditInteger, true, "-4|0", "-", "-40"},
@@ -242,8 +244,9 @@ TEST_F(PropertiesTest, EachCommittedRowReachesTheDatabaseAndTheFileAndUndoBrings
         {W::kOffset, "-9223372036854775808",
          [&] { return temperature->m_offset.AsInt() == INT64_MIN; }, "(1,-9223372036854775808)"},
         {W::kMinimum, "-50", [&] { return temperature->m_minimum.AsInt() == -50; }, "[-50|215]"},
-        {W::kMaximum, "9223372036854775807",
-         [&] { return temperature->m_maximum.AsInt() == INT64_MAX; }, "[-40|9223372036854775807]"},
+        {W::kMaximum, "18446744073709551615",
+         [&] { return temperature->m_maximum.AsUnsigned() == UINT64_MAX; },
+         "[-40|18446744073709551615]"},
         {W::kUnit, "K", [&] { return temperature->m_szUnit == "\"K\""; }, "] \"K\" Brakes"},
         {W::kMsgId, "0x1FFFFFFF", [&] { return engine->m_nId == 0x1FFFFFFF; },
          "BO_ 536870911 EngineData: 8 Engine"},
@@ -272,7 +275,8 @@ TEST_F(PropertiesTest, EachCommittedRowReachesTheDatabaseAndTheFileAndUndoBrings
 TEST_F(PropertiesTest, TheTreeAndTheSignalListShowACommittedValue) {
     CKestrel2Doc* doc = OpenCopy(QStringLiteral("good.dbc"));
     ASSERT_NE(doc, nullptr);
-    auto* tree = qobject_cast<CNodeListView*>(Frame()->PaneDock(CMainFrame::kNodeTreePane)->widget());
+    auto* tree =
+        qobject_cast<CNodeListView*>(Frame()->PaneDock(CMainFrame::kNodeTreePane)->widget());
     auto* detail = qobject_cast<COutputWnd*>(Frame()->PaneDock(CMainFrame::kDetailPane)->widget());
     ASSERT_TRUE(tree && detail);
     kestrel::CMSGData* engine = Message(doc, "EngineData");
@@ -295,7 +299,8 @@ TEST_F(PropertiesTest, TheTreeAndTheSignalListShowACommittedValue) {
     EXPECT_EQ(tree->FindItemByKey(speed->m_nKey).data().toString(), QStringLiteral("Velocity"));
     EXPECT_EQ(tree->FindItemByKey(engine->m_pTransmitter->m_nKey).data().toString(),
               QStringLiteral("Motor"));
-    EXPECT_TRUE(rowTexts().contains(QStringLiteral("Velocity"))) << rowTexts().join('|').toStdString();
+    EXPECT_TRUE(rowTexts().contains(QStringLiteral("Velocity")))
+        << rowTexts().join('|').toStdString();
     EXPECT_TRUE(rowTexts().contains(QStringLiteral("24"))) << rowTexts().join('|').toStdString();
     // Undo: everything shows the old values.
     doc->UndoStack()->undo();
@@ -312,7 +317,8 @@ TEST_F(PropertiesTest, TheTreeAndTheSignalListShowACommittedValue) {
 TEST_F(PropertiesTest, AClickInTheTreeFillsTheGrid) {
     CKestrel2Doc* doc = OpenCopy(QStringLiteral("good.dbc"));
     ASSERT_NE(doc, nullptr);
-    auto* tree = qobject_cast<CNodeListView*>(Frame()->PaneDock(CMainFrame::kNodeTreePane)->widget());
+    auto* tree =
+        qobject_cast<CNodeListView*>(Frame()->PaneDock(CMainFrame::kNodeTreePane)->widget());
     ASSERT_NE(tree, nullptr);
     Frame()->PaneDock(CMainFrame::kPropertyPane)->raise();
     kestrel::CMSGData* engine = Message(doc, "EngineData");

@@ -67,9 +67,8 @@ void CSignalFields::ApplyTo(kestrel::CSIGData& signal) const {
 bool CSignalFields::operator==(const CSignalFields& o) const {
     return m_szName == o.m_szName && m_nStartBit == o.m_nStartBit && m_nLength == o.m_nLength &&
            m_nByteOrder == o.m_nByteOrder && m_bSigned == o.m_bSigned &&
-           m_nNumberKind == o.m_nNumberKind && m_factor.Bits() == o.m_factor.Bits() &&
-           m_offset.Bits() == o.m_offset.Bits() && m_minimum.Bits() == o.m_minimum.Bits() &&
-           m_maximum.Bits() == o.m_maximum.Bits() && m_szUnit == o.m_szUnit;
+           m_nNumberKind == o.m_nNumberKind && m_factor == o.m_factor && m_offset == o.m_offset &&
+           m_minimum == o.m_minimum && m_maximum == o.m_maximum && m_szUnit == o.m_szUnit;
 }
 
 CSignalFieldsCommand::CSignalFieldsCommand(CKestrel2Doc* doc, uint32_t signalKey,

@@ -25,9 +25,7 @@ bool IntegerInRange(const QString& text) {
     if (s.empty() || s == "-") {
         return true;
     }
-    int64_t value = 0;
-    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
-    return error == std::errc() && end == s.data() + s.size();
+    return IsIntegerText(text);
 }
 
 // "0x" then hex digits, or decimal digits; prefixes count as in range.
@@ -42,13 +40,20 @@ bool IdInRange(const QString& text) {
 
 }  // namespace
 
-bool ParseIntegerText(const QString& text, int64_t* value) {
+bool IsIntegerText(const QString& text) {
     const std::string s = text.trimmed().toStdString();
     if (s.empty()) {
         return false;
     }
-    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), *value);
-    return error == std::errc() && end == s.data() + s.size();
+    const char* end = s.data() + s.size();
+    if (s.front() == '-') {
+        int64_t value = 0;
+        const auto [stop, error] = std::from_chars(s.data(), end, value);
+        return error == std::errc() && stop == end;
+    }
+    uint64_t value = 0;
+    const auto [stop, error] = std::from_chars(s.data(), end, value);
+    return error == std::errc() && stop == end;
 }
 
 bool ParseFloatText(const QString& text, double* value) {
@@ -137,7 +142,7 @@ bool CEditEx::TypeInteger(QChar c) {
     if (IsDigit(c)) {
         const QString candidate = WithInserted(c, &caret);
         if (!IntegerInRange(candidate)) {
-            return false;  // beyond the 64-bit range
+            return false;  // beyond -2^63 .. 2^64 - 1
         }
         SetTextAndCaret(candidate, caret);
         return true;

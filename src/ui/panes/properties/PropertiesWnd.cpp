@@ -32,12 +32,12 @@ std::string ToCore(const QString& text) {
 }
 
 QString Number(const kestrel::CSigNumber& number, int kind) {
-    return QString::fromStdString(kind == 0 ? kestrel::FormatInt(number.AsInt())
-                                            : kestrel::FormatFixed6(number.AsDouble()));
+    return QString::fromStdString(kestrel::FormatSigNumber(number, kind));
 }
 
+// Whole numbers edit as shown; floats in the form that reads back exactly.
 QString EditNumber(const kestrel::CSigNumber& number, int kind) {
-    return QString::fromStdString(kind == 0 ? kestrel::FormatInt(number.AsInt())
+    return QString::fromStdString(kind == 0 ? kestrel::FormatSigNumber(number, kind)
                                             : kestrel::FormatDoubleRoundTrip(number.AsDouble()));
 }
 
@@ -406,12 +406,11 @@ void CPropertiesWnd::CommitSignalRow(int id, const QString& value) {
     QWidget* parent = window();
     auto parseNumber = [&](kestrel::CSigNumber* slot) {
         if (fields.m_nNumberKind == 0) {
-            int64_t v = 0;
-            if (!ParseIntegerText(value, &v)) {
+            if (!IsIntegerText(value)) {
                 ShowMessageBox(parent, QStringLiteral("Enter an integer."));
                 return false;
             }
-            *slot = kestrel::CSigNumber::FromInt(v);
+            *slot = kestrel::ParseSigNumber(value.trimmed().toStdString(), 0);
         } else {
             double v = 0;
             if (!ParseFloatText(value, &v)) {

@@ -1,0 +1,106 @@
+// What an edit may store (the reader's own rule for a signal's place, names,
+// units, identifiers) and the name search.
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "document/DocumentCore.h"
+#include "model/EditRules.h"
+#include "model/NameSearch.h"
+
+namespace kestrel {
+namespace {
+
+using test::Lines;
+
+TEST(EditRules, SignalPlacementIsRefusedWithTheReadersText) {
+    const std::string outOfRange =
+        "S Sig out of range\r\n Please change it and try re-open with Kestrel+";
+    const std::string sizeZero =
+        "S size is zero\r\n Please change it and try re-open with Kestrel+";
+    const struct {
+        int32_t start;
+        int length;
+        int order;
+        std::string refusal;
+    } cases[] = {
+        {0, 64, 1, ""}, {56, 8, 1, ""},         {57, 8, 1, outOfRange}, {7, 64, 0, ""},
+        {0, 57, 0, ""}, {0, 58, 0, outOfRange}, {63, 8, 0, ""},         {63, 9, 0, outOfRange},
+        {63, 1, 1, ""}, {64, 1, 1, outOfRange}, {-1, 1, 1, outOfRange}, {8, 0, 1, sizeZero},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SignalPlacementRefusal("S", c.start, c.length, c.order), c.refusal)
+            << c.start << "|" << c.length << "@" << c.order;
+    }
+    // The reader refuses the same signal with the same text.
+    auto loaded = test::LoadText(
+        Lines({"VERSION \"\"", "BU_: A", "BO_ 1 M: 8 A", " SG_ S : 57|8@1+ (1,0) [0|1] \"\" A"}));
+    EXPECT_EQ(loaded->result, 0);
+    ASSERT_FALSE(loaded->sink.Texts().empty());
+    EXPECT_EQ(loaded->sink.Texts().front(), outOfRange);
+}
+
+TEST(EditRules, IdentifiersNamesAndUnits) {
+    for (const uint64_t ok : {0ull, 0x7FFull, 0x1FFFFFFFull, 0x80000000ull, 0x9FFFFFFFull}) {
+        EXPECT_EQ(MessageIdRefusal(ok), "") << ok;
+    }
+    for (const uint64_t bad : {0x20000000ull, 0xA0000000ull, 0x100000000ull}) {
+        EXPECT_NE(MessageIdRefusal(bad), "") << bad;
+    }
+    EXPECT_EQ(NameRefusal("signal", "Speed_1"), "");
+    EXPECT_NE(NameRefusal("signal", "two words"), "");
+    EXPECT_NE(NameRefusal("signal", "quo\"te"), "");
+    EXPECT_EQ(NameRefusal("signal", "a,b"), "");
+    EXPECT_NE(NameRefusal("node", "a,b"), "");
+    EXPECT_EQ(UnitRefusal("km/h"), "");
+    EXPECT_EQ(UnitRefusal(""), "");
+    EXPECT_NE(UnitRefusal("km h"), "");
+}
+
+TEST(EditRules, NodeRenames) {
+    CDBCFileOperate db;
+    CNullMessageSink sink;
+    ASSERT_EQ(OpenDatabaseBytes(Lines({"VERSION \"\"", "BU_: A B", "BO_ 1 M: 8 A"}), db, sink),
+              EOpenResult::kOpened);
+    const CNODEData& a = *db.m_arrNodes[0];
+    const CNODEData& pseudo = *db.m_arrNodes.back();
+    EXPECT_EQ(NodeRenameRefusal(db, a, "C"), "");
+    EXPECT_EQ(NodeRenameRefusal(db, a, "A"), "");  // its own name
+    EXPECT_EQ(NodeRenameRefusal(db, a, "B"), "A node named B already exists.");
+    EXPECT_EQ(NodeRenameRefusal(db, a, "VECTOR__XXX"),
+              "The name VECTOR__XXX stands for no node; choose another name.");
+    EXPECT_EQ(NodeRenameRefusal(db, a, ""), "A node name cannot be empty.");
+    EXPECT_EQ(NodeRenameRefusal(db, pseudo, "C"),
+              "The node Vector__XXX stands for no node and cannot be renamed.");
+}
+
+TEST(NameSearch, FindsPartsOfNamesInTreeOrderWithLetterCase) {
+    CDBCFileOperate db;
+    CNullMessageSink sink;
+    ASSERT_EQ(OpenDatabaseBytes(
+                  Lines({"VERSION \"\"", "BU_: Gate Body", "BO_ 1 GateMsg: 8 Gate",
+                         " SG_ gate_sig : 0|8@1+ (1,0) [0|1] \"\" Body",
+                         " SG_ Other : 8|8@1+ (1,0) [0|1] \"\" Body", "BO_ 2 BodyMsg: 8 Body"}),
+                  db, sink),
+              EOpenResult::kOpened);
+    auto names = [&](std::string_view text) {
+        std::vector<CNameHit> hits;
+        SearchNames(db, text, hits);
+        std::vector<std::string> out;
+        for (const CNameHit& hit : hits) {
+            out.push_back(hit.m_strName + "/" + std::to_string(hit.m_nKind));
+            EXPECT_EQ(db.FindByKey(hit.m_nKey)->GetKind(), hit.m_nKind);
+        }
+        return out;
+    };
+    EXPECT_EQ(names("Gate"), (std::vector<std::string>{"Gate/2", "GateMsg/3"}));
+    EXPECT_EQ(names("gate"), (std::vector<std::string>{"gate_sig/4"}));
+    EXPECT_EQ(names("Msg"), (std::vector<std::string>{"GateMsg/3", "BodyMsg/3"}));
+    EXPECT_EQ(names("").size(), 7u);  // 3 nodes with the pseudo-node, 2 messages, 2 signals
+    EXPECT_TRUE(names("none").empty());
+    db.m_bHasNodes = 0;
+    EXPECT_TRUE(names("").empty());
+}
+
+}  // namespace
+}  // namespace kestrel
