@@ -70,7 +70,7 @@ std::string FormatSlot(const CAttrRecord& record, const CAttrSlot& slot) {
             return slot.m_text;
         case kAttrEnum: {
             const std::string* name = record.EnumName(slot.m_int);
-            return name ? *name : std::string();
+            return name ? *name : FormatInt(slot.m_int);  // a number the list does not name
         }
         case kAttrFloat:
             return FormatFixed6(slot.m_float);
