@@ -43,6 +43,8 @@ TEST(ReaderReasons, EveryRefusalSaysWhatWasWrongOnWhichLine) {
          "a blank stands between the comment's closing double quote and its semicolon"},
         {WithBase("CM_ BO_ 100 \"a \"quoted\" word\";"), 5,
          "the comment's text holds a double quote, which ends it early"},
+        {WithBase("CM_ \"Front target\"\r\nCM_ BO_ 100 \"text\";"), 5,
+         "no semicolon follows the comment's closing double quote"},
         {WithBase("VAL_ 100 Nope 0 \"Off\";"), 5,
          "message 100 has no signal Nope (value descriptions)"},
         // Other refusals of the reader.

@@ -115,32 +115,44 @@ TEST_F(DocumentTest, OverlapMessagesComeInNodeThenMessageOrderAndTheFileOpens) {
     EXPECT_EQ(m_pApp->Documents().front()->Title(), QStringLiteral("overlap.dbc"));
 }
 
-TEST_F(DocumentTest, ManyOverlapsShowTheFirstInViewAndAllInTheDetails) {
-    QString text = QStringLiteral("BU_: A\r\n");
-    QStringList expected;
-    for (int i = 1; i <= 177; ++i) {
-        text += QStringLiteral(
-                    "BO_ %1 M%1: 8 A\r\n SG_ S : 0|8@1+ (1,0) [0|255] \"\" A\r\n"
-                    " SG_ T : 4|8@1+ (1,0) [0|255] \"\" A\r\n")
-                    .arg(i);
-        expected.append(QStringLiteral("Message   M%1 is Overlaped").arg(i));
-    }
-    const QString path = ScratchDir() + QStringLiteral("/many-overlaps.dbc");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text.toLatin1());
-    file.close();
+TEST_F(DocumentTest, OverlapsOfOneOpenShareOneBoxWithAllOfThemInTheDetails) {
+    Start();
+    for (int count : {1, CBoxMessageSink::kGroupLinesInView + 1, 177}) {
+        SCOPED_TRACE(count);
+        QString text = QStringLiteral("BU_: A\r\n");
+        QStringList expected;
+        for (int i = 1; i <= count; ++i) {
+            text += QStringLiteral(
+                        "BO_ %1 M%1: 8 A\r\n SG_ S : 0|8@1+ (1,0) [0|255] \"\" A\r\n"
+                        " SG_ T : 4|8@1+ (1,0) [0|255] \"\" A\r\n")
+                        .arg(i);
+            expected.append(QStringLiteral("Message   M%1 is Overlaped").arg(i));
+        }
+        const QString path = ScratchDir() + QStringLiteral("/overlaps-%1.dbc").arg(count);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toLatin1());
+        file.close();
 
-    Start({path});
-    ASSERT_EQ(m_boxes.m_boxes.size(), 1u);
-    const CMessageBoxRequest& box = m_boxes.m_boxes.front();
-    const QStringList inView = box.m_strText.split(QLatin1Char('\n'));
-    ASSERT_EQ(inView.size(), CBoxMessageSink::kGroupLinesInView + 1);
-    EXPECT_EQ(inView.mid(0, CBoxMessageSink::kGroupLinesInView),
-              expected.mid(0, CBoxMessageSink::kGroupLinesInView));
-    EXPECT_EQ(inView.back(), QStringLiteral("... and 167 more (all 177 in the details)"));
-    EXPECT_EQ(box.m_strDetails.split(QLatin1Char('\n')), expected);
-    ASSERT_EQ(m_pApp->Documents().size(), 1u);
+        m_boxes.m_boxes.clear();
+        ASSERT_NE(m_pApp->OpenDocumentFile(path), nullptr);
+        ASSERT_EQ(m_boxes.m_boxes.size(), 1u);
+        const CMessageBoxRequest& box = m_boxes.m_boxes.front();
+        if (count == 1) {
+            // One overlap keeps the box it always had.
+            EXPECT_EQ(box.m_strText, expected.front());
+            EXPECT_TRUE(box.m_strDetails.isEmpty());
+            continue;
+        }
+        const QStringList inView = box.m_strText.split(QLatin1Char('\n'));
+        ASSERT_EQ(inView.size(), CBoxMessageSink::kGroupLinesInView + 1);
+        EXPECT_EQ(inView.mid(0, CBoxMessageSink::kGroupLinesInView),
+                  expected.mid(0, CBoxMessageSink::kGroupLinesInView));
+        EXPECT_EQ(inView.back(), QStringLiteral("... and %1 more (all %2 in the details)")
+                                     .arg(count - CBoxMessageSink::kGroupLinesInView)
+                                     .arg(count));
+        EXPECT_EQ(box.m_strDetails.split(QLatin1Char('\n')), expected);
+    }
 }
 
 TEST_F(DocumentTest, RefusedFileShowsTheReaderMessagesAndLeavesNoWindow) {

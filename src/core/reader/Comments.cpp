@@ -25,8 +25,8 @@ std::string CDbcReader::CommentTextFault(size_t lineStart) const {
     if (after < m_text.size() && m_text[after] == ';') {
         return "a blank stands between the comment's closing double quote and its semicolon";
     }
-    const size_t end = m_text.find("\";", close + 1);
-    if (end != std::string_view::npos && m_text.find(';', close + 1) == end + 1) {
+    if (after < m_text.size() && m_text[after] != '\r' && m_text[after] != '\n') {
+        // More text after the quote: the quote was inside the text.
         return "the comment's text holds a double quote, which ends it early";
     }
     return "no semicolon follows the comment's closing double quote";

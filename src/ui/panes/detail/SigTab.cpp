@@ -23,8 +23,7 @@ const CColumn kColumns[CSignalTableModel::kColumnCount] = {
     {"Minimum", 60}, {"Maximum", 60},   {"Unit", 60},    {"Receiver", 100}, {"SigvalType", 80}};
 
 QString NumberText(const kestrel::CSigNumber& number, int kind) {
-    return QString::fromStdString(kind == 0 ? kestrel::FormatInt(number.AsInt())
-                                            : kestrel::FormatFixed6(number.AsDouble()));
+    return QString::fromStdString(kestrel::FormatSigNumber(number, kind));
 }
 
 }  // namespace
