@@ -60,10 +60,24 @@ void Search(benchmark::State& state, const char* text) {
     state.counters["hits"] = static_cast<double>(hits.size());
 }
 
+// The pane's way: a new list for every search.
+void SearchFresh(benchmark::State& state, const char* text) {
+    kestrel::CDBCFileOperate& db = Database();
+    size_t count = 0;
+    for (auto _ : state) {
+        std::vector<kestrel::CNameHit> hits;
+        kestrel::SearchNames(db, text, hits);
+        count = hits.size();
+        benchmark::DoNotOptimize(hits.data());
+    }
+    state.counters["hits"] = static_cast<double>(count);
+}
+
 // Every name (the empty text), a common part, and a text found nowhere.
 BENCHMARK_CAPTURE(Search, Everything, "")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Search, Common, "SIG")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Search, Nothing, "NoSuchName")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SearchFresh, Everything, "")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -10,6 +10,9 @@ void SearchNames(const CDBCFileOperate& db, std::string_view text, std::vector<C
     if (db.m_bHasNodes == 0) {
         return;
     }
+    if (text.empty()) {
+        out.reserve(db.m_arrNodes.size() + db.CountMessages() + db.CountSignals());
+    }
     auto matches = [&](const std::string& name) {
         return std::string_view(name).find(text) != std::string_view::npos;
     };

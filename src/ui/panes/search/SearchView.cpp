@@ -79,6 +79,14 @@ void CSearchResultModel::Clear() {
     SetHits({});
 }
 
+std::vector<kestrel::CNameHit> CSearchResultModel::TakeHits() {
+    beginResetModel();
+    std::vector<kestrel::CNameHit> hits = std::move(m_hits);
+    m_hits.clear();
+    endResetModel();
+    return hits;
+}
+
 void CSearchResultModel::RemoveRow(int row) {
     if (row < 0 || row >= static_cast<int>(m_hits.size())) {
         return;
@@ -216,6 +224,9 @@ void CSearchView::resizeEvent(QResizeEvent* event) {
 }
 
 void CSearchView::OnSearch() {
+    // The last results' storage is filled again: a search of every name does
+    // not ask for fresh memory each time.
+    std::vector<kestrel::CNameHit> hits = m_pModel->TakeHits();
     ForgetResults();
     const QString text = m_pCombo->currentText();
     CMainFrame* frame = CKestrel2App::MainFrameOf();
@@ -226,7 +237,7 @@ void CSearchView::OnSearch() {
             std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
                                 static_cast<size_t>(text.size())),
             &lossless);
-        std::vector<kestrel::CNameHit> hits;
+        hits.clear();
         // A character the file's code page cannot hold is in no name.
         if (lossless) {
             kestrel::SearchNames(doc->m_database, bytes, hits);

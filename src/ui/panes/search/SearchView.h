@@ -37,6 +37,8 @@ class CSearchResultModel : public QAbstractTableModel {
     explicit CSearchResultModel(QObject* parent = nullptr);
     void SetHits(std::vector<kestrel::CNameHit> hits);
     void Clear();
+    // Empties the list and hands over its rows.
+    std::vector<kestrel::CNameHit> TakeHits();
     const std::vector<kestrel::CNameHit>& Hits() const { return m_hits; }
     void RemoveRow(int row);
     void SetKey(int row, uint32_t key);
