@@ -336,6 +336,23 @@ TEST_F(PropertiesTest, AClickInTheTreeFillsTheGrid) {
     Shot(Frame(), QStringLiteral("properties-window"));
 }
 
+TEST_F(PropertiesTest, AValueCommittedJustBeforeAnotherSelectionGoesToItsOwnSignal) {
+    CKestrel2Doc* doc = OpenCopy(QStringLiteral("good.dbc"));
+    ASSERT_NE(doc, nullptr);
+    kestrel::CMSGData* engine = Message(doc, "EngineData");
+    kestrel::CSIGData* speed = engine->FindSignal("Speed");
+    kestrel::CSIGData* temperature = engine->FindSignal("Temperature");
+    doc->SelectElement(temperature->m_nKey);
+    // The editor closes because the user clicks another signal.
+    Grid()->CommitValue(CPropertiesWnd::kOffset, QStringLiteral("-50"));
+    doc->SelectElement(speed->m_nKey);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(temperature->m_offset.AsInt(), -50);
+    EXPECT_EQ(speed->m_offset.AsDouble(), 0.0);
+    EXPECT_EQ(Grid()->Value(CPropertiesWnd::kSigName), QStringLiteral("Speed"));
+    EXPECT_EQ(Grid()->Value(CPropertiesWnd::kOffset), QStringLiteral("0.000000"));
+}
+
 TEST_F(PropertiesTest, RefusedValuesChangeNothing) {
     CKestrel2Doc* doc = OpenCopy(QStringLiteral("good.dbc"));
     ASSERT_NE(doc, nullptr);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPixmap>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <memory>
@@ -181,8 +182,7 @@ CPropertiesWnd::CPropertiesWnd(QWidget* parent) : QWidget(parent) {
 
     // Handled once the editor has closed, so that a refusal box never shows
     // over an open editor.
-    connect(m_pGrid, &CPropertyGrid::PropertyChanged, this, &CPropertiesWnd::OnPropertyChanged,
-            Qt::QueuedConnection);
+    connect(m_pGrid, &CPropertyGrid::PropertyChanged, this, &CPropertiesWnd::OnPropertyChanged);
 }
 
 CPropertiesWnd::~CPropertiesWnd() = default;
@@ -381,6 +381,14 @@ void CPropertiesWnd::Refresh() {
     }
 }
 
+kestrel::CDBCElementBase* CPropertiesWnd::Resolve(const CTarget& target, int kind) const {
+    if (!target.m_pDoc || target.m_nKey == 0) {
+        return nullptr;
+    }
+    kestrel::CDBCElementBase* e = target.m_pDoc->m_database.FindByKey(target.m_nKey);
+    return e != nullptr && e == target.m_pElement && e->GetKind() == kind ? e : nullptr;
+}
+
 void CPropertiesWnd::OnPropertyChanged(int id, const QString& value) {
     if (id == kSignedness) {
         SetNumberRowsSigned(!value.startsWith(QLatin1String("unsigned")));
@@ -388,17 +396,23 @@ void CPropertiesWnd::OnPropertyChanged(int id, const QString& value) {
         const int kind = NumberKindOf(value);
         SetNumberRowsKind(kind == 0 ? kEditInteger : kind == 1 ? kEditSingle : kEditDouble);
     }
-    if (id >= kSigName && id <= kUnit) {
-        CommitSignalRow(id, value);
-    } else {
-        CommitMessageRow(id, value);
-    }
-    // What the database holds now: the new value, or the old one when refused.
-    Refresh();
+    const bool signalRow = id >= kSigName && id <= kUnit;
+    const CTarget target{m_pShownDoc, signalRow ? m_nSignalKey : m_nMessageKey,
+                         signalRow ? m_pSignal : m_pMessage};
+    // Run once the editor has closed, so that a refusal box never shows over it.
+    QTimer::singleShot(0, this, [this, target, id, value, signalRow] {
+        if (signalRow) {
+            CommitSignalRow(target, id, value);
+        } else {
+            CommitMessageRow(target, id, value);
+        }
+        // What the database holds now: the new value, or the old one when refused.
+        Refresh();
+    });
 }
 
-void CPropertiesWnd::CommitSignalRow(int id, const QString& value) {
-    kestrel::CSIGData* signal = ShownSignal();
+void CPropertiesWnd::CommitSignalRow(const CTarget& target, int id, const QString& value) {
+    auto* signal = static_cast<kestrel::CSIGData*>(Resolve(target, kestrel::kKindSignal));
     if (signal == nullptr) {
         return;
     }
@@ -473,12 +487,12 @@ void CPropertiesWnd::CommitSignalRow(int id, const QString& value) {
         default:
             return;
     }
-    m_pShownDoc->PushEdit(
-        std::make_unique<CSignalFieldsCommand>(m_pShownDoc, m_nSignalKey, std::move(fields), text));
+    target.m_pDoc->PushEdit(std::make_unique<CSignalFieldsCommand>(target.m_pDoc, target.m_nKey,
+                                                                   std::move(fields), text));
 }
 
-void CPropertiesWnd::CommitMessageRow(int id, const QString& value) {
-    kestrel::CMSGData* message = ShownMessage();
+void CPropertiesWnd::CommitMessageRow(const CTarget& target, int id, const QString& value) {
+    auto* message = static_cast<kestrel::CMSGData*>(Resolve(target, kestrel::kKindMessage));
     if (message == nullptr) {
         return;
     }
@@ -494,14 +508,14 @@ void CPropertiesWnd::CommitMessageRow(int id, const QString& value) {
         }
         CMessageFields fields = CMessageFields::Of(*message);
         fields.m_nId = typed;
-        m_pShownDoc->PushEdit(std::make_unique<CMessageFieldsCommand>(
-            m_pShownDoc, m_nMessageKey, std::move(fields), QStringLiteral("Change Identifier")));
+        target.m_pDoc->PushEdit(std::make_unique<CMessageFieldsCommand>(
+            target.m_pDoc, target.m_nKey, std::move(fields), QStringLiteral("Change Identifier")));
     } else if (id == kTransmit) {
         if (message->m_pTransmitter == nullptr) {
             return;
         }
-        m_pShownDoc->PushEdit(std::make_unique<CRenameNodeCommand>(
-            m_pShownDoc, message->m_pTransmitter->m_nKey, ToCore(value),
+        target.m_pDoc->PushEdit(std::make_unique<CRenameNodeCommand>(
+            target.m_pDoc, message->m_pTransmitter->m_nKey, ToCore(value),
             QStringLiteral("Rename Transmitter")));
     }
 }

@@ -77,9 +77,18 @@ class CPropertiesWnd : public QWidget, public IDocumentPane {
     QAction* Command(int id) const;
 
   private:
+    // The element a committed row belongs to, taken when the row is
+    // committed: the edit runs a moment later, after the editor has closed,
+    // when another element may be shown already.
+    struct CTarget {
+        QPointer<CKestrel2Doc> m_pDoc;
+        uint32_t m_nKey = 0;
+        const void* m_pElement = nullptr;
+    };
+    kestrel::CDBCElementBase* Resolve(const CTarget& target, int kind) const;
     void OnPropertyChanged(int id, const QString& value);
-    void CommitSignalRow(int id, const QString& value);
-    void CommitMessageRow(int id, const QString& value);
+    void CommitSignalRow(const CTarget& target, int id, const QString& value);
+    void CommitMessageRow(const CTarget& target, int id, const QString& value);
     kestrel::CSIGData* ShownSignal() const;
     kestrel::CMSGData* ShownMessage() const;
     // The rows of the shown elements again from the database, keeping the
