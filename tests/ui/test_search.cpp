@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
@@ -118,6 +119,11 @@ TEST_F(SearchTest, FindsNamesByExactPartInTreeOrder) {
     for (int i = 0; i < combo->count(); ++i) items.append(combo->itemText(i));
     EXPECT_EQ(items, (QStringList{"", "Please Input", "BRAKE", "Brake", "e", "Please Input"}));
     Search(QStringLiteral("e"));
+    // Rows with an even index come in selected until the first click.
+    EXPECT_TRUE(Pane()->Results()->EvenRowsSelected());
+    EXPECT_EQ(Pane()->Results()->index(2, 1).data(Qt::BackgroundRole),
+              QVariant(QApplication::palette().brush(QPalette::Highlight)));
+    EXPECT_FALSE(Pane()->Results()->index(1, 1).data(Qt::BackgroundRole).isValid());
     Shot(Frame()->PaneDock(CMainFrame::kSearchPane), QStringLiteral("search-results"));
 }
 
@@ -153,6 +159,7 @@ TEST_F(SearchTest, AClickHighlightsTheElementInTheDiagramOnly) {
     QSignalSpy selections(doc, &CKestrel2Doc::SelectionChanged);
     ClickRow(0);
     ASSERT_EQ(selections.count(), 1);
+    EXPECT_FALSE(Pane()->Results()->EvenRowsSelected());
     kestrel::CSIGData* temperature =
         doc->m_database.m_arrNodes[0]->m_arrMessages[0]->FindSignal("Temperature");
     EXPECT_EQ(selections.front().front().toUInt(), temperature->m_nKey);

@@ -1,6 +1,7 @@
 #include "panes/search/SearchView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QIcon>
@@ -72,7 +73,15 @@ CSearchResultModel::CSearchResultModel(QObject* parent) : QAbstractTableModel(pa
 void CSearchResultModel::SetHits(std::vector<kestrel::CNameHit> hits) {
     beginResetModel();
     m_hits = std::move(hits);
+    m_bEvenRowsSelected = !m_hits.empty();
     endResetModel();
+}
+
+void CSearchResultModel::ClearEvenRowSelection() {
+    if (m_bEvenRowsSelected) {
+        m_bEvenRowsSelected = false;
+        emit dataChanged(index(0, 0), index(rowCount() - 1, 2));
+    }
 }
 
 void CSearchResultModel::Clear() {
@@ -133,6 +142,16 @@ QVariant CSearchResultModel::data(const QModelIndex& index, int role) const {
             return {};
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(Qt::AlignCenter);
+        case Qt::BackgroundRole:
+            if (m_bEvenRowsSelected && index.row() % 2 == 0) {
+                return QApplication::palette().brush(QPalette::Highlight);
+            }
+            return {};
+        case Qt::ForegroundRole:
+            if (m_bEvenRowsSelected && index.row() % 2 == 0) {
+                return QApplication::palette().brush(QPalette::HighlightedText);
+            }
+            return {};
         case kKeyRole:
             return QVariant::fromValue(hit.m_nKey);
         default:
@@ -195,7 +214,6 @@ CSearchView::CSearchView(QWidget* parent) : QWidget(parent) {
     m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pList->setShowGrid(true);
-    m_pList->setAlternatingRowColors(true);
     m_pList->setEditTriggers(QAbstractItemView::EditKeyPressed);
     m_pList->setWordWrap(false);
     m_pList->verticalHeader()->hide();
@@ -303,6 +321,7 @@ void CSearchView::OnClick(const QModelIndex& index) {
     if (!index.isValid()) {
         return;
     }
+    m_pModel->ClearEvenRowSelection();
     m_pList->selectRow(index.row());
     m_pList->setCurrentIndex(index);
     // Only the document the results came from, and only while it is in front.
@@ -319,6 +338,7 @@ void CSearchView::OnDoubleClick(const QModelIndex& index) {
     if (!index.isValid()) {
         return;
     }
+    m_pModel->ClearEvenRowSelection();
     m_pList->selectRow(index.row());
     m_pList->setCurrentIndex(index);
     ShowMessageBox(window(), QString::number(index.row()), {}, EBoxIcon::kNone);

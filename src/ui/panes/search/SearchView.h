@@ -42,6 +42,10 @@ class CSearchResultModel : public QAbstractTableModel {
     const std::vector<kestrel::CNameHit>& Hits() const { return m_hits; }
     void RemoveRow(int row);
     void SetKey(int row, uint32_t key);
+    // New rows with an even index come in selected, as in every list of the
+    // program; the first click selects its row alone.
+    bool EvenRowsSelected() const { return m_bEvenRowsSelected; }
+    void ClearEvenRowSelection();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -53,6 +57,7 @@ class CSearchResultModel : public QAbstractTableModel {
 
   private:
     std::vector<kestrel::CNameHit> m_hits;
+    bool m_bEvenRowsSelected = false;
 };
 
 class CSearchView : public QWidget, public IDocumentPane {
