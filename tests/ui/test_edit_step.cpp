@@ -39,6 +39,39 @@ class CRecordingPane : public QWidget, public IDocumentPane {
     std::vector<std::pair<EDatabaseChange, uint32_t>> m_changes;
 };
 
+// Removes a message's last signal; undo puts the same signal back and selects it.
+class CRemoveLastSignal : public CEditCommand {
+  public:
+    CRemoveLastSignal(CKestrel2Doc* doc, uint32_t messageKey)
+        : CEditCommand(doc, QStringLiteral("Delete Signal")), m_nKey(messageKey) {
+        SetStructural();
+    }
+
+  protected:
+    kestrel::CMSGData* Message() {
+        return static_cast<kestrel::CMSGData*>(Document()->m_database.FindByKey(m_nKey));
+    }
+    void Redo(CEditScope& scope) override {
+        kestrel::CMSGData* message = Message();
+        m_pSignal = std::move(message->m_arrSignals.back());
+        message->m_arrSignals.pop_back();
+        scope.SignalsMoved(message);
+        scope.SignalsRenamed(message);
+    }
+    void Undo(CEditScope& scope) override {
+        kestrel::CMSGData* message = Message();
+        const uint32_t key = m_pSignal->m_nKey;
+        message->m_arrSignals.push_back(std::move(m_pSignal));
+        scope.SignalsMoved(message);
+        scope.SignalsRenamed(message);
+        scope.Select(key);
+    }
+
+  private:
+    uint32_t m_nKey;
+    std::unique_ptr<kestrel::CSIGData> m_pSignal;
+};
+
 class EditStepTest : public AppTest {
   protected:
     // Opens a copy of a fixture so that saves do not touch it.
@@ -106,6 +139,34 @@ TEST_F(EditStepTest, MovingASignalOutOfAnOverlapClearsTheMarksAndUndoRestoresThe
     Frame()->Action(ID_EDIT_REDO)->trigger();
     EXPECT_EQ(a2->m_nStartBit, 8);
     EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(EditStepTest, AStructuralChangeIsAnnouncedAroundItAndSelectsWhatItNames) {
+    CKestrel2Doc* doc = OpenCopy(QStringLiteral("overlap.dbc"));
+    ASSERT_NE(doc, nullptr);
+    auto* recorder = new CRecordingPane;
+    Frame()->SetPane(CMainFrame::kSearchPane, recorder, recorder);
+    kestrel::CSIGData* a2 = Signal(doc, "First", "A2");
+    kestrel::CSIGData* a1 = Signal(doc, "First", "A1");
+    const uint32_t a2Key = a2->m_nKey;
+    kestrel::CMSGData* first = a2->m_pMessage;
+    ASSERT_TRUE(doc->PushEdit(std::make_unique<CRemoveLastSignal>(doc, first->m_nKey)));
+    EXPECT_EQ(recorder->m_changes, (std::vector<std::pair<EDatabaseChange, uint32_t>>{
+                                       {EDatabaseChange::kStructureAboutToChange, 0},
+                                       {EDatabaseChange::kStructureChanged, 0}}));
+    // The signal left alone no longer overlaps; its name is not found any more.
+    EXPECT_EQ(a1->m_bOverlapped, 0);
+    EXPECT_EQ(first->FindSignal("A2"), nullptr);
+    EXPECT_EQ(first->m_vecSignalOrder, std::vector<int>{0});
+
+    recorder->m_changes.clear();
+    doc->UndoStack()->undo();
+    EXPECT_EQ(recorder->m_changes.back(),
+              std::make_pair(EDatabaseChange::kStructureChanged, a2Key));
+    EXPECT_EQ(first->FindSignal("A2"), a2);
+    EXPECT_EQ(a1->m_bOverlapped, 1);
+    EXPECT_EQ(doc->SelectedKey(), a2Key);
+    EXPECT_FALSE(doc->IsModified());
 }
 
 TEST_F(EditStepTest, SignalOrderFollowsAMovedSignal) {

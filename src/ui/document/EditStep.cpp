@@ -102,10 +102,13 @@ void CEditCommand::Run(bool forward) {
     scope.Settle();
     if (m_bStructural) {
         m_pDoc->NotifyChanged(EDatabaseChange::kStructureChanged, scope.m_nSelectKey);
-        return;
+    } else {
+        for (const uint32_t key : scope.m_changedKeys) {
+            m_pDoc->NotifyChanged(EDatabaseChange::kElementChanged, key);
+        }
     }
-    for (const uint32_t key : scope.m_changedKeys) {
-        m_pDoc->NotifyChanged(EDatabaseChange::kElementChanged, key);
+    if (scope.m_nSelectKey != 0) {
+        m_pDoc->SelectElement(scope.m_nSelectKey);
     }
 }
 

@@ -37,7 +37,10 @@
 //                                  (RebuildIndexes)
 //      scope.LayoutChanged()       anything the diagram places changed
 //      scope.RenumberAll()         recompute the key layout and every key
-//      scope.Select(key)           element to show after a structural change
+//      scope.Select(key)           element to select once the panes are told
+//                                  (the selection step, every pane follows);
+//                                  a structural change also names it in
+//                                  kStructureChanged
 //    Undo must leave the database exactly as it was before Redo, keys and
 //    element order included; a save after Undo writes the same bytes.
 
