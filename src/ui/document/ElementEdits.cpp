@@ -243,10 +243,8 @@ void CRenameNodeCommand::Store(CEditScope& scope, const std::string& name) {
     node->m_szName = name;
     scope.IndexesChanged();  // nodes are found by name
     scope.LayoutChanged();
+    // One notice: panes that show a transmitter's name follow its node.
     scope.ElementChanged(node);
-    for (const auto& message : node->m_arrMessages) {
-        scope.ElementChanged(message.get());  // their transmitter's name
-    }
 }
 
 }  // namespace kestrel::ui

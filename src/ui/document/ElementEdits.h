@@ -80,7 +80,8 @@ class CMessageFieldsCommand : public CEditCommand {
     CMessageFields m_before, m_after;
 };
 
-// Renames a node; every message it transmits shows the new name.
+// Renames a node; every message it transmits shows the new name. Only the
+// node is announced as changed.
 class CRenameNodeCommand : public CEditCommand {
   public:
     CRenameNodeCommand(CKestrel2Doc* doc, uint32_t nodeKey, std::string newName,

@@ -352,9 +352,9 @@ void CPropertiesWnd::OnDatabaseChanged(CKestrel2Doc* doc, EDatabaseChange change
             Refresh();
             break;
         case EDatabaseChange::kElementChanged:
-            if (key != 0 && (key == m_nSignalKey || key == m_nMessageKey)) {
-                Refresh();
-            }
+            // The shown rows, or a transmitter's name: a few rows, read again.
+            (void)key;
+            Refresh();
             break;
     }
 }
