@@ -18,8 +18,9 @@ void AddOnce(std::vector<T>& list, T item) {
     }
 }
 
-// The diagram's layout pass over the whole database. The diagram owns the
-// geometry; until it lays out, there is nothing to place.
+// The diagram's layout pass over the whole database, once per command run.
+// The diagram owns the geometry and its pass; until the document offers it,
+// there is nothing to place.
 void RunLayoutPass(CKestrel2Doc* doc) {
     (void)doc;
 }
