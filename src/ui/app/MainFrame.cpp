@@ -28,6 +28,7 @@
 #include "app/Kestrel2App.h"
 #include "app/Looks.h"
 #include "app/WindowsDlg.h"
+#include "diagram/DiagramCommands.h"
 #include "document/DocumentPane.h"
 #include "document/Kestrel2Doc.h"
 #include "platform/LockKeys.h"
@@ -290,7 +291,7 @@ void CMainFrame::CreateActions() {
         addAction(m_actions.value(info.m_nId));  // shortcuts work with any bar hidden
     }
     // Cut, Copy and Paste never apply; Undo has nothing to undo; Print,
-    // Print Preview and the zoom commands wait for the diagram.
+    // Print Preview and the zoom commands wait for a diagram.
     for (const int id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_UNDO, ID_FILE_PRINT,
                          ID_FILE_PRINT_PREVIEW, ID_ZOOM_IN_MODE, ID_ZOOM_OUT_MODE, ID_ZOOM_FIT}) {
         m_actions.value(id)->setEnabled(false);
@@ -370,6 +371,8 @@ void CMainFrame::OnCommand(int id) {
         default:
             if (std::find(std::begin(kLooks), std::end(kLooks), id) != std::end(kLooks)) {
                 ApplyLook(id);
+            } else {
+                HandleDiagramCommand(this, id);
             }
             break;
     }
@@ -1175,6 +1178,7 @@ void CMainFrame::UpdateCommandStates() {
         m_actions.value(id)->setEnabled(hasDocument);
     }
     m_actions.value(ID_WINDOW_MANAGER)->setEnabled(!m_pApp->Documents().empty());
+    UpdateDiagramCommands(this);
 }
 
 // ---------------------------------------------------------------- events

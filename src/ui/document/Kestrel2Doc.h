@@ -11,6 +11,7 @@
 #include "document/BoxMessageSink.h"
 #include "document/DocumentCore.h"
 #include "document/DocumentPane.h"
+#include "layout/Diagram.h"
 #include "model/Database.h"
 
 namespace kestrel::ui {
@@ -66,7 +67,13 @@ class CKestrel2Doc : public QObject, public kestrel::IKeyObserver {
     // document (IDocumentPane::OnDatabaseChanged) what an edit changed.
     void NotifyChanged(EDatabaseChange change, uint32_t key);
 
+    // The diagram's layout pass over the whole database (after a load and
+    // after edits that move elements); emits LayoutChanged.
+    void RunLayoutPass();
+
     kestrel::CDBCFileOperate m_database;
+    // Geometry and display states of the bus diagram of this database.
+    kestrel::CDiagramLayout m_diagram;
 
   signals:
     void TitleChanged();
@@ -74,6 +81,8 @@ class CKestrel2Doc : public QObject, public kestrel::IKeyObserver {
     void SelectionChanged(uint32_t key);
     // After every NotifyChanged.
     void DatabaseChanged(kestrel::ui::EDatabaseChange change, uint32_t key);
+    // After every layout pass: the diagram takes the new canvas.
+    void LayoutChanged();
 
   private:
     // After a load: tree, diagram and property panes catch up.
