@@ -51,7 +51,7 @@ class CPaintContext {
     QPen Pen(kestrel::Rgb rgb, int width) const {
         QPen pen(ToQColor(rgb));
         pen.setCosmetic(true);
-        pen.setWidthF(std::max(1.0, width * m_options.m_fScale));
+        pen.setWidthF(std::clamp(width * m_options.m_fScale, 1.0, 1000.0));
         return pen;
     }
     bool Readable(int height) const { return height * m_options.m_fScale >= kSmallestText; }

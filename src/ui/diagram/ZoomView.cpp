@@ -175,9 +175,20 @@ QPointF CZoomView::GetLogicalCentre() const {
 }
 
 void CZoomView::UpdateScrollBars() {
-    const QSize client = viewport()->size();
     QScrollBar* h = horizontalScrollBar();
     QScrollBar* v = verticalScrollBar();
+    // The client area without scroll bars, less each bar the view needs.
+    const QSize whole = maximumViewportSize();
+    QSize client = whole;
+    bool needH = m_sizeView.width() > client.width();
+    bool needV = m_sizeView.height() > client.height();
+    for (int pass = 0; pass < 2; ++pass) {
+        client = whole;
+        if (needH) client.rheight() -= h->sizeHint().height();
+        if (needV) client.rwidth() -= v->sizeHint().width();
+        needH = m_sizeView.width() > client.width();
+        needV = m_sizeView.height() > client.height();
+    }
     h->setRange(0, std::max(0, m_sizeView.width() - client.width()));
     v->setRange(0, std::max(0, m_sizeView.height() - client.height()));
     h->setPageStep(std::max(1, std::min(m_sizePageDev.width(), client.width())));
