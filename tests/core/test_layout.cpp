@@ -326,11 +326,9 @@ TEST(DiagramLayout, DisplayStatesAndColours) {
     EXPECT_EQ(highlight, &d->node(0));
     EXPECT_TRUE(RouteShown(d->signal(0, 0, 1), routes[0], highlight));   // into A
     EXPECT_FALSE(RouteShown(d->signal(0, 0, 1), routes[1], highlight));  // into B
-    l.TakeChanged();
-
     // Reset touches only what the selection changed.
     l.ResetDisplayStates(db);
-    const auto changed = l.TakeChanged();
+    const auto changed = l.Changed();
     EXPECT_EQ(changed.size(), 4u);  // node A, P1, P2, Mot
     EXPECT_EQ(d->node(0).m_nState, kStateNormal);
     EXPECT_EQ(p2.m_nState, kStateNormal);

@@ -402,7 +402,7 @@ TEST(DiagramExport, WritesEachFormat) {
     EXPECT_EQ(ExportDiagram(input, ScratchDir() + QStringLiteral("/x.gif"), &error), kExportUsage);
     EXPECT_EQ(ExportDiagram(ScratchDir() + QStringLiteral("/missing.dbc"),
                             ScratchDir() + QStringLiteral("/x.png"), &error),
-              kExportFailed);
+              kExportUsage);
     EXPECT_EQ(
         ExportDiagram(DataFile("refused.dbc"), ScratchDir() + QStringLiteral("/x.png"), &error),
         kExportFailed);

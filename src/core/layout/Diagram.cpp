@@ -550,6 +550,7 @@ void CDiagramLayout::MarkReceivingSignals(CDBCFileOperate& db, const CNODEData& 
 
 void CDiagramLayout::ResetDisplayStates(CDBCFileOperate& db) {
     (void)db;
+    m_changed.clear();
     std::vector<CDBCElementBase*> marked;
     marked.swap(m_marked);
     for (CDBCElementBase* element : marked) {
@@ -569,12 +570,6 @@ void CDiagramLayout::ResetDisplayStates(CDBCFileOperate& db) {
 const CNODEData* CDiagramLayout::HighlightNode(const CSIGData& signal) const {
     const auto it = m_highlightNodes.find(&signal);
     return it == m_highlightNodes.end() ? nullptr : it->second;
-}
-
-std::vector<CDBCElementBase*> CDiagramLayout::TakeChanged() {
-    std::vector<CDBCElementBase*> changed;
-    changed.swap(m_changed);
-    return changed;
 }
 
 void CDiagramLayout::ForgetElements() {

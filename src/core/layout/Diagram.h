@@ -212,8 +212,9 @@ class CDiagramLayout {
     const CNODEData* HighlightNode(const CSIGData& signal) const;
     // Elements not in the normal state (may repeat an element).
     const std::vector<CDBCElementBase*>& MarkedElements() const { return m_marked; }
-    // Elements whose state changed since the last TakeChanged.
-    std::vector<CDBCElementBase*> TakeChanged();
+    // Elements whose state changed since the last ResetDisplayStates began
+    // (so, after a selection step, what that step changed; may repeat one).
+    const std::vector<CDBCElementBase*>& Changed() const { return m_changed; }
     // Drops every pointer into the element tree (before a structure change);
     // the next layout pass finds the marked elements again.
     void ForgetElements();

@@ -60,7 +60,7 @@ EExportResult ExportDiagram(const QString& input, const QString& output, QString
     const kestrel::EOpenResult opened =
         kestrel::OpenDatabase(QFile::encodeName(input).toStdString(), db, sink, &ioError);
     if (opened == kestrel::EOpenResult::kIoError) {
-        return fail(kExportFailed, QString::fromLocal8Bit(ioError.c_str()));
+        return fail(kExportUsage, QString::fromLocal8Bit(ioError.c_str()));
     }
     if (opened == kestrel::EOpenResult::kRefused) {
         QString text = QStringLiteral("%1: the file cannot be read").arg(input);

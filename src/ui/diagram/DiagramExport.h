@@ -9,8 +9,8 @@ namespace kestrel::ui {
 // Exit codes of the export.
 enum EExportResult {
     kExportDone = 0,
-    kExportFailed = 1,  // the input cannot be read or the output not written
-    kExportUsage = 2,   // wrong arguments or an unknown output format
+    kExportFailed = 1,  // the input was refused or the output not written
+    kExportUsage = 2,   // wrong arguments, an unknown output format, an unreadable input
 };
 
 // Exports the diagram of the DBC file at input to output; the format follows

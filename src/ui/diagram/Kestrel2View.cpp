@@ -165,7 +165,7 @@ void CKestrel2View::OnSelectionChanged(uint32_t key) {
     (void)key;
     if (!m_pDocument) return;
     if (!m_bOwnSelection) StopAnimation();
-    InvalidateElements(m_pDocument->m_diagram.TakeChanged());
+    InvalidateElements(m_pDocument->m_diagram.Changed());
 }
 
 void CKestrel2View::OnDatabaseChanged(EDatabaseChange change, uint32_t key) {
