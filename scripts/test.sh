@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:
 #   1. the normal build (core, command line, UI) and its tests;
-#   2. the core tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
-#   3. the fuzz target for a bounded time, when clang is there.
+#   2. a Release build of the program, the command line and the core tests, and
+#      those tests (the optimiser warns about things the normal build does not);
+#   3. the core tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
+#   4. the fuzz target for a bounded time, when clang is there.
+# Every build treats warnings as errors.
 # Exits non-zero on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,13 +14,21 @@ jobs=$(nproc 2>/dev/null || echo 2)
 scripts/install-deps.sh
 
 echo "== build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTREL_BUILD_UI=ON -DKESTREL_BUILD_BENCH=ON >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTREL_WERROR=ON \
+  -DKESTREL_BUILD_UI=ON -DKESTREL_BUILD_BENCH=ON >/dev/null
 cmake --build build -j"$jobs"
 echo "== tests"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
+echo "== release build (program, command line, core tests)"
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTREL_WERROR=ON \
+  -DKESTREL_BUILD_UI=ON -DKESTREL_BUILD_BENCH=OFF >/dev/null
+cmake --build build-release -j"$jobs" --target kestrel kestrel-dbc kestrel_core_tests
+echo "== release tests (core)"
+build-release/tests/kestrel_core_tests --gtest_brief=1
+
 echo "== sanitizer build (core)"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTREL_SANITIZE=ON \
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTREL_WERROR=ON -DKESTREL_SANITIZE=ON \
   -DKESTREL_BUILD_UI=OFF -DKESTREL_BUILD_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
 echo "== sanitizer tests"

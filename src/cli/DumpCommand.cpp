@@ -37,6 +37,11 @@ class CJsonWriter {
         Separate();
         m_out += FormatInt(value);
     }
+    // A whole number of -2^63 .. 2^64 - 1 (see ParseIntegerWide), digit for digit.
+    void WideInt(int64_t bits, bool isUnsigned) {
+        Separate();
+        AppendWideInt(m_out, bits, isUnsigned);
+    }
     void UInt(uint64_t value) {
         Separate();
         m_out += std::to_string(value);
@@ -141,6 +146,10 @@ void WriteSlot(CJsonWriter& json, const CAttrRecord& record, const CAttrSlot& sl
         case kAttrFloat:
             json.Double(slot.m_float);
             break;
+        case kAttrInt:
+        case kAttrHex:
+            json.WideInt(slot.m_int, slot.m_bUnsigned);
+            break;
         default:
             json.Int(slot.m_int);
             break;
@@ -172,9 +181,9 @@ void WriteDefinitions(CJsonWriter& json, const std::vector<CAttrRecord>& defs) {
         json.Text(TypeName(def.m_nValueType));
         if (def.m_nValueType == kAttrInt || def.m_nValueType == kAttrHex) {
             json.Key("minimum");
-            json.Int(def.m_nMin);
+            json.WideInt(def.m_nMin, def.m_bMinUnsigned);
             json.Key("maximum");
-            json.Int(def.m_nMax);
+            json.WideInt(def.m_nMax, def.m_bMaxUnsigned);
         } else if (def.m_nValueType == kAttrFloat) {
             json.Key("minimum");
             json.Double(def.m_dMin);
@@ -195,7 +204,7 @@ void WriteDefinitions(CJsonWriter& json, const std::vector<CAttrRecord>& defs) {
 
 void WriteSignalNumber(CJsonWriter& json, const CSIGData& signal, const CSigNumber& number) {
     if (signal.m_nNumberKind == 0) {
-        json.Int(number.AsInt());
+        json.WideInt(number.AsInt(), number.IsUnsigned());
     } else {
         json.Double(number.AsDouble());
     }

@@ -1,6 +1,7 @@
 #include "OpenFile.h"
 
 #include "PrintingSink.h"
+#include "text/CodePage.h"
 
 namespace kestrel::cli {
 
@@ -12,6 +13,10 @@ EOpenResult OpenAndReport(const std::string& path, CDBCFileOperate& db, std::FIL
     if (result == EOpenResult::kIoError) {
         std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
     } else if (result == EOpenResult::kRefused) {
+        if (!db.LastLoadReason().empty()) {
+            std::fprintf(refusals, "%s:%ld: note: %s\n", path.c_str(), db.LastLoadLine(),
+                         CodePageToUtf8(db.LastLoadReason()).c_str());
+        }
         std::fprintf(refusals, "%s:%ld: refused\n", path.c_str(), db.LastLoadLine());
     }
     return result;

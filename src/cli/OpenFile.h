@@ -11,7 +11,9 @@
 namespace kestrel::cli {
 
 // Prints the messages raised while opening to `messages` as FILE:LINE: TEXT, an
-// I/O error to standard error and a refusal as FILE:LINE: refused to `refusals`.
+// I/O error to standard error, and a refusal to `refusals` as
+// FILE:LINE: note: REASON (what was wrong on that line, in plain words) followed
+// by FILE:LINE: refused.
 EOpenResult OpenAndReport(const std::string& path, CDBCFileOperate& db, std::FILE* messages,
                           std::FILE* refusals);
 

@@ -23,13 +23,28 @@ class CRecordingSink final : public IMessageSink {
   public:
     void ShowMessage(const std::string& text, long line) override {
         messages.push_back({text, line});
+        reasons.emplace_back();
+        if (grouping) ++grouped;
     }
+    void ShowRefusal(const std::string& text, long line, const std::string& reason) override {
+        messages.push_back({text, line});
+        reasons.push_back(reason);
+    }
+    void BeginGroup() override {
+        ++groups;
+        grouping = true;
+    }
+    void EndGroup() override { grouping = false; }
     std::vector<std::string> Texts() const {
         std::vector<std::string> texts;
         for (const auto& m : messages) texts.push_back(m.text);
         return texts;
     }
     std::vector<CRecordedMessage> messages;
+    std::vector<std::string> reasons;  // one per message; empty when none was given
+    int groups = 0;                    // groups begun
+    int grouped = 0;                   // messages shown inside a group
+    bool grouping = false;
 };
 
 struct CLoaded {

@@ -1,10 +1,13 @@
 // kestrel-dbc check and dump as a user runs them.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -37,6 +40,12 @@ TEST(Cli, CheckPrintsMessagesSummariesAndExitCodes) {
     };
     const std::string overlap = kData + "overlap.dbc";
     const std::string refused = kData + "refused.dbc";
+    const std::string kFolder = KESTREL_TEST_DATA_DIR "/cli";
+    const std::filesystem::path scratch =
+        std::filesystem::temp_directory_path() / ("kestrel-cli-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(scratch);
+    const std::string fifo = (scratch / "pipe.dbc").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const Case cases[] = {
         {overlap, 0,
          overlap + ": Message   M is Overlaped\n" + overlap +
@@ -46,10 +55,16 @@ TEST(Cli, CheckPrintsMessagesSummariesAndExitCodes) {
              refused +
              ":3: Read DBC File Error.Please Send to Author kestrel-support@example.org to get "
              "support\n" +
-             refused + ":3: refused\n"},
+             refused + ":3: note: signal Wide runs past byte 7\n" + refused + ":3: refused\n"},
         {overlap + " " + refused, 1, ""},
         {kData + "missing.dbc", 2,
          kData + "missing.dbc: Cannot open " + kData + "missing.dbc: No such file or directory\n"},
+        // Only regular files are read: a folder, a FIFO or a device is refused at once.
+        {kFolder, 2,
+         kFolder + ": Cannot open " + kFolder + ": it is a folder, not a regular file\n"},
+        {fifo, 2, fifo + ": Cannot open " + fifo + ": not a regular file\n"},
+        {"/dev/zero", 2, "/dev/zero: Cannot open /dev/zero: not a regular file\n"},
+        {overlap + " " + fifo, 2, ""},
         {"", 2, ""},
     };
     for (const Case& c : cases) {
@@ -62,6 +77,7 @@ TEST(Cli, CheckPrintsMessagesSummariesAndExitCodes) {
     }
     EXPECT_EQ(RunCli("frobnicate").exitCode, 2);
     EXPECT_EQ(RunCli("").exitCode, 2);
+    std::filesystem::remove_all(scratch);
 }
 
 TEST(Cli, DumpIsStableJson) {
@@ -84,6 +100,15 @@ TEST(Cli, DumpIsStableJson) {
     }
     EXPECT_EQ(RunCli("dump " + kData + "refused.dbc").exitCode, 1);
     EXPECT_EQ(RunCli("dump").exitCode, 2);
+
+    // Whole numbers keep every digit, from -2^63 to 2^64 - 1.
+    const CRun wide = RunCli("dump " + kData + "wide.dbc");
+    ASSERT_EQ(wide.exitCode, 0) << wide.out;
+    for (const char* part :
+         {"\"minimum\": -9223372036854775808", "\"maximum\": 18446744073709551615",
+          "\"value\": 9223372036854775808"}) {
+        EXPECT_NE(wide.out.find(part), std::string::npos) << part << "\n" << wide.out;
+    }
 }
 
 }  // namespace

@@ -90,6 +90,10 @@ TEST(Document, LayoutCheckWarnsOncePerOverlappingMessageInNodeAndMessageOrder) {
         {"Message   Msg4 is Overlaped", 0},
     };
     EXPECT_EQ(sink.messages, expected);
+    // One group, which the window shows as one box.
+    EXPECT_EQ(sink.groups, 1);
+    EXPECT_EQ(sink.grouped, 3);
+    EXPECT_FALSE(sink.grouping);
     // The signals are sorted by start bit and the overlapping ones marked.
     const CMSGData& three = *db.m_arrNodes[0]->m_arrMessages[2];
     EXPECT_EQ(three.m_vecSignalOrder, (std::vector<int>{0, 1, 2}));

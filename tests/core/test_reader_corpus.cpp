@@ -59,6 +59,7 @@ TEST(ReaderCorpus, EveryFileLoadsOrIsRefusedWithTheReadersMessages) {
     const auto files = CorpusFiles();
     if (files.empty()) GTEST_SKIP() << "no corpus at " << KESTREL_CORPUS_DIR;
     int loaded = 0;
+    int undeclaredTransmitter = 0;
     for (const auto& path : files) {
         SCOPED_TRACE(path.filename().string());
         CDBCFileOperate db;
@@ -81,12 +82,17 @@ TEST(ReaderCorpus, EveryFileLoadsOrIsRefusedWithTheReadersMessages) {
                 }
             }
         } else {
-            // A refusal always ends with the read-error message.
+            // A refusal always ends with the read-error message, which says why.
             ASSERT_FALSE(sink.messages.empty());
             EXPECT_EQ(sink.messages.back().text, test::kReadError);
+            EXPECT_FALSE(db.LastLoadReason().empty());
+            EXPECT_EQ(sink.reasons.back(), db.LastLoadReason());
+            EXPECT_EQ(sink.messages.back().line, db.LastLoadLine());
+            if (db.LastLoadReason().starts_with("transmitter ")) ++undeclaredTransmitter;
         }
     }
-    std::printf("corpus: %d of %zu files loaded\n", loaded, files.size());
+    std::printf("corpus: %d of %zu files loaded; %d refused for an undeclared transmitter\n",
+                loaded, files.size(), undeclaredTransmitter);
     EXPECT_GT(loaded, 0);
 }
 

@@ -2,6 +2,7 @@
 // dropped files, several documents and their windows, Save and Save As.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include "app/ChildFrame.h"
 #include "app/Commands.h"
 #include "app/WindowsDlg.h"
+#include "document/BoxMessageSink.h"
 #include "document/DocumentCore.h"
 #include "document/DocumentPane.h"
 #include "document/Kestrel2Doc.h"
@@ -98,15 +100,59 @@ TEST_F(DocumentTest, GoodFileOpensInItsOwnTabWithoutMessages) {
 
 TEST_F(DocumentTest, OverlapMessagesComeInNodeThenMessageOrderAndTheFileOpens) {
     Start({DataFile("overlap.dbc")});
-    EXPECT_EQ(m_boxes.Texts(),
-              (QStringList{"Message   First is Overlaped", "Message   Second is Overlaped",
-                           "Message   SecondNode is Overlaped"}));
+    // The overlaps of one open share one box, one line each.
+    const QString lines = QStringLiteral(
+        "Message   First is Overlaped\nMessage   Second is Overlaped\n"
+        "Message   SecondNode is Overlaped");
+    EXPECT_EQ(m_boxes.Texts(), QStringList{lines});
+    ASSERT_EQ(m_boxes.m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes.m_boxes.front().m_strDetails, lines);
     for (const CMessageBoxRequest& box : m_boxes.m_boxes) {
         EXPECT_EQ(box.m_buttons, EBoxButtons::kOk);
         EXPECT_EQ(box.m_strTitle, QStringLiteral("Kestrel2.0"));
     }
     ASSERT_EQ(m_pApp->Documents().size(), 1u);
     EXPECT_EQ(m_pApp->Documents().front()->Title(), QStringLiteral("overlap.dbc"));
+}
+
+TEST_F(DocumentTest, OverlapsOfOneOpenShareOneBoxWithAllOfThemInTheDetails) {
+    Start();
+    for (int count : {1, CBoxMessageSink::kGroupLinesInView + 1, 177}) {
+        SCOPED_TRACE(count);
+        QString text = QStringLiteral("BU_: A\r\n");
+        QStringList expected;
+        for (int i = 1; i <= count; ++i) {
+            text += QStringLiteral(
+                        "BO_ %1 M%1: 8 A\r\n SG_ S : 0|8@1+ (1,0) [0|255] \"\" A\r\n"
+                        " SG_ T : 4|8@1+ (1,0) [0|255] \"\" A\r\n")
+                        .arg(i);
+            expected.append(QStringLiteral("Message   M%1 is Overlaped").arg(i));
+        }
+        const QString path = ScratchDir() + QStringLiteral("/overlaps-%1.dbc").arg(count);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toLatin1());
+        file.close();
+
+        m_boxes.m_boxes.clear();
+        ASSERT_NE(m_pApp->OpenDocumentFile(path), nullptr);
+        ASSERT_EQ(m_boxes.m_boxes.size(), 1u);
+        const CMessageBoxRequest& box = m_boxes.m_boxes.front();
+        if (count == 1) {
+            // One overlap keeps the box it always had.
+            EXPECT_EQ(box.m_strText, expected.front());
+            EXPECT_TRUE(box.m_strDetails.isEmpty());
+            continue;
+        }
+        const QStringList inView = box.m_strText.split(QLatin1Char('\n'));
+        ASSERT_EQ(inView.size(), CBoxMessageSink::kGroupLinesInView + 1);
+        EXPECT_EQ(inView.mid(0, CBoxMessageSink::kGroupLinesInView),
+                  expected.mid(0, CBoxMessageSink::kGroupLinesInView));
+        EXPECT_EQ(inView.back(), QStringLiteral("... and %1 more (all %2 in the details)")
+                                     .arg(count - CBoxMessageSink::kGroupLinesInView)
+                                     .arg(count));
+        EXPECT_EQ(box.m_strDetails.split(QLatin1Char('\n')), expected);
+    }
 }
 
 TEST_F(DocumentTest, RefusedFileShowsTheReaderMessagesAndLeavesNoWindow) {
@@ -116,8 +162,12 @@ TEST_F(DocumentTest, RefusedFileShowsTheReaderMessagesAndLeavesNoWindow) {
     EXPECT_EQ(m_pApp->OpenDocumentFile(DataFile("refused.dbc")), nullptr);
     const QString email = QStringLiteral("help@test.example");
     EXPECT_EQ(m_boxes.Texts(), (QStringList{kVersionError.arg(email), kReadError.arg(email)}));
+    // The details say where and, in plain words, why.
     const QString details =
-        QStringLiteral("Line 14 of %1").arg(QDir::toNativeSeparators(DataFile("refused.dbc")));
+        QStringLiteral(
+            "Line 14 of %1\nline 14: the line starts with \"CAT_DEF_\", which is not a "
+            "supported keyword")
+            .arg(QDir::toNativeSeparators(DataFile("refused.dbc")));
     for (const CMessageBoxRequest& box : m_boxes.m_boxes) {
         EXPECT_EQ(box.m_strDetails, details);
         EXPECT_FALSE(box.m_strText.contains(QStringLiteral("14")));
@@ -137,6 +187,23 @@ TEST_F(DocumentTest, MissingFileGivesAClearMessage) {
     EXPECT_TRUE(m_pApp->Documents().empty());
     EXPECT_FALSE(Frame()->HasDocumentMenu());
     EXPECT_TRUE(Frame()->isVisible());
+}
+
+TEST_F(DocumentTest, OnlyRegularFilesAreOpened) {
+    const QString fifo = ScratchDir() + QStringLiteral("/pipe.dbc");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    Start();
+    const size_t before = m_pApp->Documents().size();
+    for (const QString& path : {fifo, ScratchDir()}) {
+        SCOPED_TRACE(path.toStdString());
+        m_boxes.m_boxes.clear();
+        EXPECT_EQ(m_pApp->OpenDocumentFile(path), nullptr);
+        ASSERT_EQ(m_boxes.m_boxes.size(), 1u);
+        EXPECT_TRUE(
+            m_boxes.m_boxes.front().m_strText.contains(QStringLiteral("not a regular file")))
+            << m_boxes.m_boxes.front().m_strText.toStdString();
+        EXPECT_EQ(m_pApp->Documents().size(), before);
+    }
 }
 
 TEST_F(DocumentTest, CommandLineOpensEveryPathAndSkipsSwitches) {

@@ -67,22 +67,43 @@ std::filesystem::path SaveTarget(const std::string& path) {
 
 }  // namespace
 
+int OpenRegularFile(const std::string& path, std::string* error) {
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (error) *error = "Cannot open " + path + ": " + ErrnoText(errno);
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int statError = errno;
+        ::close(fd);
+        if (error) *error = "Cannot open " + path + ": " + ErrnoText(statError);
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        if (error) {
+            *error = "Cannot open " + path + ": " +
+                     (S_ISDIR(info.st_mode) ? "it is a folder, not a regular file"
+                                            : "not a regular file");
+        }
+        return -1;
+    }
+    // Reads of a regular file never block; clear the flag all the same.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
 bool ReadFileBytes(const std::string& path, std::string& bytes, std::string* error) {
     bytes.clear();
-    const int raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (raw < 0) {
-        if (error) *error = "Cannot open " + path + ": " + ErrnoText(errno);
-        return false;
-    }
+    const int raw = OpenRegularFile(path, error);
+    if (raw < 0) return false;
     CFileDescriptor fd(raw);
     struct stat info {};
-    if (::fstat(fd.Get(), &info) == 0) {
-        if (S_ISDIR(info.st_mode)) {
-            if (error) *error = "Cannot open " + path + ": it is a folder";
-            return false;
-        }
-        if (S_ISREG(info.st_mode) && info.st_size > 0)
-            bytes.reserve(static_cast<size_t>(info.st_size));
+    if (::fstat(fd.Get(), &info) == 0 && info.st_size > 0) {
+        bytes.reserve(static_cast<size_t>(info.st_size));
     }
     char buffer[1 << 16];
     for (;;) {
@@ -131,6 +152,7 @@ EOpenResult OpenDatabase(const std::string& path, CDBCFileOperate& db, IMessageS
 }
 
 void CheckMessageLayouts(CDBCFileOperate& db, IMessageSink& sink) {
+    sink.BeginGroup();
     for (const auto& node : db.m_arrNodes) {
         for (const auto& message : node->m_arrMessages) {
             message->SortSignals();
@@ -139,6 +161,7 @@ void CheckMessageLayouts(CDBCFileOperate& db, IMessageSink& sink) {
             }
         }
     }
+    sink.EndGroup();
 }
 
 void AssignElementKeys(CDBCFileOperate& db) {

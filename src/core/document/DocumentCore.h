@@ -9,7 +9,12 @@
 
 namespace kestrel {
 
-// Reads a whole file. Returns false and sets *error (a sentence for the user)
+// Opens a regular file (a symbolic link is followed) for reading and returns
+// its descriptor; anything else (a folder, a FIFO, a device) is refused without
+// waiting on it. Returns -1 and sets *error (a sentence for the user) on failure.
+int OpenRegularFile(const std::string& path, std::string* error);
+
+// Reads a whole regular file. Returns false and sets *error (a sentence for the user)
 // when it cannot be read.
 bool ReadFileBytes(const std::string& path, std::string& bytes, std::string* error);
 
@@ -29,7 +34,7 @@ EOpenResult OpenDatabaseBytes(std::string_view bytes, CDBCFileOperate& db, IMess
 
 // Layout check: sorts every message's signals and shows one
 // "Message   <name> is Overlaped" per message with an overlap, in node and
-// message order.
+// message order, as one group of the sink.
 void CheckMessageLayouts(CDBCFileOperate& db, IMessageSink& sink);
 
 // Computes the key layout from the node count and the largest message count

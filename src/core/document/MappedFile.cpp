@@ -17,10 +17,10 @@ CMappedFile::~CMappedFile() {
 }
 
 bool CMappedFile::Open(const std::string& path, std::string* error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularFile(path, error);
+    if (fd < 0) return false;
     struct stat info {};
-    const bool regular = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (regular && info.st_size > 0) {
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
         void* map = mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
         if (map != MAP_FAILED) {
             ::close(fd);
@@ -31,9 +31,9 @@ bool CMappedFile::Open(const std::string& path, std::string* error) {
             return true;
         }
     }
-    if (fd >= 0) ::close(fd);
-    // Empty, special or unmappable files: read them the ordinary way, which
-    // also gives the error text.
+    ::close(fd);
+    // Empty or unmappable files (those of /proc say they are empty): read them
+    // the ordinary way.
     if (!ReadFileBytes(path, m_copy, error)) return false;
     m_bytes = m_copy;
     return true;

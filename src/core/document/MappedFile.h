@@ -16,7 +16,8 @@ class CMappedFile {
     CMappedFile(const CMappedFile&) = delete;
     CMappedFile& operator=(const CMappedFile&) = delete;
 
-    // Maps a regular file, or reads any other kind (a pipe, a device) whole.
+    // Maps a regular file (or reads it whole when it cannot be mapped); any
+    // other kind of file (a folder, a FIFO, a device) is refused.
     // Returns false and sets *error (a sentence for the user) on failure.
     bool Open(const std::string& path, std::string* error);
     std::string_view Bytes() const { return m_bytes; }

@@ -17,9 +17,10 @@ bool CAttrRecord::SameContent(const CAttrRecord& other) const {
         (m_pEnumValues && other.m_pEnumValues && *m_pEnumValues == *other.m_pEnumValues);
     return m_bValueSet == other.m_bValueSet && m_szName == other.m_szName &&
            m_nValueType == other.m_nValueType && m_szTypeName == other.m_szTypeName &&
-           m_nMin == other.m_nMin && m_nMax == other.m_nMax && m_dMin == other.m_dMin &&
-           m_dMax == other.m_dMax && enumsEqual && m_default == other.m_default &&
-           m_value == other.m_value;
+           m_nMin == other.m_nMin && m_nMax == other.m_nMax &&
+           m_bMinUnsigned == other.m_bMinUnsigned && m_bMaxUnsigned == other.m_bMaxUnsigned &&
+           m_dMin == other.m_dMin && m_dMax == other.m_dMax && enumsEqual &&
+           m_default == other.m_default && m_value == other.m_value;
 }
 
 int ClassifyValueType(std::string_view keyword) {
@@ -56,7 +57,7 @@ void SetSlot(const CAttrRecord& record, CAttrSlot& slot, std::string_view text, 
             break;
         case kAttrInt:
         case kAttrHex:
-            slot.m_int = ParseAtol(text);
+            slot.m_int = ParseAtolWide(text, &slot.m_bUnsigned);
             break;
         default:
             break;
@@ -69,13 +70,13 @@ std::string FormatSlot(const CAttrRecord& record, const CAttrSlot& slot) {
             return slot.m_text;
         case kAttrEnum: {
             const std::string* name = record.EnumName(slot.m_int);
-            return name ? *name : std::string();
+            return name ? *name : FormatInt(slot.m_int);  // a number the list does not name
         }
         case kAttrFloat:
             return FormatFixed6(slot.m_float);
         case kAttrInt:
         case kAttrHex:
-            return FormatInt(slot.m_int);
+            return FormatWideInt(slot.m_int, slot.m_bUnsigned);
         default:
             return {};
     }
@@ -107,7 +108,8 @@ std::string FormatRange(const CAttrRecord& record) {
             return "Min:" + FormatFixed6(record.m_dMin) + " ~ Max:" + FormatFixed6(record.m_dMax);
         case kAttrInt:
         case kAttrHex:
-            return "Min:" + FormatInt(record.m_nMin) + " ~ Max:" + FormatInt(record.m_nMax);
+            return "Min:" + FormatWideInt(record.m_nMin, record.m_bMinUnsigned) +
+                   " ~ Max:" + FormatWideInt(record.m_nMax, record.m_bMaxUnsigned);
         default:
             return {};
     }

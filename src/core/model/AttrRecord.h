@@ -20,10 +20,13 @@ enum EAttrValueType : int {
 
 // One slot of an attribute record: the default or the value. Which member is
 // meaningful follows the record's value type: STRING m_text, ENUM/INT/HEX m_int
-// (an ENUM holds the index of its value name), FLOAT m_float.
+// (an ENUM holds the index of its value name), FLOAT m_float. INT and HEX hold
+// whole numbers from -2^63 to 2^64 - 1: m_bUnsigned marks the values above
+// INT64_MAX, whose bits m_int holds (see ParseIntegerWide in text/Numbers.h).
 struct CAttrSlot {
     std::string m_text;
     int64_t m_int = 0;
+    bool m_bUnsigned = false;
     double m_float = 0.0;
 
     bool operator==(const CAttrSlot&) const = default;
@@ -37,8 +40,10 @@ struct CAttrRecord {
     std::string m_szName;
     int m_nValueType = kAttrUnknown;
     std::string m_szTypeName;
-    int64_t m_nMin = 0;  // INT, HEX
+    int64_t m_nMin = 0;  // INT, HEX; the flags as CAttrSlot::m_bUnsigned
     int64_t m_nMax = 0;
+    bool m_bMinUnsigned = false;
+    bool m_bMaxUnsigned = false;
     double m_dMin = 0.0;  // FLOAT
     double m_dMax = 0.0;
     std::shared_ptr<std::vector<std::string>> m_pEnumValues;  // ENUM names, may be null

@@ -115,9 +115,11 @@ bool CComparer::Slot(const char* field, int type, const CAttrSlot& a, const CAtt
         case kAttrString:
             return Text(field, a.m_text, b.m_text);
         case kAttrEnum:
+            return Int(field, a.m_int, b.m_int);
         case kAttrInt:
         case kAttrHex:
-            return Int(field, a.m_int, b.m_int);
+            return Text(field, FormatWideInt(a.m_int, a.m_bUnsigned),
+                        FormatWideInt(b.m_int, b.m_bUnsigned));
         case kAttrFloat:
             return Double(field, a.m_float, b.m_float);
         default:
@@ -137,7 +139,10 @@ bool CComparer::Record(const CAttrRecord& a, const CAttrRecord& b, bool withDefa
     }
     const int type = a.m_nValueType;
     if (type == kAttrInt || type == kAttrHex) {
-        if (!Int("minimum", a.m_nMin, b.m_nMin) || !Int("maximum", a.m_nMax, b.m_nMax)) {
+        if (!Text("minimum", FormatWideInt(a.m_nMin, a.m_bMinUnsigned),
+                  FormatWideInt(b.m_nMin, b.m_bMinUnsigned)) ||
+            !Text("maximum", FormatWideInt(a.m_nMax, a.m_bMaxUnsigned),
+                  FormatWideInt(b.m_nMax, b.m_bMaxUnsigned))) {
             return false;
         }
     } else if (type == kAttrFloat) {
@@ -183,9 +188,10 @@ bool CComparer::Signal(const CSIGData& a, const CSIGData& b) {
     const CSigNumber* numbersA[4] = {&a.m_factor, &a.m_offset, &a.m_minimum, &a.m_maximum};
     const CSigNumber* numbersB[4] = {&b.m_factor, &b.m_offset, &b.m_minimum, &b.m_maximum};
     for (int i = 0; i < 4; ++i) {
-        const bool same = a.m_nNumberKind == 0
-                              ? Int(names[i], numbersA[i]->AsInt(), numbersB[i]->AsInt())
-                              : Double(names[i], numbersA[i]->AsDouble(), numbersB[i]->AsDouble());
+        const bool same =
+            a.m_nNumberKind == 0
+                ? Text(names[i], FormatSigNumber(*numbersA[i], 0), FormatSigNumber(*numbersB[i], 0))
+                : Double(names[i], numbersA[i]->AsDouble(), numbersB[i]->AsDouble());
         if (!same) return false;
     }
     if (!Text("unit", a.m_szUnit, b.m_szUnit)) return false;

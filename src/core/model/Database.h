@@ -71,6 +71,9 @@ class CDBCFileOperate {
     // Line of the file where the last Load stopped (the failing line, or the
     // last line read).
     long LastLoadLine() const { return m_nLoadLine; }
+    // Why the last Load failed, in plain words, without the line; empty after
+    // a load that succeeded.
+    const std::string& LastLoadReason() const { return m_strLoadReason; }
 
     // Empties the database: nodes with their messages and signals, every record.
     void Clear();
@@ -148,6 +151,7 @@ class CDBCFileOperate {
     NameIndex m_envVarIndex;
     bool m_bDuplicateNodeNames = false;
     long m_nLoadLine = 0;
+    std::string m_strLoadReason;
     friend class CDbcReader;
 };
 

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "model/ElementPool.h"
+#include "text/Numbers.h"
 
 namespace kestrel {
 
@@ -184,22 +185,39 @@ void CSIGData::operator delete(void* block) noexcept {
 
 namespace {
 
-int64_t DoubleToInt(double v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 9.2233720368547758e18) return std::numeric_limits<int64_t>::max();
-    if (v <= -9.2233720368547758e18) return std::numeric_limits<int64_t>::min();
-    return static_cast<int64_t>(v);
+// A double as a whole number of -2^63 .. 2^64 - 1, cut toward zero and
+// saturated at both ends.
+CSigNumber DoubleToWholeNumber(double v) {
+    if (std::isnan(v)) return CSigNumber::FromInt(0);
+    if (v >= 1.8446744073709552e19) return CSigNumber::FromUnsigned(UINT64_MAX);
+    if (v >= 9.2233720368547758e18) return CSigNumber::FromUnsigned(static_cast<uint64_t>(v));
+    if (v <= -9.2233720368547758e18) {
+        return CSigNumber::FromInt(std::numeric_limits<int64_t>::min());
+    }
+    return CSigNumber::FromInt(static_cast<int64_t>(v));
 }
 
 }  // namespace
+
+std::string FormatSigNumber(const CSigNumber& number, int numberKind) {
+    return numberKind == 0 ? FormatWideInt(number.AsInt(), number.IsUnsigned())
+                           : FormatFixed6(number.AsDouble());
+}
+
+CSigNumber ParseSigNumber(std::string_view text, int numberKind) {
+    if (numberKind != 0) return CSigNumber::FromDouble(ParseAtof(text));
+    bool isUnsigned = false;
+    const int64_t bits = ParseAtolWide(text, &isUnsigned);
+    return CSigNumber::FromWideInt(bits, isUnsigned);
+}
 
 void CSIGData::ConvertNumberKind(int newKind) {
     const bool wasInt = m_nNumberKind == 0;
     const bool becomesInt = newKind == 0;
     if (wasInt != becomesInt) {
         for (CSigNumber* slot : {&m_factor, &m_offset, &m_minimum, &m_maximum}) {
-            *slot = becomesInt ? CSigNumber::FromInt(DoubleToInt(slot->AsDouble()))
-                               : CSigNumber::FromDouble(static_cast<double>(slot->AsInt()));
+            *slot = becomesInt ? DoubleToWholeNumber(slot->AsDouble())
+                               : CSigNumber::FromDouble(slot->Value(0));
         }
     }
     m_nNumberKind = newKind;

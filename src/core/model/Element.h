@@ -106,25 +106,48 @@ class CMSGData : public CDBCElementBase {
 };
 
 // One of a signal's four numbers (factor, offset, minimum, maximum), held as the
-// signal's number kind says: kind 0 a 64-bit integer, any other kind a double.
+// signal's number kind says: kind 0 a whole number from -2^63 to 2^64 - 1 (64
+// bits, and a flag for the unsigned values above INT64_MAX), any other kind a
+// double. Panes show and read the numbers with FormatSigNumber and
+// ParseSigNumber below.
 class CSigNumber {
   public:
-    static CSigNumber FromInt(int64_t v) { return CSigNumber(std::bit_cast<uint64_t>(v)); }
-    static CSigNumber FromDouble(double v) { return CSigNumber(std::bit_cast<uint64_t>(v)); }
+    static CSigNumber FromInt(int64_t v) { return CSigNumber(std::bit_cast<uint64_t>(v), false); }
+    static CSigNumber FromUnsigned(uint64_t v) { return CSigNumber(v, v > kMaxInt64Bits); }
+    // bits and isUnsigned as ParseIntegerWide / ParseAtolWide give them.
+    static CSigNumber FromWideInt(int64_t bits, bool isUnsigned) {
+        return CSigNumber(std::bit_cast<uint64_t>(bits), isUnsigned && bits < 0);
+    }
+    static CSigNumber FromDouble(double v) { return CSigNumber(std::bit_cast<uint64_t>(v), false); }
     CSigNumber() = default;
 
+    // The whole number as int64_t; an unsigned value above INT64_MAX reads
+    // negative here, so show it with IsUnsigned / AsUnsigned / FormatSigNumber.
     int64_t AsInt() const { return std::bit_cast<int64_t>(m_bits); }
+    bool IsUnsigned() const { return m_bUnsigned; }
+    uint64_t AsUnsigned() const { return m_bits; }
     double AsDouble() const { return std::bit_cast<double>(m_bits); }
     // The value as a double, reading the slot as the number kind says.
     double Value(int numberKind) const {
-        return numberKind == 0 ? static_cast<double>(AsInt()) : AsDouble();
+        if (numberKind != 0) return AsDouble();
+        return m_bUnsigned ? static_cast<double>(m_bits) : static_cast<double>(AsInt());
     }
     uint64_t Bits() const { return m_bits; }
+    bool operator==(const CSigNumber&) const = default;
 
   private:
-    explicit CSigNumber(uint64_t bits) : m_bits(bits) {}
+    static constexpr uint64_t kMaxInt64Bits = 0x7fffffffffffffffu;
+    CSigNumber(uint64_t bits, bool isUnsigned) : m_bits(bits), m_bUnsigned(isUnsigned) {}
     uint64_t m_bits = 0;
+    bool m_bUnsigned = false;  // set only for whole numbers above INT64_MAX
 };
+
+// The text panes show for one of a signal's numbers: with number kind 0 the
+// digits of the whole number ("%d"), else "%f".
+std::string FormatSigNumber(const CSigNumber& number, int numberKind);
+// Reads a number typed or written for a signal of that number kind: kind 0 as
+// atol does, over -2^63 .. 2^64 - 1 (saturating); else as atof.
+CSigNumber ParseSigNumber(std::string_view text, int numberKind);
 
 enum EMuxMode : uint8_t {
     kMuxPlain = 0,

@@ -12,6 +12,17 @@ class IMessageSink {
     // text: 8-bit text in the model's code page. line: 1-based line of the file
     // where reading stood when the message was raised, 0 when no line applies.
     virtual void ShowMessage(const std::string& text, long line) = 0;
+    // A message raised while a file is refused: reason says in plain words what
+    // was wrong on that line (for example: transmitter "EON" of message X is
+    // not in the node list). Sinks that have no place for it show the text alone.
+    virtual void ShowRefusal(const std::string& text, long line, const std::string& reason) {
+        (void)reason;
+        ShowMessage(text, line);
+    }
+    // Messages between these two calls belong together (the overlap warnings of
+    // one open); a sink may show them as one. Groups do not nest.
+    virtual void BeginGroup() {}
+    virtual void EndGroup() {}
 };
 
 // Discards every message; for callers that do not care.

@@ -44,12 +44,22 @@ int CDbcReader::HandleAttrDef(std::string_view rest) {
     } else if (first == "SG_") {
         which = kSignalDefs;
     } else if (first == "EV_") {
+        Refuse("attribute definitions for environment variables (BA_DEF_ EV_) are not supported");
         Show("Please Send dbc file to Author " + m_db.m_strSupportEmail + " to Get support");
         return 0;
     }
     if (which != kNetworkDefs) text = tokens.Rest();
     CAttrRecord record;
     const int result = ParseAttrDef(record, text);
+    if (result == 0) {
+        if (text.empty() || text.back() != ';') {
+            Refuse("the attribute definition does not end with a semicolon");
+        } else if (record.m_szTypeName.empty()) {
+            Refuse("attribute \"" + record.m_szName + "\" has no type");
+        } else {
+            Refuse("attribute type \"" + record.m_szTypeName + "\" is not supported");
+        }
+    }
     AppendDef(which, std::move(record));
     return result;
 }
@@ -80,8 +90,12 @@ int CDbcReader::ParseAttrDef(CAttrRecord& record, std::string_view text) {
         }
         case kAttrInt:
         case kAttrHex:
-            if (tokens.Take(' ', &token)) record.m_nMin = ParseInteger(token);
-            if (tokens.Take(' ', &token)) record.m_nMax = ParseInteger(token);
+            if (tokens.Take(' ', &token)) {
+                record.m_nMin = ParseIntegerWide(token, &record.m_bMinUnsigned);
+            }
+            if (tokens.Take(' ', &token)) {
+                record.m_nMax = ParseIntegerWide(token, &record.m_bMaxUnsigned);
+            }
             break;
         case kAttrFloat:
             if (tokens.Take(' ', &token)) record.m_dMin = ParseAtof(token);
@@ -96,7 +110,7 @@ int CDbcReader::ParseAttrDef(CAttrRecord& record, std::string_view text) {
 int CDbcReader::HandleAttrDefault(std::string_view rest) {
     CTokenCursor tokens(StripFinalSemicolon(rest));
     std::string_view token;
-    if (!tokens.Take(' ', &token)) return 0;
+    if (!tokens.Take(' ', &token)) return Refuse("the attribute default names no attribute");
     const std::string_view name = StripQuotes(token);
     std::string_view value;
     if (tokens.Take(' ', &token)) value = StripQuotes(token);
@@ -107,39 +121,58 @@ int CDbcReader::HandleAttrDefault(std::string_view rest) {
             found = true;
         }
     }
-    return found ? 1 : 0;
+    if (!found) {
+        return Refuse("default for attribute \"" + std::string(name) +
+                      "\", which no definition (BA_DEF_) before it defines");
+    }
+    return 1;
 }
 
 int CDbcReader::HandleAttrValue(std::string_view rest) {
     CTokenCursor tokens(rest);
     std::string_view token;
-    if (!tokens.Take(' ', &token)) return 0;
+    if (!tokens.Take(' ', &token)) return Refuse("the attribute value names no attribute");
     const std::string_view name = StripQuotes(token);
     std::string_view target;
-    if (!tokens.Take(' ', &target)) return 0;
+    if (!tokens.Take(' ', &target)) {
+        return Refuse("the value of attribute \"" + std::string(name) + "\" is missing");
+    }
+    // Built only when the line is refused.
+    auto what = [name] { return "attribute \"" + std::string(name) + "\""; };
+    auto undefined = [&](const char* objects) {
+        return Refuse(what() + " is not defined for " + objects + " (BA_DEF_)");
+    };
 
     std::vector<CAttrRecord>* values = nullptr;
     CAttrRecord* def = nullptr;
     if (target == "BU_" || target == "BU_:") {
         def = FindDef(kNodeDefs, name);
-        if (!def || !tokens.Take(' ', &token)) return 0;
+        if (!def) return undefined("nodes");
+        if (!tokens.Take(' ', &token)) return Refuse("the value of " + what() + " names no node");
         CNODEData* node = m_db.FindNode(token);
-        if (!node) return 0;
+        if (!node) {
+            return Refuse("node " + std::string(token) + " of the value of " + what() +
+                          " is not in the node list");
+        }
         values = &node->m_vecAttrValues;
     } else if (target == "BO_") {
         def = FindDef(kMessageDefs, name);
-        if (!def) return 0;
+        if (!def) return undefined("messages");
         if (!tokens.Take(' ', &token)) return 1;
         CMSGData* message = m_db.FindMessageById(static_cast<uint64_t>(ParseInteger(token)));
-        if (!message) return 0;
+        if (!message) return RefuseNoMessage(token, "value of " + what());
         values = &message->m_vecAttrValues;
     } else if (target == "SG_") {
         def = FindDef(kSignalDefs, name);
-        if (!def || !tokens.Take(' ', &token)) return 0;
+        if (!def) return undefined("signals");
+        if (!tokens.Take(' ', &token))
+            return Refuse("the value of " + what() + " names no message");
         CMSGData* message = m_db.FindMessageById(static_cast<uint64_t>(ParseInteger(token)));
-        if (!message || !tokens.Take(' ', &token)) return 0;
+        if (!message) return RefuseNoMessage(token, "value of " + what());
+        const std::string_view id = token;
+        if (!tokens.Take(' ', &token)) return Refuse("the value of " + what() + " names no signal");
         CSIGData* signal = m_db.FindSignal(token, message);
-        if (!signal) return 0;
+        if (!signal) return RefuseNoSignal(id, token, "value of " + what());
         values = &signal->m_vecAttrValues;
     } else if (target == "EV_") {
         Show("Please Send to Author " + m_db.m_strSupportEmail + " to Get support1");
@@ -147,7 +180,7 @@ int CDbcReader::HandleAttrValue(std::string_view rest) {
     } else {
         // A network value: the second token is the value.
         CAttrRecord* networkDef = FindDef(kNetworkDefs, name);
-        if (!networkDef) return 0;
+        if (!networkDef) return undefined("the network");
         const std::string_view value = StripQuotes(target);
         SetAttrValue(*networkDef, value);
         CAttrRecord copy = *networkDef;

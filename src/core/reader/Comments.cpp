@@ -15,10 +15,30 @@ long CDbcReader::ExtractComment(size_t lineStart, std::string_view* body) const 
     return static_cast<long>(close - lineStart + 2);
 }
 
+std::string CDbcReader::CommentTextFault(size_t lineStart) const {
+    const size_t open = m_text.find('"', lineStart);
+    if (open == std::string_view::npos) return "the comment has no text in double quotes";
+    const size_t close = m_text.find('"', open + 1);
+    if (close == std::string_view::npos) return "the comment's text has no closing double quote";
+    size_t after = close + 1;
+    while (after < m_text.size() && (m_text[after] == ' ' || m_text[after] == '\t')) ++after;
+    if (after < m_text.size() && m_text[after] == ';') {
+        return "a blank stands between the comment's closing double quote and its semicolon";
+    }
+    if (after < m_text.size() && m_text[after] != '\r' && m_text[after] != '\n') {
+        // More text after the quote: the quote was inside the text.
+        return "the comment's text holds a double quote, which ends it early";
+    }
+    return "no semicolon follows the comment's closing double quote";
+}
+
 long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
     CTokenCursor tokens(rest);
     tokens.SkipBlanks();
-    if (tokens.AtEnd()) return -1;
+    if (tokens.AtEnd()) {
+        Refuse("the comment (CM_) is empty");
+        return -1;
+    }
     std::string* target = nullptr;
     if (tokens.Rest().front() == '"') {
         target = &m_db.m_szNetworkComment;
@@ -27,34 +47,67 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
         tokens.Take(' ', &keyword);
         std::string_view token;
         if (keyword == "BU_" || keyword == "BU_:") {
-            if (!tokens.Take(' ', &token)) return -1;
+            if (!tokens.Take(' ', &token)) {
+                Refuse("the comment for a node names no node");
+                return -1;
+            }
             CNODEData* node = m_db.FindNode(token);
-            if (!node) return -1;
+            if (!node) {
+                Refuse("node " + std::string(token) + " of the comment is not in the node list");
+                return -1;
+            }
             target = &node->m_szComment;
         } else if (keyword == "BO_") {
-            if (!tokens.Take(' ', &token)) return -1;
+            if (!tokens.Take(' ', &token)) {
+                Refuse("the comment for a message names no message");
+                return -1;
+            }
             CMSGData* message = m_db.FindMessageById(static_cast<uint64_t>(ParseInteger(token)));
-            if (!message) return -1;
+            if (!message) {
+                RefuseNoMessage(token, "comment");
+                return -1;
+            }
             target = &message->m_szComment;
         } else if (keyword == "SG_") {
-            if (!tokens.Take(' ', &token)) return -1;
+            if (!tokens.Take(' ', &token)) {
+                Refuse("the comment for a signal names no message");
+                return -1;
+            }
             CMSGData* message = m_db.FindMessageById(static_cast<uint64_t>(ParseInteger(token)));
-            if (!message || !tokens.Take(' ', &token)) return -1;
+            if (!message) {
+                RefuseNoMessage(token, "comment");
+                return -1;
+            }
+            const std::string_view id = token;
+            if (!tokens.Take(' ', &token)) {
+                Refuse("the comment for a signal of message " + std::string(id) +
+                       " names no signal");
+                return -1;
+            }
             CSIGData* signal = m_db.FindSignal(token, message);
-            if (!signal) return -1;
+            if (!signal) {
+                RefuseNoSignal(id, token, "comment");
+                return -1;
+            }
             target = &signal->m_szComment;
         } else if (keyword == "EV_") {
+            Refuse("comments on environment variables (CM_ EV_) are not supported");
             Show("Please Send this dbc to author(" + m_db.m_strSupportEmail +
                  ") to get the support\n");
             return -1;
         } else {
+            Refuse("the comment is for \"" + std::string(keyword) +
+                   "\", which is not BU_, BO_, SG_ or EV_");
             Show("Comment Setting Error");
             return -1;
         }
     }
     std::string_view body;
     const long consumed = ExtractComment(lineStart, &body);
-    if (consumed < 0) return -1;
+    if (consumed < 0) {
+        Refuse(CommentTextFault(lineStart));
+        return -1;
+    }
     target->assign(body);  // a later comment for the same object replaces the earlier one
     return consumed;
 }

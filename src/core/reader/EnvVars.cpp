@@ -54,6 +54,11 @@ int CDbcReader::HandleEnvVar(std::string_view rest) {
                 break;
         }
     }
+    if (result == 0) {
+        Refuse("environment variable " + record.m_szName +
+               " ends before its access nodes (EV_ needs name, type, range, unit, initial "
+               "value, identifier, access type and access nodes)");
+    }
     m_db.AppendEnvVar(std::move(record));
     return result;
 }

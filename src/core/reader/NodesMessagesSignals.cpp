@@ -78,7 +78,14 @@ int CDbcReader::HandleMessage(std::string_view rest) {
     // A line without a transmitter takes the first node.
     const int nodeIndex =
         hasTransmitter ? m_db.FindNodeIndex(transmitter) : (m_db.m_arrNodes.empty() ? -1 : 0);
-    if (nodeIndex < 0) return 0;
+    if (nodeIndex < 0) {
+        if (hasTransmitter) {
+            return Refuse("transmitter \"" + std::string(transmitter) + "\" of message " +
+                          message->m_szName + " is not in the node list");
+        }
+        return Refuse("message " + message->m_szName +
+                      " names no transmitter and no node list (BU_) comes before it");
+    }
     CNODEData* node = m_db.m_arrNodes[static_cast<size_t>(nodeIndex)].get();
     message->m_pTransmitter = node;
     CMSGData* raw = message.get();
@@ -134,11 +141,18 @@ int CDbcReader::HandleSignal(std::string_view rest) {
                 }
                 signal->m_bSigned = !token.empty() && token.back() == '+' ? 0 : 1;
                 if (signal->m_nLength > BitsAvailable(signal->m_nStartBit, signal->m_nByteOrder)) {
+                    if (signal->m_nStartBit < 0 || signal->m_nStartBit > 63) {
+                        Refuse("signal " + signal->m_szName + " starts at bit " +
+                               std::to_string(signal->m_nStartBit) + ", outside bytes 0 to 7");
+                    } else {
+                        Refuse("signal " + signal->m_szName + " runs past byte 7");
+                    }
                     Show(signal->m_szName +
                          " Sig out of range\r\n Please change it and try re-open with Kestrel+");
                     return 0;
                 }
                 if (signal->m_nLength == 0) {
+                    Refuse("signal " + signal->m_szName + " has a length of 0 bits");
                     Show(signal->m_szName +
                          " size is zero\r\n Please change it and try re-open with Kestrel+");
                     return 0;
@@ -167,11 +181,11 @@ int CDbcReader::HandleSignal(std::string_view rest) {
         signal->m_nNumberKind = 1;
         for (int i = 0; i < 4; ++i) *slots[i] = CSigNumber::FromDouble(ParseAtof(numberTexts[i]));
     } else {
-        for (int i = 0; i < 4; ++i) *slots[i] = CSigNumber::FromInt(ParseAtol(numberTexts[i]));
+        for (int i = 0; i < 4; ++i) *slots[i] = ParseSigNumber(numberTexts[i], 0);
     }
 
     CMSGData* message = m_db.m_pCurMessage;
-    if (!message) return 0;
+    if (!message) return Refuse("signal " + signal->m_szName + " comes before any message (BO_)");
     signal->m_pMessage = message;
     message->AppendSignal(std::move(signal));
     return 1;

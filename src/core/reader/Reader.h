@@ -20,6 +20,8 @@ class CDbcReader {
     // read, 0 when the load failed. m_nLine is then the line where it stopped.
     int Load(std::string_view text, IReadProgress* progress = nullptr);
     long Line() const { return m_nLine; }
+    // Why the load failed, in plain words; empty after a successful load.
+    const std::string& Reason() const { return m_strReason; }
 
     // Message texts of the reader, with the support address filled in.
     std::string ReadErrorText() const;
@@ -35,6 +37,8 @@ class CDbcReader {
     // Returns the bytes consumed from lineStart, or -1.
     long HandleComment(size_t lineStart, std::string_view rest);
     long ExtractComment(size_t lineStart, std::string_view* body) const;
+    // Why ExtractComment failed, in plain words.
+    std::string CommentTextFault(size_t lineStart) const;
     int HandleAttrDef(std::string_view rest);
     int ParseAttrDef(CAttrRecord& record, std::string_view text);
     int HandleAttrDefault(std::string_view rest);
@@ -48,7 +52,15 @@ class CDbcReader {
     size_t SkipNamespaceBlock(size_t nsLineStart, long* linesPassed) const;
 
     void LinkReceivers(CSIGData& signal);
-    void Show(const std::string& text) { m_sink.ShowMessage(text, m_nLine); }
+    // Shows a message box; while the current line is refusing the file, the
+    // box also carries the reason.
+    void Show(const std::string& text);
+    // Records, in plain words, why the current line refuses the file, and
+    // returns 0 (a handler's failure result). The first reason of a line holds.
+    int Refuse(std::string reason);
+    // Reasons that several handlers give.
+    int RefuseNoMessage(std::string_view id, std::string_view what);
+    int RefuseNoSignal(std::string_view id, std::string_view name, std::string_view what);
 
     // Definition lists, and name -> first position in each.
     enum EDefList { kNetworkDefs, kNodeDefs, kMessageDefs, kSignalDefs, kDefListCount };
@@ -60,6 +72,7 @@ class CDbcReader {
     IMessageSink& m_sink;
     std::string_view m_text;
     long m_nLine = 0;
+    std::string m_strReason;
     CTextMap<size_t> m_defIndex[kDefListCount];
     std::vector<int> m_scratchIndices;
 };

@@ -107,6 +107,29 @@ std::string CDbcReader::VersionText() const {
            " to get support";
 }
 
+void CDbcReader::Show(const std::string& text) {
+    if (m_strReason.empty()) {
+        m_sink.ShowMessage(text, m_nLine);
+    } else {
+        m_sink.ShowRefusal(text, m_nLine, m_strReason);
+    }
+}
+
+int CDbcReader::Refuse(std::string reason) {
+    if (m_strReason.empty()) m_strReason = std::move(reason);
+    return 0;
+}
+
+int CDbcReader::RefuseNoMessage(std::string_view id, std::string_view what) {
+    return Refuse("no message has the identifier " + std::string(id) + " (" + std::string(what) +
+                  ")");
+}
+
+int CDbcReader::RefuseNoSignal(std::string_view id, std::string_view name, std::string_view what) {
+    return Refuse("message " + std::string(id) + " has no signal " + std::string(name) + " (" +
+                  std::string(what) + ")");
+}
+
 size_t CDbcReader::SkipNamespaceBlock(size_t nsLineStart, long* linesPassed) const {
     size_t cursor = nsLineStart;
     long passed = 0;
@@ -132,6 +155,7 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
     for (auto& index : m_defIndex) index.clear();
     m_text = text;
     m_nLine = 1;
+    m_strReason.clear();
     size_t cursor = 0;
     while (cursor < m_text.size()) {
         if (progress && cursor >= nextProgress) {
@@ -164,7 +188,7 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
                 const size_t bs = SkipNamespaceBlock(span.start, &passed);
                 if (bs == std::string_view::npos) {
                     m_nLine += passed - 1;
-                    result = 0;
+                    result = Refuse("the namespace block (NS_) has no BS_: line after it");
                 } else {
                     m_nLine += passed;
                     cursor = bs;
@@ -215,7 +239,7 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
                 result = HandleSigValType(rest);
                 break;
             case EKeyword::kSignalGroup:
-                result = 0;
+                result = Refuse("signal groups (SIG_GROUP_) are not supported");
                 break;
             case EKeyword::kRelation:
                 if (!m_db.m_bRelTagsReported) {
@@ -224,11 +248,14 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
                 }
                 break;
             case EKeyword::kNone:
+                Refuse("the line starts with \"" + std::string(keyword) +
+                       "\", which is not a supported keyword");
                 Show(VersionText());
                 result = 0;
                 break;
         }
         if (result == 0) {
+            Refuse("the line could not be read");
             Show(ReadErrorText());
             return 0;
         }
@@ -242,6 +269,7 @@ int CDBCFileOperate::Load(std::string_view bytes, IMessageSink& sink, IReadProgr
     CDbcReader reader(*this, sink);
     const int result = reader.Load(bytes, progress);
     m_nLoadLine = reader.Line();
+    m_strLoadReason = result == 1 ? std::string() : reader.Reason();
     return result;
 }
 

@@ -7,20 +7,28 @@ namespace kestrel {
 int CDbcReader::HandleValueDescs(std::string_view rest) {
     CTokenCursor tokens(StripFinalSemicolon(rest));
     std::string_view token;
-    if (!tokens.Take(' ', &token)) return 0;
+    if (!tokens.Take(' ', &token)) return Refuse("the value descriptions (VAL_) name nothing");
     if (!IsAllDigits(token)) {
         // Value descriptions of an environment variable.
         const int index = m_db.FindEnvVar(token);
-        if (index < 0) return 0;
+        if (index < 0) {
+            return Refuse("value descriptions for " + std::string(token) +
+                          ", which is neither a message identifier nor an environment variable "
+                          "(EV_) defined before it");
+        }
         CEnvVarRecord& record = m_db.m_vecEnvVars[static_cast<size_t>(index)];
         record.m_szValueDescs.assign(tokens.Rest());
         record.m_bHasValueDescs = 1;
         return 1;
     }
     CMSGData* message = m_db.FindMessageById(static_cast<uint64_t>(ParseInteger(token)));
-    if (!message || !tokens.Take(' ', &token)) return 0;
+    if (!message) return RefuseNoMessage(token, "value descriptions");
+    const std::string_view id = token;
+    if (!tokens.Take(' ', &token)) {
+        return Refuse("the value descriptions for message " + std::string(id) + " name no signal");
+    }
     CSIGData* signal = m_db.FindSignal(token, message);
-    if (!signal) return 0;
+    if (!signal) return RefuseNoSignal(id, token, "value descriptions");
     // Kept as written, from the separator after the name; a later line replaces it.
     signal->m_szValueDescs.assign(tokens.Rest());
     signal->m_bHasValueDescs = 1;
@@ -30,7 +38,7 @@ int CDbcReader::HandleValueDescs(std::string_view rest) {
 int CDbcReader::HandleValueTable(std::string_view rest) {
     CTokenCursor tokens(StripFinalSemicolon(rest));
     std::string_view token;
-    if (!tokens.Take(' ', &token)) return 0;
+    if (!tokens.Take(' ', &token)) return Refuse("the value table (VAL_TABLE_) has no name");
     CValueTableRecord record;
     record.m_szName.assign(token);
     tokens.SkipBlanks();
@@ -42,11 +50,20 @@ int CDbcReader::HandleValueTable(std::string_view rest) {
 int CDbcReader::HandleSigValType(std::string_view rest) {
     CTokenCursor tokens(StripFinalSemicolon(rest));
     std::string_view token;
-    if (!tokens.Take(' ', &token) || !IsAllDigits(token)) return 0;
+    if (!tokens.Take(' ', &token))
+        return Refuse("the signal value type (SIG_VALTYPE_) names nothing");
+    if (!IsAllDigits(token)) {
+        return Refuse("the signal value type names \"" + std::string(token) +
+                      "\", which is not a message identifier");
+    }
     CMSGData* message = m_db.FindMessageById(static_cast<uint64_t>(ParseInteger(token)));
-    if (!message || !tokens.Take(' ', &token)) return 0;
+    if (!message) return RefuseNoMessage(token, "signal value type");
+    const std::string_view id = token;
+    if (!tokens.Take(' ', &token)) {
+        return Refuse("the signal value type for message " + std::string(id) + " names no signal");
+    }
     CSIGData* signal = m_db.FindSignal(token, message);
-    if (!signal) return 0;
+    if (!signal) return RefuseNoSignal(id, token, "signal value type");
     std::string_view kind;
     tokens.Take(' ', &token);  // the colon
     tokens.Take(' ', &kind);

@@ -16,34 +16,36 @@ bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-}  // namespace
+constexpr uint64_t kInt64Limit = uint64_t{1} << 63;  // -INT64_MIN
 
-int64_t ParseInteger(std::string_view text) {
+// ParseInteger's digits: the magnitude modulo 2^64 and the sign.
+uint64_t ParseIntegerDigits(std::string_view text, bool* negative) {
     size_t i = 0;
-    bool negative = false;
+    *negative = false;
     if (i < text.size() && text[i] == '-') {
-        negative = true;
+        *negative = true;
         ++i;
     }
     uint64_t value = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         value = value * 10u + static_cast<uint64_t>(text[i] - '0');
     }
-    if (negative) value = 0u - value;
-    return static_cast<int64_t>(value);
+    return value;
 }
 
-int64_t ParseAtol(std::string_view text) {
+// atol's digits: the magnitude, saturated at positiveLimit (or at 2^63 for a
+// negative number), and the sign.
+uint64_t ParseAtolDigits(std::string_view text, uint64_t positiveLimit, bool* negative) {
     size_t i = 0;
     while (i < text.size() && IsSpace(text[i])) ++i;
-    bool negative = false;
+    *negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-        negative = text[i] == '-';
+        *negative = text[i] == '-';
         ++i;
     }
     uint64_t value = 0;
     bool overflow = false;
-    const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+    const uint64_t limit = *negative ? kInt64Limit : positiveLimit;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         const auto digit = static_cast<uint64_t>(text[i] - '0');
         if (value > (limit - digit) / 10u) {
@@ -53,10 +55,39 @@ int64_t ParseAtol(std::string_view text) {
             value = value * 10u + digit;
         }
     }
-    if (negative)
-        return value == (uint64_t{1} << 63) ? std::numeric_limits<int64_t>::min()
-                                            : -static_cast<int64_t>(value);
-    return static_cast<int64_t>(value);
+    return value;
+}
+
+int64_t Signed(uint64_t magnitude, bool negative) {
+    return static_cast<int64_t>(negative ? 0u - magnitude : magnitude);
+}
+
+}  // namespace
+
+int64_t ParseInteger(std::string_view text) {
+    bool negative = false;
+    const uint64_t value = ParseIntegerDigits(text, &negative);
+    return Signed(value, negative);
+}
+
+int64_t ParseIntegerWide(std::string_view text, bool* isUnsigned) {
+    bool negative = false;
+    const uint64_t value = ParseIntegerDigits(text, &negative);
+    *isUnsigned = !negative && value >= kInt64Limit;
+    return Signed(value, negative);
+}
+
+int64_t ParseAtol(std::string_view text) {
+    bool negative = false;
+    const uint64_t value = ParseAtolDigits(text, kInt64Limit - 1, &negative);
+    return Signed(value, negative);
+}
+
+int64_t ParseAtolWide(std::string_view text, bool* isUnsigned) {
+    bool negative = false;
+    const uint64_t value = ParseAtolDigits(text, std::numeric_limits<uint64_t>::max(), &negative);
+    *isUnsigned = !negative && value >= kInt64Limit;
+    return Signed(value, negative);
 }
 
 double ParseAtof(std::string_view text) {
@@ -123,6 +154,27 @@ std::string FormatInt(int64_t value) {
     std::string out;
     AppendInt(out, value);
     return out;
+}
+
+void AppendWideInt(std::string& out, int64_t bits, bool isUnsigned) {
+    if (!isUnsigned) {
+        AppendInt(out, bits);
+        return;
+    }
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<uint64_t>(bits));
+    out.append(buffer, result.ptr);
+}
+
+std::string FormatWideInt(int64_t bits, bool isUnsigned) {
+    std::string out;
+    AppendWideInt(out, bits, isUnsigned);
+    return out;
+}
+
+double WideIntToDouble(int64_t bits, bool isUnsigned) {
+    return isUnsigned ? static_cast<double>(static_cast<uint64_t>(bits))
+                      : static_cast<double>(bits);
 }
 
 std::string FormatDoubleShortest(double value) {

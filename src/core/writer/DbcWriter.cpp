@@ -166,14 +166,17 @@ void AppendSignalLine(std::string& out, const CSIGData& signal) {
     AppendInt(out, signal.m_nByteOrder);
     out += signal.m_bSigned ? "- " : "+ ";
     if (signal.m_nNumberKind == 0) {
+        auto appendWhole = [&out](const CSigNumber& number) {
+            AppendWideInt(out, number.AsInt(), number.IsUnsigned());
+        };
         out += '(';
-        AppendInt(out, signal.m_factor.AsInt());
+        appendWhole(signal.m_factor);
         out += ',';
-        AppendInt(out, signal.m_offset.AsInt());
+        appendWhole(signal.m_offset);
         out += ") [";
-        AppendInt(out, signal.m_minimum.AsInt());
+        appendWhole(signal.m_minimum);
         out += '|';
-        AppendInt(out, signal.m_maximum.AsInt());
+        appendWhole(signal.m_maximum);
         out += "] ";
     } else {
         AppendFloatScaling(out, signal);
@@ -257,9 +260,9 @@ void AppendAttrDefinition(std::string& out, const CAttrRecord& def) {
         case kAttrInt:
         case kAttrHex:
             out += def.m_nValueType == kAttrInt ? "INT " : "HEX ";
-            AppendInt(out, def.m_nMin);
+            AppendWideInt(out, def.m_nMin, def.m_bMinUnsigned);
             out += ' ';
-            AppendInt(out, def.m_nMax);
+            AppendWideInt(out, def.m_nMax, def.m_bMaxUnsigned);
             out += " ;";
             break;
         default:
@@ -291,7 +294,7 @@ void AppendAttrDefault(std::string& out, const CAttrRecord& def) {
             break;
         case kAttrInt:
         case kAttrHex:
-            AppendInt(out, def.m_default.m_int);
+            AppendWideInt(out, def.m_default.m_int, def.m_default.m_bUnsigned);
             out += " ;";
             break;
         default:
@@ -315,9 +318,11 @@ void AppendAttrValuePart(std::string& out, const CAttrRecord& value, bool wholeL
             }
             break;
         case kAttrEnum:
+            AppendInt(out, value.m_value.m_int);
+            break;
         case kAttrInt:
         case kAttrHex:
-            AppendInt(out, value.m_value.m_int);
+            AppendWideInt(out, value.m_value.m_int, value.m_value.m_bUnsigned);
             break;
         case kAttrFloat:
             AppendDoubleRoundTrip(out, value.m_value.m_float);
@@ -380,7 +385,7 @@ std::string DefaultText(const CAttrRecord& def) {
             return text;
         case kAttrInt:
         case kAttrHex:
-            AppendInt(text, def.m_default.m_int);
+            AppendWideInt(text, def.m_default.m_int, def.m_default.m_bUnsigned);
             return text;
         default:
             return text;
@@ -392,9 +397,11 @@ bool SameDefault(const CAttrRecord& def, const CAttrSlot& slot) {
         case kAttrString:
             return slot.m_text == def.m_default.m_text;
         case kAttrEnum:
+            return slot.m_int == def.m_default.m_int;
         case kAttrInt:
         case kAttrHex:
-            return slot.m_int == def.m_default.m_int;
+            return slot.m_int == def.m_default.m_int &&
+                   slot.m_bUnsigned == def.m_default.m_bUnsigned;
         case kAttrFloat:
             return slot.m_float == def.m_default.m_float ||
                    (std::isnan(slot.m_float) && std::isnan(def.m_default.m_float));

@@ -31,6 +31,8 @@
 #include "diagram/DiagramCommands.h"
 #include "document/DocumentPane.h"
 #include "document/Kestrel2Doc.h"
+#include "panes/detail/OutputWnd.h"
+#include "panes/tree/NodeListView.h"
 #include "platform/LockKeys.h"
 #include "platform/Settings.h"
 
@@ -983,6 +985,10 @@ void CMainFrame::CreateDockingWindows() {
         m_docks[i] = dock;
         m_panes[i] = placeholder;
     }
+    auto* nodeTree = new CNodeListView(m_docks[kNodeTreePane]);
+    SetPane(kNodeTreePane, nodeTree, nodeTree);
+    auto* detail = new COutputWnd(m_docks[kDetailPane]);
+    SetPane(kDetailPane, detail, detail);
     setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
     setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
     setCorner(Qt::TopRightCorner, Qt::RightDockWidgetArea);

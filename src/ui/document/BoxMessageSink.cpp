@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <utility>
 
 #include "platform/MessageBox.h"
 #include "text/CodePage.h"
@@ -21,9 +22,56 @@ QString CBoxMessageSink::LineDetails(long line, const QString& fileName) {
                               : QStringLiteral("Line %1 of %2").arg(line).arg(fileName);
 }
 
+QString CBoxMessageSink::RefusalDetails(long line, const QString& fileName, const QString& reason) {
+    const QString where = LineDetails(line, fileName);
+    const QString why = line > 0 ? QStringLiteral("line %1: %2").arg(line).arg(reason) : reason;
+    return where.isEmpty() ? why : where + QLatin1Char('\n') + why;
+}
+
 void CBoxMessageSink::ShowMessage(const std::string& text, long line) {
+    if (m_bGrouping) {
+        m_groupTexts.append(ModelText(text));
+        m_groupDetails.append(LineDetails(line, m_strFileName));
+        return;
+    }
     QWidget* parent = QApplication::activeWindow();
     ShowMessageBox(parent, ModelText(text), LineDetails(line, m_strFileName), EBoxIcon::kWarning);
+}
+
+void CBoxMessageSink::ShowRefusal(const std::string& text, long line, const std::string& reason) {
+    QWidget* parent = QApplication::activeWindow();
+    ShowMessageBox(parent, ModelText(text), RefusalDetails(line, m_strFileName, ModelText(reason)),
+                   EBoxIcon::kWarning);
+}
+
+void CBoxMessageSink::BeginGroup() {
+    m_bGrouping = true;
+    m_groupTexts.clear();
+    m_groupDetails.clear();
+}
+
+void CBoxMessageSink::EndGroup() {
+    m_bGrouping = false;
+    const QStringList texts = std::exchange(m_groupTexts, {});
+    const QStringList details = std::exchange(m_groupDetails, {});
+    if (texts.isEmpty()) {
+        return;
+    }
+    QWidget* parent = QApplication::activeWindow();
+    if (texts.size() == 1) {
+        // One message: the box it always had.
+        ShowMessageBox(parent, texts.front(), details.front(), EBoxIcon::kWarning);
+        return;
+    }
+    // The first ones in view, every one in the (scrollable) details.
+    QStringList inView = texts.mid(0, kGroupLinesInView);
+    if (texts.size() > kGroupLinesInView) {
+        inView.append(QStringLiteral("... and %1 more (all %2 in the details)")
+                          .arg(texts.size() - kGroupLinesInView)
+                          .arg(texts.size()));
+    }
+    ShowMessageBox(parent, inView.join(QLatin1Char('\n')), texts.join(QLatin1Char('\n')),
+                   EBoxIcon::kWarning);
 }
 
 }  // namespace kestrel::ui

@@ -1,8 +1,11 @@
 #pragma once
 // Shows the core's messages (the reader's, the layout check's) as message boxes,
-// one at a time and in order; the line of the file goes to the box's details.
+// one at a time and in order; the line of the file goes to the box's details,
+// with the reason when the file is refused. The messages of one group (the
+// overlap warnings of one open) share one box.
 
 #include <QString>
+#include <QStringList>
 
 #include "model/MessageSink.h"
 
@@ -15,12 +18,22 @@ class CBoxMessageSink final : public kestrel::IMessageSink {
     // The file the messages are about; named in the details beside the line.
     void SetFileName(const QString& fileName) { m_strFileName = fileName; }
     void ShowMessage(const std::string& text, long line) override;
+    void ShowRefusal(const std::string& text, long line, const std::string& reason) override;
+    void BeginGroup() override;
+    void EndGroup() override;
 
     // The details text for a line (empty for line 0).
     static QString LineDetails(long line, const QString& fileName);
+    // The details of a refusal: the line details, then "line N: REASON".
+    static QString RefusalDetails(long line, const QString& fileName, const QString& reason);
+    // Messages a group box lists in view; all of them are in its details.
+    static constexpr int kGroupLinesInView = 10;
 
   private:
     QString m_strFileName;
+    bool m_bGrouping = false;
+    QStringList m_groupTexts;
+    QStringList m_groupDetails;
 };
 
 // Model text (the file's 8-bit code page) as a QString.

@@ -1,0 +1,77 @@
+#pragma once
+// COutputWnd: the detail pane at the bottom of the main window. Four pages
+// (project, messages, signals, attribute definitions), one shown at a time,
+// over the tab strip that switches them. Bound to one document at a time; a
+// selection made elsewhere shows the element's page with the element in it.
+
+#include <QWidget>
+#include <array>
+#include <cstdint>
+
+#include "document/DocumentPane.h"
+#include "model/Database.h"
+
+namespace kestrel::ui {
+
+class CATTRTab;
+class CMSGTab;
+class CPrjTAB;
+class CSheetsWnd;
+class CSIGTab;
+
+class COutputWnd : public QWidget, public IDocumentPane {
+    Q_OBJECT
+  public:
+    enum EPage { kProjectPage = 0, kMessagePage, kSignalPage, kAttributePage };
+    static constexpr int kStripHeight = 22;
+
+    explicit COutputWnd(QWidget* parent = nullptr);
+    ~COutputWnd() override;
+
+    // IDocumentPane
+    void BindDocument(CKestrel2Doc* doc) override;
+    CKestrel2Doc* BoundDocument() const override { return m_pDocument; }
+    void OnDocumentLoaded(CKestrel2Doc* doc) override;
+    void OnKeyChanged(CKestrel2Doc* doc, uint32_t oldKey, uint32_t newKey) override;
+    void OnSelectionChanged(CKestrel2Doc* doc, uint32_t key) override;
+    void OnDatabaseChanged(CKestrel2Doc* doc, EDatabaseChange change, uint32_t key) override;
+
+    // Empties all four pages.
+    void ClearPages();
+    // Fills the pages from doc's database.
+    void BindDatabase(CKestrel2Doc* doc);
+    // Shows page 0..3 (and makes it the strip's current tab); any other
+    // index hides every page.
+    void ShowPage(int page);
+    int CurrentPage() const;
+    // Selects and shows the signal of key in the signal page.
+    bool SelectSignalRow(uint32_t key);
+    void AdjustLayout();
+
+    CSheetsWnd* Strip() const { return m_pStrip; }
+    CPrjTAB* ProjectPage() const { return m_pPrjTab; }
+    CMSGTab* MessagePage() const { return m_pMsgTab; }
+    CSIGTab* SignalPage() const { return m_pSigTab; }
+    CATTRTab* AttributePage() const { return m_pAttrTab; }
+    QWidget* Page(int page) const;
+    kestrel::CDBCFileOperate* Database() const { return m_pDatabase; }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    // A page picked an element: it becomes the selection everywhere.
+    void Announce(uint32_t key);
+    void OnSignalDoubleClicked(uint32_t key);
+
+    CKestrel2Doc* m_pDocument = nullptr;
+    kestrel::CDBCFileOperate* m_pDatabase = nullptr;
+    CPrjTAB* m_pPrjTab = nullptr;
+    CMSGTab* m_pMsgTab = nullptr;
+    CSIGTab* m_pSigTab = nullptr;
+    CATTRTab* m_pAttrTab = nullptr;
+    CSheetsWnd* m_pStrip = nullptr;
+    bool m_bRebuilding = false;
+};
+
+}  // namespace kestrel::ui

@@ -1,0 +1,63 @@
+#pragma once
+// Splitter bars for the detail pages: the 4-pixel gaps between a page's areas
+// that the user drags to share out the page. A page states its bars (where
+// they are, which way they move, the limits of a drop) and applies a drop; the
+// cursor, the tracking line and the mouse handling live here once.
+
+#include <QRect>
+#include <QWidget>
+#include <vector>
+
+namespace kestrel::ui {
+
+struct CSplitBar {
+    QRect m_rect;             // where a press grabs the bar
+    bool m_bVertical = true;  // true: moves left and right
+    int m_nLower = 0;         // limits of the drop position (the bar's centre)
+    int m_nUpper = 0;
+    int m_nTrackFrom = 0;  // span of the tracking line across the move direction
+    int m_nTrackTo = 0;
+};
+
+// Rectangle from its edges, never of negative size.
+inline QRect EdgeRect(int left, int top, int right, int bottom) {
+    return QRect(left, top, right > left ? right - left : 0, bottom > top ? bottom - top : 0);
+}
+
+class CSplitterPage : public QWidget {
+    Q_OBJECT
+  public:
+    explicit CSplitterPage(QWidget* parent = nullptr);
+
+    // The page's bars, in hit-test order.
+    virtual std::vector<CSplitBar> SplitBars() const = 0;
+    // Number of the bar being dragged, -1 when none.
+    int DraggedBar() const { return m_nBar; }
+    // Where the tracking line stands while dragging.
+    int DropPosition() const { return m_nDrop; }
+    // Forgets a drag in progress.
+    void ResetSplitter();
+    // Lays the page out for its current size (also while it is hidden).
+    virtual void Relayout() = 0;
+
+  protected:
+    // Moves bar so that its centre stands at pos (within the bar's limits).
+    // Returns false, storing nothing, when the page refuses the new shares.
+    virtual bool DropBar(int bar, int pos) = 0;
+
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+  private:
+    int BarAt(const QPoint& pos) const;
+    void Track(int pos);
+
+    int m_nBar = -1;
+    int m_nDrop = 0;
+    CSplitBar m_active;
+    QWidget* m_pTrackLine = nullptr;
+};
+
+}  // namespace kestrel::ui

@@ -1,0 +1,393 @@
+#include "panes/tree/NodeListView.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolBar>
+
+#include "document/Kestrel2Doc.h"
+
+namespace kestrel::ui {
+
+namespace {
+
+const char kLegendText[] = "  Node \t\n    With Send MSGs";
+
+QIcon ToolIcon(int which) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setPen(Qt::black);
+    switch (which) {
+        case 0:  // collapse: a box with a minus
+            p.drawRect(3, 3, 9, 9);
+            p.drawLine(5, 7, 10, 7);
+            break;
+        case 1:  // list
+            for (int y = 3; y < 14; y += 4) {
+                p.fillRect(2, y, 2, 2, Qt::black);
+                p.drawLine(6, y, 13, y);
+            }
+            break;
+        default:  // properties: a page with lines
+            p.drawRect(3, 1, 9, 13);
+            for (int y = 4; y < 13; y += 3) {
+                p.drawLine(5, y, 10, y);
+            }
+            break;
+    }
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- CViewTree
+
+CViewTree::CViewTree(QWidget* parent) : QTreeView(parent) {
+    setHeaderHidden(true);
+    setUniformRowHeights(true);
+    setRootIsDecorated(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setIconSize(QSize(16, 16));
+    setExpandsOnDoubleClick(true);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+}
+
+bool CViewTree::HitsLabel(const QPoint& pos, QModelIndex* index) const {
+    const QModelIndex hit = indexAt(pos);
+    if (index != nullptr) {
+        *index = hit;
+    }
+    if (!hit.isValid()) {
+        return false;
+    }
+    const QRect rect = visualRect(hit);
+    const QString text = hit.data(Qt::DisplayRole).toString();
+    QFont font = this->font();
+    if (const QVariant f = hit.data(Qt::FontRole); f.isValid()) {
+        font = f.value<QFont>();
+    }
+    // Icon, the gap after it, the text and its margins.
+    const int labelRight =
+        rect.left() + iconSize().width() + 8 + QFontMetrics(font).horizontalAdvance(text) + 6;
+    return pos.x() >= rect.left() && pos.x() < labelRight;
+}
+
+void CViewTree::mousePressEvent(QMouseEvent* event) {
+    QModelIndex index;
+    const bool onLabel =
+        event->button() == Qt::LeftButton && HitsLabel(event->position().toPoint(), &index);
+    QTreeView::mousePressEvent(event);
+    if (onLabel) {
+        emit ItemClicked(index);
+    }
+}
+
+void CViewTree::contextMenuEvent(QContextMenuEvent* event) {
+    emit ContextMenuRequested(event->pos(), event->reason() == QContextMenuEvent::Keyboard);
+    event->accept();
+}
+
+// ---------------------------------------------------------------- CNodeListView
+
+CNodeListView::CNodeListView(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("NodeListView"));
+    m_pModel = new CNodeTreeModel(this);
+
+    m_pToolBar = new QToolBar(this);
+    m_pToolBar->setObjectName(QStringLiteral("NodeListToolBar"));
+    m_pToolBar->setIconSize(QSize(16, 16));
+    m_pToolBar->setMovable(false);
+    m_pToolBar->setFloatable(false);
+    int icon = 0;
+    for (int id : {ID_TREE_TOOL_1, ID_TREE_TOOL_2, ID_TREE_TOOL_3}) {
+        QAction* action = m_pToolBar->addAction(ToolIcon(icon++), QString());
+        action->setData(id);
+        action->setEnabled(false);  // the pane handles none of them
+    }
+
+    m_pTree = new CViewTree(this);
+    m_pTree->setObjectName(QStringLiteral("NodeTree"));
+    m_pTree->setModel(m_pModel);
+    m_pTree->expand(m_pModel->RootIndex());
+    connect(m_pTree, &CViewTree::ItemClicked, this, &CNodeListView::OnItemClicked);
+    connect(m_pTree, &CViewTree::ContextMenuRequested, this, &CNodeListView::OpenContextMenu);
+
+    m_pLegend = new QLabel(QString::fromLatin1(kLegendText), this);
+    m_pLegend->setObjectName(QStringLiteral("NodeListLegend"));
+    m_pLegend->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_pLegend->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_pLegend->setWordWrap(false);
+    m_pLegend->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+
+    CreateMenu();
+    setFocusProxy(m_pTree);
+    AdjustLayout();
+}
+
+CNodeListView::~CNodeListView() = default;
+
+void CNodeListView::CreateMenu() {
+    m_pMenu = new QMenu(QStringLiteral("Explorer"), this);
+    m_pMenu->setObjectName(QStringLiteral("ExplorerMenu"));
+    auto add = [this](QMenu* menu, int id, const QString& text) {
+        QAction* action = menu->addAction(text);
+        action->setData(id);
+        action->setEnabled(false);
+        m_actions.insert(id, action);
+        return action;
+    };
+    QMenu* addMenu = m_pMenu->addMenu(QStringLiteral("&Add...."));
+    add(addMenu, ID_ADD_NODE, QStringLiteral("Add Node"));
+    add(addMenu, ID_ADD_MESSAGE, QStringLiteral("Add Message"));
+    add(addMenu, ID_ADD_SIGNAL, QStringLiteral("Add Signal"));
+    add(m_pMenu, ID_EDIT_ELEMENT, QStringLiteral("Edit...."));
+    m_pMenu->addSeparator();
+    add(m_pMenu, ID_EDIT_CUT_ITEM, QStringLiteral("Cu&t\tCtrl+X"));
+    add(m_pMenu, ID_EDIT_COPY_ITEM, QStringLiteral("&Copy\tCtrl+C"));
+    add(m_pMenu, ID_EDIT_CLEAR, QStringLiteral("&Delete"));
+    m_pMenu->addSeparator();
+    connect(m_pMenu, &QMenu::aboutToShow, this, &CNodeListView::UpdateCommandStates);
+}
+
+void CNodeListView::MarkCommandConnected(int id) {
+    if (!m_connected.contains(id)) {
+        m_connected.append(id);
+    }
+    UpdateCommandStates();
+}
+
+void CNodeListView::UpdateCommandStates() {
+    const int kind = m_nMenuKind;
+    auto rule = [kind](int id) {
+        switch (id) {
+            case ID_ADD_NODE:
+                return kind == kestrel::kKindBus;
+            case ID_ADD_MESSAGE:
+                return kind == kestrel::kKindNode;
+            case ID_ADD_SIGNAL:
+                return kind == kestrel::kKindMessage;
+            case ID_EDIT_ELEMENT:
+            case ID_EDIT_CLEAR:
+                return kind >= kestrel::kKindNode && kind <= kestrel::kKindSignal;
+            default:  // cut, copy and paste never apply to the tree
+                return false;
+        }
+    };
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
+        it.value()->setEnabled(rule(it.key()) && m_connected.contains(it.key()));
+    }
+}
+
+void CNodeListView::OpenContextMenu(const QPoint& viewportPos, bool fromKeyboard) {
+    if (!fromKeyboard) {
+        QModelIndex index = m_pTree->indexAt(viewportPos);
+        if (index.isValid()) {
+            m_pTree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+            const uint32_t key = m_pModel->KeyOf(index);
+            if (m_pDatabase == nullptr) {
+                m_nMenuKind = 0;
+            } else if (key == kestrel::kBusKey) {
+                m_nMenuKind = kestrel::kKindBus;
+            } else {
+                m_nMenuKind = m_pDatabase->DecodeKey(key).m_nKind;
+            }
+        }
+    }
+    if (m_nMenuKind == 0) {
+        return;
+    }
+    m_pTree->setFocus(Qt::PopupFocusReason);
+    UpdateCommandStates();
+    QPoint at = fromKeyboard ? m_pTree->visualRect(m_pTree->currentIndex()).center() : viewportPos;
+    m_pMenu->popup(m_pTree->viewport()->mapToGlobal(at));
+}
+
+// ---------------------------------------------------------------- binding
+
+void CNodeListView::BindDocument(CKestrel2Doc* doc) {
+    if (doc == m_pDocument && (doc == nullptr || m_pDatabase == &doc->m_database)) {
+        return;
+    }
+    m_pDocument = doc;
+    RebuildTree(doc != nullptr ? &doc->m_database : nullptr);
+    if (doc != nullptr && doc->SelectedKey() != 0) {
+        ShowSelected(doc->SelectedKey());
+    }
+}
+
+void CNodeListView::OnDocumentLoaded(CKestrel2Doc* doc) {
+    if (doc == m_pDocument) {
+        RebuildTree(&doc->m_database);
+    }
+}
+
+void CNodeListView::RebuildTree(kestrel::CDBCFileOperate* db) {
+    m_pDatabase = db;
+    m_pModel->SetDatabase(db);
+    m_pTree->expand(m_pModel->RootIndex());
+    ExpandAfterBuild();
+}
+
+void CNodeListView::ClearTree() {
+    m_pDatabase = nullptr;
+    m_pModel->SetDatabase(nullptr);
+    m_pTree->expand(m_pModel->RootIndex());
+}
+
+void CNodeListView::ExpandAfterBuild() {
+    if (m_pDatabase == nullptr || !m_pDatabase->m_bHasNodes || m_pDatabase->m_arrNodes.empty()) {
+        return;
+    }
+    // The last message inserted, then the last node.
+    const auto& nodes = m_pDatabase->m_arrNodes;
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+        if (!(*it)->m_arrMessages.empty()) {
+            m_pTree->expand(m_pModel->IndexOf((*it)->m_arrMessages.back().get()));
+            break;
+        }
+    }
+    m_pTree->expand(m_pModel->IndexOf(nodes.back().get()));
+}
+
+uint32_t CNodeListView::CaretKey() const {
+    return m_pModel->KeyOf(m_pTree->currentIndex());
+}
+
+QModelIndex CNodeListView::FindItemByKey(uint32_t key) const {
+    return m_pModel->IndexOfKey(key);
+}
+
+int CNodeListView::CountChildren(const QModelIndex& item) const {
+    return item.isValid() ? m_pModel->rowCount(item) : 0;
+}
+
+QModelIndex CNodeListView::ChildAt(const QModelIndex& parent, int index) const {
+    return m_pModel->index(index, 0, parent);
+}
+
+// ---------------------------------------------------------------- selection
+
+void CNodeListView::OnItemClicked(const QModelIndex& index) {
+    if (m_pDocument == nullptr || m_pDatabase == nullptr) {
+        return;
+    }
+    kestrel::CDBCElementBase* element = m_pModel->ElementOf(index);
+    if (element == nullptr) {
+        return;  // the root selects nothing
+    }
+    m_pDocument->SelectElement(element->m_nKey, this);
+}
+
+void CNodeListView::ShowSelected(uint32_t key) {
+    const QModelIndex index = key != 0 ? m_pModel->IndexOfKey(key) : QModelIndex();
+    if (!index.isValid()) {
+        m_pTree->selectionModel()->clearSelection();
+        return;
+    }
+    m_pTree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    m_pTree->scrollTo(index);
+}
+
+void CNodeListView::OnSelectionChanged(CKestrel2Doc* doc, uint32_t key) {
+    if (doc == m_pDocument) {
+        ShowSelected(key);
+    }
+}
+
+void CNodeListView::OnKeyChanged(CKestrel2Doc* doc, uint32_t oldKey, uint32_t newKey) {
+    if (doc != m_pDocument) {
+        return;
+    }
+    // Items take their keys from the elements; only what is kept across a
+    // structure edit follows.
+    for (uint32_t& key : m_expandedKeys) {
+        if (key == oldKey) {
+            key = newKey;
+        }
+    }
+    if (m_nCurrentKey == oldKey) {
+        m_nCurrentKey = newKey;
+    }
+}
+
+void CNodeListView::OnDatabaseChanged(CKestrel2Doc* doc, EDatabaseChange change, uint32_t key) {
+    if (doc != m_pDocument || m_pDatabase == nullptr) {
+        return;
+    }
+    switch (change) {
+        case EDatabaseChange::kElementChanged:
+            m_pModel->RefreshKey(key);
+            break;
+        case EDatabaseChange::kStructureAboutToChange: {
+            m_expandedKeys.clear();
+            m_nCurrentKey = m_pModel->KeyOf(m_pTree->currentIndex());
+            for (const auto& node : m_pDatabase->m_arrNodes) {
+                if (m_pTree->isExpanded(m_pModel->IndexOf(node.get()))) {
+                    m_expandedKeys.append(node->m_nKey);
+                }
+                for (const auto& message : node->m_arrMessages) {
+                    if (m_pTree->isExpanded(m_pModel->IndexOf(message.get()))) {
+                        m_expandedKeys.append(message->m_nKey);
+                    }
+                }
+            }
+            m_bRebuilding = true;
+            m_pModel->BeginRebuild();
+            break;
+        }
+        case EDatabaseChange::kStructureChanged: {
+            if (m_bRebuilding) {
+                m_pModel->EndRebuild();
+            } else {
+                m_pModel->SetDatabase(m_pDatabase);
+            }
+            m_bRebuilding = false;
+            m_pTree->expand(m_pModel->RootIndex());
+            for (uint32_t expanded : m_expandedKeys) {
+                const QModelIndex index = m_pModel->IndexOfKey(expanded);
+                if (index.isValid()) {
+                    m_pTree->expand(index);
+                }
+            }
+            m_expandedKeys.clear();
+            ShowSelected(key != 0 ? key : m_nCurrentKey);
+            m_nCurrentKey = 0;
+            break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- layout
+
+void CNodeListView::AdjustLayout() {
+    const QRect r = rect();
+    const int h = m_pToolBar->sizeHint().height();
+    m_pToolBar->setGeometry(r.left(), r.top(), r.width(), h);
+    const int treeTop = r.top() + h + 1;
+    m_pTree->setGeometry(r.left() + 1, treeTop, std::max(0, r.width() - 2),
+                         std::max(0, r.bottom() + 1 - treeTop - m_nLegendHeight - 1));
+    m_pLegend->setGeometry(r.left() + 1, r.bottom() + 1 - m_nLegendHeight + 3,
+                           std::max(0, r.width() - 1), std::max(0, m_nLegendHeight - 3));
+    update();
+}
+
+void CNodeListView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    AdjustLayout();
+}
+
+void CNodeListView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawRect(m_pTree->geometry().adjusted(-1, -1, 0, 0));
+}
+
+}  // namespace kestrel::ui

@@ -1,0 +1,130 @@
+#pragma once
+// CNodeListView: the docked node tree. Shows the bound document's bus, nodes,
+// the messages each node sends and their signals; a left click on an item
+// selects that element everywhere (through the document's selection step); a
+// right click opens the "Explorer" menu of the editing commands.
+
+#include <QHash>
+#include <QList>
+#include <QTreeView>
+#include <QWidget>
+#include <cstdint>
+
+#include "document/DocumentPane.h"
+#include "panes/tree/NodeTreeModel.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QToolBar;
+
+namespace kestrel::ui {
+
+// Commands of the "Explorer" menu and of the pane's toolbar.
+enum ENodeListCommand : int {
+    ID_TREE_TOOL_1 = 32771,
+    ID_TREE_TOOL_2 = 32778,
+    ID_TREE_TOOL_3 = 32779,
+    ID_EDIT_ELEMENT = 32785,
+    ID_ADD_SIGNAL = 32791,
+    ID_ADD_MESSAGE = 32792,
+    ID_ADD_NODE = 32793,
+    ID_EDIT_CLEAR = 57632,
+    ID_EDIT_COPY_ITEM = 57634,
+    ID_EDIT_CUT_ITEM = 57635,
+    ID_EDIT_PASTE_ITEM = 57637,
+};
+
+// The tree control: reports left clicks on an item's icon or label, and the
+// context-menu request with its point (keyboard requests have none).
+class CViewTree : public QTreeView {
+    Q_OBJECT
+  public:
+    explicit CViewTree(QWidget* parent = nullptr);
+    // True when pos (viewport coordinates) lies on an item's icon or label.
+    bool HitsLabel(const QPoint& pos, QModelIndex* index = nullptr) const;
+
+  signals:
+    void ItemClicked(const QModelIndex& index);
+    void ContextMenuRequested(const QPoint& viewportPos, bool fromKeyboard);
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+};
+
+class CNodeListView : public QWidget, public IDocumentPane {
+    Q_OBJECT
+  public:
+    explicit CNodeListView(QWidget* parent = nullptr);
+    ~CNodeListView() override;
+
+    // IDocumentPane
+    void BindDocument(CKestrel2Doc* doc) override;
+    CKestrel2Doc* BoundDocument() const override { return m_pDocument; }
+    void OnDocumentLoaded(CKestrel2Doc* doc) override;
+    void OnKeyChanged(CKestrel2Doc* doc, uint32_t oldKey, uint32_t newKey) override;
+    void OnSelectionChanged(CKestrel2Doc* doc, uint32_t key) override;
+    void OnDatabaseChanged(CKestrel2Doc* doc, EDatabaseChange change, uint32_t key) override;
+
+    // Shows db below the root (the root alone when it has no nodes).
+    void RebuildTree(kestrel::CDBCFileOperate* db);
+    // Leaves the root alone.
+    void ClearTree();
+    // Key of the tree's current (caret) item, the one the menu's commands act
+    // on; 0 when there is none.
+    uint32_t CaretKey() const;
+    // The item of key, or an invalid index.
+    QModelIndex FindItemByKey(uint32_t key) const;
+    int CountChildren(const QModelIndex& item) const;
+    QModelIndex ChildAt(const QModelIndex& parent, int index) const;
+
+    CViewTree* Tree() const { return m_pTree; }
+    CNodeTreeModel* Model() const { return m_pModel; }
+    QToolBar* ToolBar() const { return m_pToolBar; }
+    QLabel* Legend() const { return m_pLegend; }
+    kestrel::CDBCFileOperate* Database() const { return m_pDatabase; }
+
+    // The "Explorer" menu and its commands by number. The editing commands
+    // connect to triggered() and call MarkCommandConnected; until then each
+    // stays disabled.
+    QMenu* ExplorerMenu() const { return m_pMenu; }
+    QAction* MenuAction(int id) const { return m_actions.value(id, nullptr); }
+    void MarkCommandConnected(int id);
+    // Element kind of the item last right-clicked (0 none).
+    int MenuKind() const { return m_nMenuKind; }
+    // Enables the menu's commands for MenuKind().
+    void UpdateCommandStates();
+    // Opens the menu as a right click at viewportPos in the tree does, or as
+    // the keyboard's menu key does (fromKeyboard).
+    void OpenContextMenu(const QPoint& viewportPos, bool fromKeyboard);
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    void AdjustLayout();
+    void OnItemClicked(const QModelIndex& index);
+    void ExpandAfterBuild();
+    void ShowSelected(uint32_t key);
+    void CreateMenu();
+
+    CKestrel2Doc* m_pDocument = nullptr;
+    kestrel::CDBCFileOperate* m_pDatabase = nullptr;
+    CNodeTreeModel* m_pModel = nullptr;
+    CViewTree* m_pTree = nullptr;
+    QToolBar* m_pToolBar = nullptr;
+    QLabel* m_pLegend = nullptr;
+    QMenu* m_pMenu = nullptr;
+    QHash<int, QAction*> m_actions;
+    QList<int> m_connected;
+    int m_nMenuKind = 0;
+    int m_nLegendHeight = 100;
+    // Kept across a structure edit: expanded items and the current item.
+    QList<uint32_t> m_expandedKeys;
+    uint32_t m_nCurrentKey = 0;
+    bool m_bRebuilding = false;
+};
+
+}  // namespace kestrel::ui

@@ -1,0 +1,252 @@
+// The node tree pane: items, keys and expansion built from a database, the
+// click that selects an element everywhere, the Explorer menu's enabling,
+// edits and closing documents.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QTableView>
+#include <QToolBar>
+
+#include "PaneTestSupport.h"
+#include "panes/detail/MsgSigStatic.h"
+#include "panes/detail/MsgTab.h"
+#include "panes/detail/SheetsWnd.h"
+#include "panes/detail/SigTab.h"
+
+namespace kestrel::ui::test {
+namespace {
+
+using TreeTest = PaneTest;
+
+QStringList ChildTexts(const CNodeListView* view, const QModelIndex& parent) {
+    QStringList texts;
+    for (int i = 0; i < view->CountChildren(parent); ++i) {
+        texts << view->ChildAt(parent, i).data().toString();
+    }
+    return texts;
+}
+
+TEST_F(TreeTest, BuildsBusNodesMessagesAndSignalsWithKeysAndExpandsTheLastOnes) {
+    Open({DataFile("detail.dbc")});
+    CNodeListView* view = Tree();
+    ASSERT_NE(view, nullptr);
+    CNodeTreeModel* model = view->Model();
+    const QModelIndex root = model->index(0, 0);
+    EXPECT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(root.data().toString(), QStringLiteral("CANBUS"));
+    EXPECT_TRUE(root.data(Qt::FontRole).value<QFont>().bold());
+    EXPECT_EQ(root.data(CNodeTreeModel::kKeyRole).toULongLong(), 0x80000000ull);
+
+    // The reader adds the pseudo-node last.
+    EXPECT_EQ(ChildTexts(view, root), (QStringList{"Engine", "Brakes", "Body", "Vector__XXX"}));
+    const QModelIndex engine = view->ChildAt(root, 0);
+    EXPECT_EQ(ChildTexts(view, engine), (QStringList{"Zeta", "Alpha"}));
+    EXPECT_EQ(ChildTexts(view, view->ChildAt(engine, 0)), (QStringList{"Speed", "Temp"}));
+    EXPECT_EQ(view->CountChildren(QModelIndex()), 0);
+
+    // Every item carries its element's key, and finding by key gives it back.
+    for (const auto& node : Db().m_arrNodes) {
+        for (const auto& message : node->m_arrMessages) {
+            for (const auto& signal : message->m_arrSignals) {
+                const QModelIndex item = view->FindItemByKey(signal->m_nKey);
+                ASSERT_TRUE(item.isValid());
+                EXPECT_EQ(item.data(CNodeTreeModel::kKeyRole).toULongLong(), signal->m_nKey);
+                EXPECT_EQ(item.data().toString().toStdString(), signal->m_szName);
+                EXPECT_EQ(model->parent(item), view->FindItemByKey(message->m_nKey));
+            }
+        }
+    }
+    // Only the last message inserted (Mid) is open (the last node has no
+    // items to show).
+    CViewTree* tree = view->Tree();
+    EXPECT_TRUE(tree->isExpanded(root));
+    EXPECT_TRUE(tree->isExpanded(view->FindItemByKey(Message("Mid")->m_nKey)));
+    EXPECT_FALSE(tree->isExpanded(view->FindItemByKey(Message("Alpha")->m_nKey)));
+    EXPECT_FALSE(tree->isExpanded(engine));
+    EXPECT_FALSE(tree->isExpanded(view->FindItemByKey(Db().m_arrNodes[1]->m_nKey)));
+    EXPECT_FALSE(tree->isExpanded(view->FindItemByKey(Message("Zeta")->m_nKey)));
+
+    EXPECT_EQ(view->Legend()->text(), QStringLiteral("  Node \t\n    With Send MSGs"));
+    ASSERT_EQ(view->ToolBar()->actions().size(), 3);
+    for (QAction* action : view->ToolBar()->actions()) {
+        EXPECT_FALSE(action->isEnabled());
+    }
+    Tree()->Tree()->expandAll();
+    Shot(view, QStringLiteral("tree"));
+}
+
+TEST_F(TreeTest, NewDocumentShowsTheRootAlone) {
+    Open({});
+    m_pApp->OnFileNew();
+    QCoreApplication::processEvents();
+    const QModelIndex root = Tree()->Model()->index(0, 0);
+    EXPECT_EQ(root.data().toString(), QStringLiteral("CANBUS"));
+    EXPECT_EQ(Tree()->CountChildren(root), 0);
+}
+
+// A click selects through the document: display state 3, and the detail pane
+// shows the element's page with the element's content.
+TEST_F(TreeTest, ClickSelectsTheElementEverywhere) {
+    Open({DataFile("detail.dbc")});
+    COutputWnd* detail = Detail();
+    kestrel::CSIGData* speed = Signal("Zeta", "Speed");
+    kestrel::CMSGData* alpha = Message("Alpha");
+    kestrel::CNODEData* brakes = Db().m_arrNodes[1].get();
+
+    ClickTreeItem(speed->m_nKey);
+    EXPECT_EQ(Doc()->SelectedKey(), speed->m_nKey);
+    EXPECT_EQ(speed->m_nState, 3);
+    EXPECT_EQ(detail->CurrentPage(), COutputWnd::kSignalPage);
+    EXPECT_TRUE(detail->SignalPage()->isVisible());
+    CSIGTab* sig = detail->SignalPage();
+    const QModelIndex row = sig->SignalList()->currentIndex();
+    EXPECT_EQ(sig->SignalModel()->SignalAt(row.row()), speed);
+    EXPECT_TRUE(sig->SignalList()->selectionModel()->isRowSelected(row.row(), {}));
+    EXPECT_EQ(sig->ShownSignal(), speed);  // its attributes and comment too
+
+    ClickTreeItem(alpha->m_nKey);
+    EXPECT_EQ(Doc()->SelectedKey(), alpha->m_nKey);
+    EXPECT_EQ(detail->CurrentPage(), COutputWnd::kMessagePage);
+    CMSGTab* msg = detail->MessagePage();
+    EXPECT_EQ(msg->MessageModel()->MessageAt(msg->MessageList()->currentIndex().row()), alpha);
+    EXPECT_EQ(msg->Grid()->Message(), alpha);  // the grid follows the selection
+    EXPECT_EQ(msg->ShownMessage(), alpha);
+
+    ClickTreeItem(brakes->m_nKey);
+    EXPECT_EQ(Doc()->SelectedKey(), brakes->m_nKey);
+    EXPECT_EQ(detail->CurrentPage(), COutputWnd::kProjectPage);
+
+    // The root selects nothing and changes no state.
+    ClickTreeItem(kestrel::kBusKey);
+    EXPECT_EQ(Doc()->SelectedKey(), brakes->m_nKey);
+    EXPECT_EQ(detail->CurrentPage(), COutputWnd::kProjectPage);
+}
+
+TEST_F(TreeTest, SelectionMadeElsewhereMovesTheTreeHighlight) {
+    Open({DataFile("detail.dbc")});
+    kestrel::CSIGData* pressure = Signal("Mid", "Pressure");
+    Doc()->SelectElement(pressure->m_nKey, nullptr);
+    EXPECT_EQ(Tree()->Tree()->currentIndex(), Tree()->FindItemByKey(pressure->m_nKey));
+}
+
+TEST_F(TreeTest, ExplorerMenuEnablesByKindOnceACommandIsConnected) {
+    Open({DataFile("detail.dbc")});
+    CNodeListView* view = Tree();
+    CViewTree* tree = view->Tree();
+    auto rightClick = [&](uint32_t key) {
+        const QModelIndex index = view->FindItemByKey(key);
+        tree->scrollTo(index);
+        view->OpenContextMenu(tree->visualRect(index).center(), false);
+        view->ExplorerMenu()->hide();
+    };
+    const int ids[] = {ID_ADD_NODE,   ID_ADD_MESSAGE,   ID_ADD_SIGNAL,    ID_EDIT_ELEMENT,
+                       ID_EDIT_CLEAR, ID_EDIT_CUT_ITEM, ID_EDIT_COPY_ITEM};
+    for (int id : ids) {
+        ASSERT_NE(view->MenuAction(id), nullptr) << id;
+    }
+    EXPECT_EQ(view->MenuAction(ID_EDIT_ELEMENT)->text(), QStringLiteral("Edit...."));
+
+    // Nothing is connected yet: every command is greyed.
+    rightClick(kestrel::kBusKey);
+    EXPECT_EQ(view->MenuKind(), kestrel::kKindBus);
+    for (int id : ids) {
+        EXPECT_FALSE(view->MenuAction(id)->isEnabled()) << id;
+    }
+    for (int id : ids) {
+        view->MarkCommandConnected(id);
+    }
+    struct Case {
+        uint32_t key;
+        int kind;
+        std::vector<int> enabled;
+    };
+    const Case cases[] = {
+        {kestrel::kBusKey, kestrel::kKindBus, {ID_ADD_NODE}},
+        {Db().m_arrNodes[0]->m_nKey,
+         kestrel::kKindNode,
+         {ID_ADD_MESSAGE, ID_EDIT_ELEMENT, ID_EDIT_CLEAR}},
+        {Message("Zeta")->m_nKey,
+         kestrel::kKindMessage,
+         {ID_ADD_SIGNAL, ID_EDIT_ELEMENT, ID_EDIT_CLEAR}},
+        {Signal("Zeta", "Temp")->m_nKey, kestrel::kKindSignal, {ID_EDIT_ELEMENT, ID_EDIT_CLEAR}},
+    };
+    for (const Case& c : cases) {
+        rightClick(c.key);
+        EXPECT_EQ(view->MenuKind(), c.kind);
+        EXPECT_EQ(tree->currentIndex(), view->FindItemByKey(c.key));
+        for (int id : ids) {
+            const bool expected =
+                std::find(c.enabled.begin(), c.enabled.end(), id) != c.enabled.end();
+            EXPECT_EQ(view->MenuAction(id)->isEnabled(), expected)
+                << "kind " << c.kind << " id " << id;
+        }
+    }
+    // A right click on empty space keeps the kind of the last item.
+    view->OpenContextMenu(QPoint(5, tree->viewport()->height() - 2), false);
+    view->ExplorerMenu()->hide();
+    EXPECT_EQ(view->MenuKind(), kestrel::kKindSignal);
+}
+
+TEST_F(TreeTest, EditsRefreshItemsAndKeepExpansionAndSelection) {
+    Open({DataFile("detail.dbc")});
+    CNodeListView* view = Tree();
+    kestrel::CMSGData* zeta = Message("Zeta");
+    zeta->m_szName = "Omega";
+    Doc()->NotifyChanged(EDatabaseChange::kElementChanged, zeta->m_nKey);
+    EXPECT_EQ(view->FindItemByKey(zeta->m_nKey).data().toString(), QStringLiteral("Omega"));
+
+    // The first node goes: the keys of the others move, the tree follows.
+    kestrel::CMSGData* mid = Message("Mid");
+    kestrel::CSIGData* pressure = Signal("Mid", "Pressure");
+    Doc()->SelectElement(pressure->m_nKey, nullptr);
+    Doc()->NotifyChanged(EDatabaseChange::kStructureAboutToChange, 0);
+    Db().m_arrNodes.erase(Db().m_arrNodes.begin());
+    for (auto& node : Db().m_arrNodes) {
+        Db().ShiftKeyIndex(node.get(), kestrel::kKindNode, -1);
+    }
+    Db().RebuildIndexes();
+    Doc()->NotifyChanged(EDatabaseChange::kStructureChanged, 0);
+
+    const QModelIndex root = view->Model()->index(0, 0);
+    EXPECT_EQ(ChildTexts(view, root), (QStringList{"Brakes", "Body", "Vector__XXX"}));
+    EXPECT_TRUE(view->Tree()->isExpanded(view->FindItemByKey(mid->m_nKey)));
+    EXPECT_EQ(view->Tree()->currentIndex(), view->FindItemByKey(pressure->m_nKey));
+    EXPECT_EQ(view->Tree()->currentIndex().data().toString(), QStringLiteral("Pressure"));
+    EXPECT_EQ(Detail()->MessagePage()->MessageModel()->rowCount(), 1);
+    EXPECT_EQ(Detail()->SignalPage()->SignalModel()->rowCount(), 1);
+}
+
+TEST_F(TreeTest, SwitchingAndClosingDocumentsFollowsTheActiveOne) {
+    Open({DataFile("detail.dbc"), DataFile("good.dbc")});
+    ASSERT_EQ(m_pApp->Documents().size(), 2u);
+    CKestrel2Doc* detail = Doc(0);
+    CKestrel2Doc* good = Doc(1);
+    EXPECT_EQ(Tree()->BoundDocument(), good);
+    EXPECT_EQ(Tree()->Database(), &good->m_database);
+    const QModelIndex root = Tree()->Model()->index(0, 0);
+    EXPECT_EQ(ChildTexts(Tree(), root), (QStringList{"Engine", "Brakes", "Vector__XXX"}));
+
+    m_pApp->CloseDocument(good);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Tree()->BoundDocument(), detail);
+    EXPECT_EQ(ChildTexts(Tree(), root), (QStringList{"Engine", "Brakes", "Body", "Vector__XXX"}));
+    EXPECT_EQ(Detail()->BoundDocument(), detail);
+    EXPECT_EQ(Detail()->MessagePage()->MessageModel()->rowCount(), 3);
+
+    m_pApp->CloseDocument(detail);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Tree()->BoundDocument(), nullptr);
+    EXPECT_EQ(Tree()->Database(), nullptr);
+    EXPECT_EQ(Tree()->CountChildren(Tree()->Model()->index(0, 0)), 0);
+    EXPECT_EQ(Detail()->Database(), nullptr);
+    EXPECT_EQ(Detail()->MessagePage()->MessageModel()->rowCount(), 0);
+    EXPECT_EQ(Detail()->SignalPage()->SignalModel()->rowCount(), 0);
+    EXPECT_EQ(Detail()->MessagePage()->Grid()->Message(), nullptr);
+}
+
+}  // namespace
+}  // namespace kestrel::ui::test
