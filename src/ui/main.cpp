@@ -1,6 +1,9 @@
 // kestrel: the desktop program. Arguments are DBC files to open; none gives
 // one new, empty document.
 //
+// kestrel --export-diagram IN.dbc OUT.png|.svg|.pdf renders IN's diagram to OUT
+// without a window and exits.
+//
 // KESTREL_SCREENSHOT=<file.png> saves a picture of the screen once the window
 // is up (after KESTREL_SCREENSHOT_DELAY milliseconds, default 1500) and quits;
 // it serves documentation and visual checks.
@@ -10,9 +13,11 @@
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
 
 #include "app/Kestrel2App.h"
 #include "app/MainFrame.h"
+#include "diagram/DiagramExport.h"
 
 namespace {
 
@@ -45,6 +50,16 @@ void ScheduleScreenshot(kestrel::ui::CKestrel2App& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--export-diagram") == 0) {
+        // No display needed.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        QGuiApplication guiApp(argc, argv);
+        QStringList arguments = QGuiApplication::arguments();
+        arguments.erase(arguments.begin(), arguments.begin() + 2);
+        return kestrel::ui::RunExportCommand(arguments);
+    }
     QApplication qtApp(argc, argv);
     kestrel::ui::CKestrel2App app;
     QStringList arguments = QApplication::arguments();

@@ -48,6 +48,9 @@ class CDBCElementBase {
     uint32_t m_nKey = 0;
     uint32_t m_nOldKey = 0;
     CDBCFileOperate* m_pDatabase = nullptr;
+    // Index of the element's geometry in the diagram layout (core/layout), -1
+    // before the first layout pass.
+    int32_t m_nLayoutIndex = -1;
 };
 
 class CDBCBusData : public CDBCElementBase {

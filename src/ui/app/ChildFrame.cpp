@@ -5,20 +5,19 @@
 
 #include "app/Kestrel2App.h"
 #include "app/MainFrame.h"
+#include "diagram/DiagramCommands.h"
+#include "diagram/Kestrel2View.h"
 #include "document/Kestrel2Doc.h"
 
 namespace kestrel::ui {
 
 namespace {
 
-// The document's view: an empty canvas until the diagram draws into it.
+// The document's view: the bus diagram.
 QWidget* CreateView(CKestrel2Doc* doc, QWidget* parent) {
-    (void)doc;
-    auto* view = new QWidget(parent);
-    view->setObjectName(QStringLiteral("DocumentView"));
-    view->setBackgroundRole(QPalette::Base);
-    view->setAutoFillBackground(true);
-    view->setFocusPolicy(Qt::StrongFocus);
+    auto* view = new CKestrel2View(doc, parent);
+    QObject::connect(view, &CZoomView::ZoomModeChanged, view,
+                     [] { UpdateDiagramCommands(CKestrel2App::MainFrameOf()); });
     return view;
 }
 

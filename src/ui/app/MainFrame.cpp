@@ -28,6 +28,7 @@
 #include "app/Kestrel2App.h"
 #include "app/Looks.h"
 #include "app/WindowsDlg.h"
+#include "diagram/DiagramCommands.h"
 #include "document/DocumentPane.h"
 #include "document/Kestrel2Doc.h"
 #include "panes/detail/OutputWnd.h"
@@ -295,7 +296,7 @@ void CMainFrame::CreateActions() {
     }
     // Cut, Copy and Paste never apply; Undo and Redo follow the active
     // document's undo stack; Print, Print Preview and the zoom commands wait
-    // for the diagram.
+    // for a diagram.
     for (const int id :
          {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_UNDO, ID_EDIT_REDO, ID_FILE_PRINT,
           ID_FILE_PRINT_PREVIEW, ID_ZOOM_IN_MODE, ID_ZOOM_OUT_MODE, ID_ZOOM_FIT}) {
@@ -386,6 +387,8 @@ void CMainFrame::OnCommand(int id) {
         default:
             if (std::find(std::begin(kLooks), std::end(kLooks), id) != std::end(kLooks)) {
                 ApplyLook(id);
+            } else {
+                HandleDiagramCommand(this, id);
             }
             break;
     }
@@ -1213,6 +1216,7 @@ void CMainFrame::UpdateCommandStates() {
                                      : QStringLiteral("&Undo %1").arg(undoText));
     redo->setText(redoText.isEmpty() ? QStringLiteral("&Redo")
                                      : QStringLiteral("&Redo %1").arg(redoText));
+    UpdateDiagramCommands(this);
 }
 
 // ---------------------------------------------------------------- events

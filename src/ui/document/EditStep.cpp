@@ -18,9 +18,9 @@ void AddOnce(std::vector<T>& list, T item) {
     }
 }
 
-// The diagram's layout pass over the whole database, once per command run.
-// The diagram owns the geometry and its pass; until the document offers it,
-// there is nothing to place.
+// The diagram's layout pass over the whole database. The document runs it
+// with every change notice (CKestrel2Doc::NotifyChanged), which the step
+// sends right after settling; nothing more to do here.
 void RunLayoutPass(CKestrel2Doc* doc) {
     (void)doc;
 }

@@ -72,6 +72,7 @@ bool CKestrel2Doc::OnOpenDocument(const QString& path) {
         return false;
     }
     SetPathName(path);
+    RunLayoutPass();
     RefreshAfterLoad();
     return true;
 }
@@ -183,6 +184,9 @@ bool CKestrel2Doc::PushEdit(std::unique_ptr<CEditCommand> command) {
 void CKestrel2Doc::NotifyChanged(EDatabaseChange change, uint32_t key) {
     if (change == EDatabaseChange::kStructureAboutToChange) {
         m_nSelectedKey = 0;
+        m_diagram.ForgetElements();
+    } else {
+        RunLayoutPass();  // names, bits and counts move boxes and labels
     }
     emit DatabaseChanged(change, key);
     if (CMainFrame* frame = CKestrel2App::MainFrameOf()) {
@@ -191,11 +195,22 @@ void CKestrel2Doc::NotifyChanged(EDatabaseChange change, uint32_t key) {
 }
 
 void CKestrel2Doc::ApplyDisplayStates(kestrel::CDBCElementBase* element) {
-    // Plain form until the diagram's display-state rules exist: the
-    // element alone changes state.
+    // Back to normal only what the last selection changed, then the new
+    // selection with what it carries along (a node's received signals, a
+    // message's signals).
+    m_diagram.ResetDisplayStates(m_database);
     if (element != nullptr) {
-        element->m_nState = 3;
+        m_diagram.SetState(*element, kestrel::kStateSelected);
     }
+}
+
+void CKestrel2Doc::RunLayoutPass() {
+    if (m_database.m_arrNodes.empty()) {
+        m_diagram.Clear();
+    } else {
+        m_diagram.RunLayoutPass(m_database);
+    }
+    emit LayoutChanged();
 }
 
 void CKestrel2Doc::OnKeyChanged(uint32_t oldKey, uint32_t newKey) {

@@ -13,6 +13,7 @@
 #include "document/BoxMessageSink.h"
 #include "document/DocumentCore.h"
 #include "document/DocumentPane.h"
+#include "layout/Diagram.h"
 #include "model/Database.h"
 
 namespace kestrel::ui {
@@ -77,8 +78,13 @@ class CKestrel2Doc : public QObject, public kestrel::IKeyObserver {
     // Changed since it was opened, created or last saved (the undo stack is
     // away from its clean state).
     bool IsModified() const { return !m_undoStack.isClean(); }
+    // The diagram's layout pass over the whole database (after a load and
+    // after edits that move elements); emits LayoutChanged.
+    void RunLayoutPass();
 
     kestrel::CDBCFileOperate m_database;
+    // Geometry and display states of the bus diagram of this database.
+    kestrel::CDiagramLayout m_diagram;
 
   signals:
     void TitleChanged();
@@ -88,6 +94,8 @@ class CKestrel2Doc : public QObject, public kestrel::IKeyObserver {
     void DatabaseChanged(kestrel::ui::EDatabaseChange change, uint32_t key);
     // The modified state changed (an edit, an undo back to the saved state, a save).
     void ModifiedChanged(bool modified);
+    // After every layout pass: the diagram takes the new canvas.
+    void LayoutChanged();
 
   private:
     // After a load: tree, diagram and property panes catch up.

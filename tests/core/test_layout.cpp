@@ -1,0 +1,384 @@
+// Diagram geometry, routes, hit tests and display states on small databases.
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "layout/Diagram.h"
+
+namespace kestrel {
+namespace {
+
+using test::Lines;
+using test::LoadText;
+
+// Two nodes and the pseudo-node; A sends two messages, B one, the pseudo-node none.
+std::string SmallDbc() {
+    return Lines({
+        "BU_: A B",
+        "BO_ 419 Engine: 8 A",
+        " SG_ Speed : 16|16@1+ (1,0) [0|0] \"\" B",
+        " SG_ Mot : 3|8@0+ (1,0) [0|0] \"\" B,A",
+        " SG_ Wide : 48|16@1+ (1,0) [0|0] \"\" B",
+        "BO_ 0 Zero: 8 A",
+        " SG_ Z : 0|8@1+ (1,0) [0|0] \"\"",
+        "BO_ 200 Brake: 8 B",
+        " SG_ P1 : 0|8@1+ (1,0) [0|0] \"\" A",
+        " SG_ P2 : 0|4@1+ (1,0) [0|0] \"\" A",
+    });
+}
+
+}  // namespace
+
+void PrintTo(const CLRect& r, std::ostream* os) {
+    *os << "(" << r.left << "," << r.top << "," << r.right << "," << r.bottom << ")";
+}
+void PrintTo(const CLPoint& p, std::ostream* os) {
+    *os << "(" << p.x << "," << p.y << ")";
+}
+
+namespace {
+
+struct CLaidOut {
+    std::unique_ptr<test::CLoaded> loaded;
+    CDiagramLayout layout;
+    CDBCFileOperate& db() { return *loaded->db; }
+    CNODEData& node(int i) { return *db().m_arrNodes[size_t(i)]; }
+    CMSGData& message(int i, int j) { return *node(i).m_arrMessages[size_t(j)]; }
+    CSIGData& signal(int i, int j, int k) { return *message(i, j).m_arrSignals[size_t(k)]; }
+};
+
+std::unique_ptr<CLaidOut> LayOut(const std::string& text) {
+    auto out = std::make_unique<CLaidOut>();
+    out->loaded = LoadText(text);
+    EXPECT_EQ(out->loaded->result, 1);
+    out->layout.RunLayoutPass(out->db());
+    return out;
+}
+
+TEST(DiagramLayout, CanvasBusNodesAndMessages) {
+    auto d = LayOut(SmallDbc());
+    const CDiagramLayout& l = d->layout;
+    // 3 nodes, at most 2 messages per node.
+    EXPECT_EQ(l.m_metrics.m_nCanvasWidth, 600 * 3 + 200);
+    EXPECT_EQ(l.m_metrics.m_nCanvasHeight, 150 * 2 + 490);
+    const int h = 790, w = 2000;
+    EXPECT_EQ(l.m_bus.m_rcBox, (CLRect{100, h - 240, w - 100, h - 200}));
+    EXPECT_EQ(l.m_bus.m_rcLeftCap, (CLRect{95, h - 230, 105, h - 210}));
+    EXPECT_EQ(l.m_bus.m_rcRightCap, (CLRect{w - 105, h - 230, w - 95, h - 210}));
+    const int bt = h - 240, bb = h - 200;
+
+    struct NodeCase {
+        int index;
+        int cx;
+        int trunkTop;
+    };
+    for (const NodeCase c :
+         {NodeCase{0, 150, bt - 150 - 100}, NodeCase{1, 750, bt - 100}, NodeCase{2, 1350, bt}}) {
+        SCOPED_TRACE(c.index);
+        const CNodeGeometry& n = *l.Geometry(d->node(c.index));
+        EXPECT_EQ(n.m_ptCentre, (CLPoint{c.cx, bb + 75}));
+        EXPECT_EQ(n.m_rcBox, (CLRect{c.cx - 25, bb + 50, c.cx + 25, bb + 100}));
+        EXPECT_EQ(n.m_line1[1], (CLPoint{c.cx - 25, bb - 1}));
+        EXPECT_EQ(n.m_line2[0], (CLPoint{c.cx + 15, bb + 50}));
+        EXPECT_EQ(n.m_line2[1], (CLPoint{c.cx + 15, bt}));
+        const int left = c.cx - 25;
+        const CLPoint trunk[5] = {{left, bt},
+                                  {left + 10, bt + 10},
+                                  {left + 20, bt},
+                                  {left + 20, c.trunkTop},
+                                  {left, c.trunkTop}};
+        for (int k = 0; k < 5; ++k) EXPECT_EQ(n.m_ptTrunk[k], trunk[k]);
+    }
+    // Message j of node 0 hangs on the trunk's right edge (x = 145), j steps up.
+    EXPECT_EQ(l.Geometry(d->message(0, 0))->m_rcBox, (CLRect{146, bt - 115, 593, bt - 85}));
+    EXPECT_EQ(l.Geometry(d->message(0, 1))->m_rcBox,
+              (CLRect{146, bt - 150 - 115, 593, bt - 150 - 85}));
+    EXPECT_EQ(l.Geometry(d->message(0, 0))->ConnectPoint(), (CLPoint{145, bt - 100}));
+    EXPECT_EQ(l.Geometry(d->message(1, 0))->m_rcBox, (CLRect{746, bt - 115, 1193, bt - 85}));
+}
+
+// The reader refuses a signal past the frame; an edit can make one.
+void RunPastTheFrame(CLaidOut& d) {
+    d.signal(0, 0, 2).m_nStartBit = 60;
+    d.layout.RunLayoutPass(d.db());
+}
+
+TEST(DiagramLayout, SignalBoxesIntelAndMotorola) {
+    auto d = LayOut(SmallDbc());
+    RunPastTheFrame(*d);
+    const CDiagramLayout& l = d->layout;
+    const CLRect m = l.Geometry(d->message(0, 0))->m_rcBox;  // left 146, width 447
+    struct Case {
+        int signal;
+        std::vector<std::pair<int, int>> boxes;  // left, right; the first holds the start bit
+    };
+    const Case cases[] = {
+        // Intel 16|16: from 146 + 16*447/64, 16*447/64 wide.
+        {0, {{146 + 111, 146 + 111 + 111}}},
+        // Motorola 3|8 covers bits 0..3 and 12..15: two boxes on the same scale.
+        {1, {{146, 146 + 27}, {146 + 83, 146 + 111}}},
+        // Intel 60|16 runs past the message box's right edge.
+        {2, {{146 + 419, 146 + 419 + 111}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signal);
+        const CSIGData& s = d->signal(0, 0, c.signal);
+        ASSERT_EQ(l.BoxCount(s), int(c.boxes.size()));
+        for (size_t k = 0; k < c.boxes.size(); ++k) {
+            EXPECT_EQ(l.SignalBox(s, int(k)),
+                      (CLRect{c.boxes[k].first, m.top + 1, c.boxes[k].second, m.bottom - 1}));
+        }
+        EXPECT_EQ(l.SignalBox(s), l.SignalBox(s, 0));
+    }
+}
+
+TEST(DiagramLayout, MotorolaSpanningThreeRunsLeadsWithTheStartBitBox) {
+    // 3|16@0: bits 3..0, 15..8, 23..20.
+    auto d = LayOut(Lines({"BU_: A", "BO_ 1 M: 8 A", " SG_ S : 3|16@0+ (1,0) [0|0] \"\""}));
+    const CSIGData& s = d->signal(0, 0, 0);
+    ASSERT_EQ(d->layout.BoxCount(s), 3);
+    const int left = d->layout.Geometry(d->message(0, 0))->m_rcBox.left;
+    EXPECT_EQ(d->layout.SignalBox(s, 1).left, left + 8 * 447 / 64);
+    EXPECT_EQ(d->layout.SignalBox(s, 2).right, left + 24 * 447 / 64);
+    EXPECT_EQ(d->layout.SignalBox(s).left, left);
+    EXPECT_EQ(d->layout.Geometry(s)->m_nLabelX, left + 6);
+}
+
+TEST(DiagramLayout, LabelsShareRowsAfterTheLabelRowCount) {
+    // Seven signals and six label rows: the seventh label shares the first's row
+    // and starts after the first label when that end lies right of its box.
+    std::vector<std::string> lines = {"BU_: A", "BO_ 1 M: 8 A"};
+    for (int i = 0; i < 7; ++i) {
+        lines.push_back(" SG_ S" + std::to_string(i) + " : " + std::to_string(i) +
+                        "|1@1+ (1,0) [0|0] \"\"");
+    }
+    std::string text;
+    for (const auto& line : lines) text += line + "\r\n";
+    auto d = LayOut(text);
+    const CDiagramLayout& l = d->layout;
+    const int top = l.Geometry(d->message(0, 0))->m_rcBox.top + 1;
+    for (int k = 0; k < 7; ++k) {
+        SCOPED_TRACE(k);
+        const CSignalGeometry& g = *l.Geometry(d->signal(0, 0, k));
+        EXPECT_EQ(g.m_nLabelY, top - 15 * (6 - k % 6) - 1);
+        if (k < 6) {
+            EXPECT_EQ(g.m_nLabelX, g.m_nLeft + 6);
+        }
+    }
+    const CSignalGeometry& first = *l.Geometry(d->signal(0, 0, 0));
+    // "S0(0:1)" is 7 characters.
+    EXPECT_EQ(l.Geometry(d->signal(0, 0, 6))->m_nLabelX, first.m_nLabelX + 7 * 7);
+}
+
+TEST(DiagramLayout, WideLabelRowsRaiseTheCanvas) {
+    struct Case {
+        int labelLength;
+        int rows, step, extraWidth;
+    };
+    // One signal per message: the widest row is its label; the budget is 75.
+    const Case cases[] = {
+        {78, 6, 150, 0},
+        {79, 7, 175, 7 * 79},
+        {85, 8, 190, 7 * 85},
+        {90, 9, 190, 200 + 7 * 90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.labelLength);
+        const std::string name(size_t(c.labelLength - 6), 'x');  // + "y(0:8)"
+        auto loaded = LoadText(
+            Lines({"BU_: A", "BO_ 1 M: 8 A", " SG_ " + name + "y : 0|8@1+ (1,0) [0|0] \"\""}));
+        ASSERT_EQ(loaded->result, 1);
+        CDiagramLayout layout;
+        const CCanvasRecord canvas = layout.ComputeCanvas(*loaded->db, 2, 1);
+        EXPECT_EQ(canvas.m_nLabelRows, c.rows);
+        EXPECT_EQ(canvas.m_nMessageStep, c.step);
+        EXPECT_EQ(canvas.m_nWidth, 600 * 2 + 200 + c.extraWidth);
+        EXPECT_EQ(canvas.m_nHeight, c.step + 490);
+    }
+}
+
+TEST(DiagramLayout, EmptyDatabaseKeepsAPositiveCanvas) {
+    CDBCFileOperate db;
+    CDiagramLayout layout;
+    layout.RunLayoutPass(db);
+    EXPECT_EQ(layout.m_metrics.m_nCanvasWidth, 200);
+    EXPECT_EQ(layout.m_metrics.m_nCanvasHeight, 490);
+    EXPECT_EQ(layout.HitTest(db, 5, 5), nullptr);
+    layout.PlaceBusInClient(0, 0);
+    EXPECT_GE(layout.m_metrics.m_nCanvasWidth, 1);
+    EXPECT_GE(layout.m_metrics.m_nCanvasHeight, 1);
+    layout.PlaceBusInClient(800, 600);
+    EXPECT_EQ(layout.m_bus.m_rcBox, (CLRect{10, 410, 790, 450}));
+}
+
+TEST(DiagramLayout, RoutesIntoEachReceiver) {
+    auto d = LayOut(SmallDbc());
+    const CDiagramLayout& l = d->layout;
+    const CSIGData& mot = d->signal(0, 0, 1);  // receivers A, B in node order
+    std::vector<CRoute> routes;
+    l.BuildRoutes(mot, routes);
+    ASSERT_EQ(routes.size(), 2u);
+    const CLRect box = l.SignalBox(mot);
+    const CLRect msg = l.Geometry(d->message(0, 0))->m_rcBox;
+    const int busMiddle = 790 - 240 + 20;
+    const CNodeGeometry& b = *l.Geometry(d->node(1));
+    const CLPoint expected[6] = {{box.left, box.bottom},
+                                 {box.left, msg.bottom + 2},
+                                 {135, msg.bottom + 2},
+                                 {135, busMiddle},
+                                 {b.m_rcBox.right - 3, busMiddle},
+                                 {b.m_rcBox.right - 3, b.m_rcBox.top}};
+    EXPECT_EQ(routes[0].m_pNode, &d->node(0));
+    EXPECT_EQ(routes[1].m_pNode, &d->node(1));
+    int length = 0;
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(routes[1].m_pt[k], expected[k]);
+        if (k > 0) {
+            length += std::abs(expected[k].x - expected[k - 1].x) +
+                      std::abs(expected[k].y - expected[k - 1].y) + 1;
+        }
+        EXPECT_EQ(routes[1].m_nLen[k], length);
+    }
+    EXPECT_EQ(l.GetLongestRoute(mot), std::max(routes[0].m_nLen[5], routes[1].m_nLen[5]));
+    EXPECT_EQ(l.GetLongestRoute(d->signal(0, 1, 0)), 0);  // no receivers
+}
+
+TEST(DiagramLayout, PointOnRoute) {
+    CRoute r;
+    // Down 10, right 20, down 30, left 40, down 5.
+    const CLPoint pts[6] = {{100, 0}, {100, 10}, {120, 10}, {120, 40}, {80, 40}, {80, 45}};
+    for (int k = 0; k < 6; ++k) {
+        r.m_pt[k] = pts[k];
+        if (k > 0) {
+            r.m_nLen[k] = r.m_nLen[k - 1] + std::abs(pts[k].x - pts[k - 1].x) +
+                          std::abs(pts[k].y - pts[k - 1].y) + 1;
+        }
+    }
+    // L = 0, 11, 32, 63, 104, 110.
+    const std::pair<int, CLPoint> cases[] = {
+        {0, {100, 0}},   {3, {100, 3}},   {11, {100, 10}}, {20, {109, 10}},
+        {32, {120, 10}}, {40, {120, 18}}, {70, {113, 40}}, {104, {80, 40}},
+        {107, {80, 43}}, {200, {80, 45}},  // stops at the end point
+    };
+    for (const auto& [d, p] : cases) {
+        SCOPED_TRACE(d);
+        EXPECT_EQ(CDiagramLayout::PointOnRoute(r, d), p);
+    }
+}
+
+TEST(DiagramLayout, HitTest) {
+    auto d = LayOut(SmallDbc());
+    RunPastTheFrame(*d);
+    const CDiagramLayout& l = d->layout;
+    CDBCFileOperate& db = d->db();
+    const CLRect msg = l.Geometry(d->message(0, 0))->m_rcBox;
+    const CLRect speed = l.SignalBox(d->signal(0, 0, 0));
+    const CLRect motSecond = l.SignalBox(d->signal(0, 0, 1), 1);
+    const CLRect wide = l.SignalBox(d->signal(0, 0, 2));
+    const CSignalGeometry& label = *l.Geometry(d->signal(0, 0, 0));
+    struct Case {
+        const char* what;
+        CLPoint p;
+        const CDBCElementBase* expected;
+    };
+    const Case cases[] = {
+        {"signal", {speed.left, speed.top}, &d->signal(0, 0, 0)},
+        {"second box of a Motorola signal",
+         {motSecond.left + 1, motSecond.top + 2},
+         &d->signal(0, 0, 1)},
+        {"message outside signals", {msg.right - 60, msg.top + 5}, &d->message(0, 0)},
+        {"box edge excluded", {msg.right, msg.top + 5}, &d->signal(0, 0, 2)},
+        {"signal past its message", {wide.right - 1, wide.top + 1}, &d->signal(0, 0, 2)},
+        {"node", {150, 790 - 200 + 75}, &d->node(0)},
+        {"bus", {1000, 790 - 230}, &db.m_bus},
+        {"left cap outside the bus", {97, 790 - 220}, nullptr},
+        {"label", {label.m_nLabelX + 2, label.m_nLabelY}, nullptr},
+        {"empty canvas", {5, 5}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(l.HitTest(db, c.p.x, c.p.y), c.expected);
+    }
+}
+
+TEST(DiagramLayout, DisplayStatesAndColours) {
+    auto d = LayOut(SmallDbc());
+    CDiagramLayout& l = d->layout;
+    CDBCFileOperate& db = d->db();
+    CSIGData& speed = d->signal(0, 0, 0);
+    CSIGData& p1 = d->signal(1, 0, 0);
+    CSIGData& p2 = d->signal(1, 0, 1);
+    // P1 and P2 share bit 0: both overlapped.
+    EXPECT_EQ(OutlineColour(p1), kRgbOverlapped);
+    EXPECT_EQ(OutlineColour(speed), kRgbSignal);
+
+    // A node: every signal it receives goes to state 4, routes only into it.
+    l.SetState(d->node(0), kStateSelected);
+    EXPECT_EQ(OutlineColour(d->node(0)), kRgbSelected);
+    EXPECT_EQ(p1.m_nState, kStateReceived);
+    EXPECT_EQ(d->signal(0, 0, 1).m_nState, kStateReceived);  // Mot: B and A
+    EXPECT_EQ(speed.m_nState, kStateNormal);
+    EXPECT_EQ(OutlineColour(p1), kRgbOverlapped);
+    EXPECT_EQ(RouteColour(p1), kRgbOfMessage);
+    std::vector<CRoute> routes;
+    l.BuildRoutes(d->signal(0, 0, 1), routes);
+    const CNODEData* highlight = l.HighlightNode(d->signal(0, 0, 1));
+    EXPECT_EQ(highlight, &d->node(0));
+    EXPECT_TRUE(RouteShown(d->signal(0, 0, 1), routes[0], highlight));   // into A
+    EXPECT_FALSE(RouteShown(d->signal(0, 0, 1), routes[1], highlight));  // into B
+    // Reset touches only what the selection changed.
+    l.ResetDisplayStates(db);
+    const auto changed = l.Changed();
+    EXPECT_EQ(changed.size(), 4u);  // node A, P1, P2, Mot
+    EXPECT_EQ(d->node(0).m_nState, kStateNormal);
+    EXPECT_EQ(p2.m_nState, kStateNormal);
+    EXPECT_EQ(l.HighlightNode(p2), nullptr);
+    EXPECT_TRUE(l.MarkedElements().empty());
+
+    // A message: its signals go to state 2, drawn in their normal colours.
+    l.SetState(d->message(0, 0), kStateSelected);
+    EXPECT_EQ(speed.m_nState, kStateOfMessage);
+    EXPECT_EQ(OutlineColour(speed), kRgbSignal);
+    EXPECT_EQ(RouteColour(speed), kRgbSelected);
+    l.ResetDisplayStates(db);
+    // A signal: red outline and routes.
+    l.SetState(speed, kStateSelected);
+    EXPECT_EQ(OutlineColour(speed), kRgbSelected);
+    EXPECT_EQ(RouteColour(speed), kRgbSelected);
+
+    struct ColourCase {
+        int state;
+        Rgb outline;
+    };
+    for (const ColourCase c : {ColourCase{0, kRgbDimmed},
+                               {1, kRgbBlack},
+                               {2, kRgbOfMessage},
+                               {3, kRgbSelected},
+                               {4, kRgbReceived},
+                               {7, kRgbBlack}}) {
+        d->node(1).m_nState = c.state;
+        EXPECT_EQ(OutlineColour(d->node(1)), c.outline) << c.state;
+    }
+}
+
+TEST(DiagramLayout, RelayoutKeepsDisplayStates) {
+    auto d = LayOut(SmallDbc());
+    d->layout.SetState(d->message(0, 0), kStateSelected);
+    d->layout.ForgetElements();
+    d->layout.RunLayoutPass(d->db());
+    EXPECT_EQ(d->signal(0, 0, 0).m_nState, kStateOfMessage);
+    d->layout.ResetDisplayStates(d->db());
+    EXPECT_EQ(d->signal(0, 0, 0).m_nState, kStateNormal);
+    EXPECT_EQ(d->message(0, 0).m_nState, kStateNormal);
+}
+
+TEST(DiagramLayout, Captions) {
+    auto d = LayOut(SmallDbc());
+    EXPECT_EQ(CDiagramLayout::FormatCaption(d->message(0, 0)), "0x1a3  Engine");
+    EXPECT_EQ(CDiagramLayout::FormatCaption(d->message(0, 1)), "0  Zero");
+    EXPECT_EQ(CDiagramLayout::FormatLabel(d->signal(0, 0, 0)), "Speed(16:16)");
+    EXPECT_EQ(CDiagramLayout::LabelLength(d->signal(0, 0, 0)), 12);
+}
+
+}  // namespace
+}  // namespace kestrel
