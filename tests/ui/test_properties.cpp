@@ -353,6 +353,19 @@ TEST_F(PropertiesTest, AValueCommittedJustBeforeAnotherSelectionGoesToItsOwnSign
     EXPECT_EQ(Grid()->Value(CPropertiesWnd::kOffset), QStringLiteral("0.000000"));
 }
 
+TEST_F(PropertiesTest, TheDiagramFollowsACommittedStartBitAndItsUndo) {
+    CKestrel2Doc* doc = OpenCopy(QStringLiteral("good.dbc"));
+    ASSERT_NE(doc, nullptr);
+    kestrel::CSIGData* temperature = Message(doc, "EngineData")->FindSignal("Temperature");
+    doc->SelectElement(temperature->m_nKey);
+    const kestrel::CLRect before = doc->m_diagram.SignalBox(*temperature);
+    Commit(CPropertiesWnd::kStartBit, QStringLiteral("40"));
+    const kestrel::CLRect after = doc->m_diagram.SignalBox(*temperature);
+    EXPECT_GT(after.left, before.left);  // three bytes further right
+    doc->UndoStack()->undo();
+    EXPECT_EQ(doc->m_diagram.SignalBox(*temperature), before);
+}
+
 TEST_F(PropertiesTest, RefusedValuesChangeNothing) {
     CKestrel2Doc* doc = OpenCopy(QStringLiteral("good.dbc"));
     ASSERT_NE(doc, nullptr);
