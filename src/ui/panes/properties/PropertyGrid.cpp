@@ -362,13 +362,25 @@ void CPropertyGrid::Rebuild() {
     m_pView->expandAll();
     m_pView->header()->setSectionResizeMode(0, QHeaderView::Interactive);
     m_pView->header()->setStretchLastSection(true);
-    m_pView->setColumnWidth(0, m_pView->viewport()->width() / 2);
+    FitNameColumn();
+}
+
+void CPropertyGrid::FitNameColumn() {
+    // Names shown whole where the width allows, values keep at least 40 %.
+    int widest = 0;
+    for (const CGroup& group : m_groups) {
+        for (const CPropertyRow& row : group.m_rows) {
+            widest = std::max(widest, m_pView->fontMetrics().horizontalAdvance(row.m_strName));
+        }
+    }
+    const int wanted = widest + m_pView->indentation() + 12;
+    const int width = m_pView->viewport()->width();
+    m_pView->setColumnWidth(0, std::max(60, std::min(wanted, width * 3 / 5)));
 }
 
 void CPropertyGrid::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // Names and values share the width.
-    m_pView->setColumnWidth(0, std::max(60, m_pView->viewport()->width() / 2));
+    FitNameColumn();
 }
 
 void CPropertyGrid::ShowDescription(const QModelIndex& current) {

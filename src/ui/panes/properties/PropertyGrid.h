@@ -94,6 +94,7 @@ class CPropertyGrid : public QWidget {
     void RefreshRow(const CPropertyRow& row);
     QStandardItem* ValueItem(int id) const;
     void ShowDescription(const QModelIndex& current);
+    void FitNameColumn();
 
     std::vector<CGroup> m_groups;
     QStandardItemModel* m_pModel = nullptr;
