@@ -51,6 +51,43 @@ class CRemoveLastSignal : public CEditCommand {
     std::unique_ptr<kestrel::CSIGData> m_pSignal;
 };
 
+// Removes a message's first signal; the others move up a number (and key).
+class CRemoveFirstSignal : public CEditCommand {
+  public:
+    CRemoveFirstSignal(CKestrel2Doc* doc, uint32_t messageKey)
+        : CEditCommand(doc, QStringLiteral("Delete Signal")), m_nKey(messageKey) {
+        SetStructural();
+    }
+
+  protected:
+    kestrel::CMSGData* Message() {
+        return static_cast<kestrel::CMSGData*>(Document()->m_database.FindByKey(m_nKey));
+    }
+    void Redo(CEditScope& scope) override {
+        kestrel::CMSGData* message = Message();
+        m_pSignal = std::move(message->m_arrSignals.front());
+        message->m_arrSignals.erase(message->m_arrSignals.begin());
+        for (auto& signal : message->m_arrSignals) {
+            Document()->m_database.ShiftKeyIndex(signal.get(), kestrel::kKindSignal, -1);
+        }
+        scope.SignalsMoved(message);
+        scope.SignalsRenamed(message);
+    }
+    void Undo(CEditScope& scope) override {
+        kestrel::CMSGData* message = Message();
+        for (auto& signal : message->m_arrSignals) {
+            Document()->m_database.ShiftKeyIndex(signal.get(), kestrel::kKindSignal, +1);
+        }
+        message->m_arrSignals.insert(message->m_arrSignals.begin(), std::move(m_pSignal));
+        scope.SignalsMoved(message);
+        scope.SignalsRenamed(message);
+    }
+
+  private:
+    uint32_t m_nKey;
+    std::unique_ptr<kestrel::CSIGData> m_pSignal;
+};
+
 class SearchTest : public AppTest {
   protected:
     CSearchView* Pane() const {
@@ -220,6 +257,26 @@ TEST_F(SearchTest, ARowOfARemovedElementGoesAndComesBackWithTheNextSearch) {
     EXPECT_EQ(Pane()->FindRowByKey(engineData), 1);
     doc->UndoStack()->undo();
     EXPECT_EQ(Search(QStringLiteral("e")).size(), 8);
+}
+
+TEST_F(SearchTest, RowsFollowTheirElementsWhenOthersAreRenumbered) {
+    Start({DataFile("good.dbc")});
+    CKestrel2Doc* doc = m_pApp->Documents().front();
+    kestrel::CMSGData* engine = doc->m_database.m_arrNodes[0]->m_arrMessages[0].get();
+    kestrel::CSIGData* temperature = engine->FindSignal("Temperature");
+    Frame()->PaneDock(CMainFrame::kSearchPane)->raise();
+    EXPECT_EQ(Search(QStringLiteral("e")).size(), 8);
+    ASSERT_TRUE(doc->PushEdit(std::make_unique<CRemoveFirstSignal>(doc, engine->m_nKey)));
+    // Speed is gone; Temperature is now signal 1 and its row carries that key.
+    EXPECT_EQ(Rows(), (QStringList{"0 Engine NODE", "1 EngineData MSG", "2 Temperature SIG",
+                                   "3 Brakes NODE", "4 BrakeData MSG", "5 Pressure SIG",
+                                   "6 Vector__XXX NODE"}));
+    EXPECT_EQ(Pane()->FindRowByKey(temperature->m_nKey), 2);
+    QSignalSpy selections(doc, &CKestrel2Doc::SelectionChanged);
+    ClickRow(2);
+    ASSERT_EQ(selections.count(), 1);
+    EXPECT_EQ(selections.front().front().toUInt(), temperature->m_nKey);
+    EXPECT_EQ(doc->m_database.FindByKey(temperature->m_nKey), temperature);
 }
 
 }  // namespace

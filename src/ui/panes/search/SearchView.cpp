@@ -9,6 +9,7 @@
 #include <QResizeEvent>
 #include <QTableView>
 #include <algorithm>
+#include <unordered_map>
 
 #include "app/Kestrel2App.h"
 #include "app/MainFrame.h"
@@ -38,19 +39,6 @@ QString KindText(int kind) {
             return QStringLiteral("SIG");
         default:
             return {};
-    }
-}
-
-const std::string* NameOf(kestrel::CDBCElementBase* element) {
-    switch (element->GetKind()) {
-        case kestrel::kKindNode:
-            return &static_cast<kestrel::CNODEData*>(element)->m_szName;
-        case kestrel::kKindMessage:
-            return &static_cast<kestrel::CMSGData*>(element)->m_szName;
-        case kestrel::kKindSignal:
-            return &static_cast<kestrel::CSIGData*>(element)->m_szName;
-        default:
-            return nullptr;
     }
 }
 
@@ -264,8 +252,10 @@ void CSearchView::OnSearch() {
         connect(doc, &QObject::destroyed, this, &CSearchView::ForgetResults);
         connect(doc, &CKestrel2Doc::DatabaseChanged, this,
                 [this](EDatabaseChange change, uint32_t) {
-                    if (change == EDatabaseChange::kStructureChanged) {
-                        DropStaleRows();
+                    if (change == EDatabaseChange::kStructureAboutToChange) {
+                        NoteRowElements();
+                    } else if (change == EDatabaseChange::kStructureChanged) {
+                        FollowRowElements();
                     }
                 });
         m_pModel->SetHits(std::move(hits));
@@ -289,32 +279,56 @@ int CSearchView::FindRowByKey(uint32_t key) const {
     return it == hits.end() ? -1 : static_cast<int>(it - hits.begin());
 }
 
-void CSearchView::OnKeyChanged(CKestrel2Doc* doc, uint32_t oldKey, uint32_t newKey) {
-    if (doc != m_pResultDoc) {
-        return;
-    }
-    // Keys move one element at a time; rows follow the first row still on the old key.
-    const int row = FindRowByKey(oldKey);
-    if (row >= 0) {
-        m_pModel->SetKey(row, newKey);
-    }
-}
-
-void CSearchView::DropStaleRows() {
+void CSearchView::NoteRowElements() {
+    m_rowElements.clear();
     if (!m_pResultDoc) {
         return;
     }
     kestrel::CDBCFileOperate& db = m_pResultDoc->m_database;
+    m_rowElements.reserve(m_pModel->Hits().size());
+    for (const kestrel::CNameHit& hit : m_pModel->Hits()) {
+        m_rowElements.push_back(hit.m_nKey != 0 ? db.FindByKey(hit.m_nKey) : nullptr);
+    }
+}
+
+void CSearchView::FollowRowElements() {
     const auto& hits = m_pModel->Hits();
-    for (int row = static_cast<int>(hits.size()) - 1; row >= 0; --row) {
-        const kestrel::CNameHit& hit = hits[static_cast<size_t>(row)];
-        kestrel::CDBCElementBase* element = hit.m_nKey != 0 ? db.FindByKey(hit.m_nKey) : nullptr;
-        const std::string* name =
-            element != nullptr && element->GetKind() == hit.m_nKind ? NameOf(element) : nullptr;
-        if (name == nullptr || *name != hit.m_strName) {
-            m_pModel->RemoveRow(row);
+    if (!m_pResultDoc || m_rowElements.size() != hits.size()) {
+        m_rowElements.clear();
+        return;
+    }
+    // The elements' keys after the change, found by walking the tree once.
+    std::unordered_map<const kestrel::CDBCElementBase*, uint32_t> keys;
+    for (const kestrel::CDBCElementBase* element : m_rowElements) {
+        if (element != nullptr) {
+            keys.emplace(element, 0);
         }
     }
+    auto note = [&keys](const kestrel::CDBCElementBase& element) {
+        if (auto it = keys.find(&element); it != keys.end()) {
+            it->second = element.m_nKey;
+        }
+    };
+    for (const auto& node : m_pResultDoc->m_database.m_arrNodes) {
+        note(*node);
+        for (const auto& message : node->m_arrMessages) {
+            note(*message);
+            for (const auto& signal : message->m_arrSignals) {
+                note(*signal);
+            }
+        }
+    }
+    // Rows of elements still in the tree take their new keys; the rest go.
+    for (int row = static_cast<int>(hits.size()) - 1; row >= 0; --row) {
+        const kestrel::CDBCElementBase* element = m_rowElements[static_cast<size_t>(row)];
+        const auto it = element != nullptr ? keys.find(element) : keys.end();
+        if (it == keys.end() || it->second == 0) {
+            m_pModel->RemoveRow(row);
+        } else {
+            m_pModel->SetKey(row, it->second);
+        }
+    }
+    m_rowElements.clear();
 }
 
 void CSearchView::OnClick(const QModelIndex& index) {

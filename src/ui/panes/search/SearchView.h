@@ -14,6 +14,10 @@
 #include "document/DocumentPane.h"
 #include "model/NameSearch.h"
 
+namespace kestrel {
+class CDBCElementBase;
+}
+
 class QComboBox;
 class QTableView;
 
@@ -70,7 +74,6 @@ class CSearchView : public QWidget, public IDocumentPane {
 
     void BindDocument(CKestrel2Doc* doc) override { m_pDocument = doc; }
     CKestrel2Doc* BoundDocument() const override { return m_pDocument; }
-    void OnKeyChanged(CKestrel2Doc* doc, uint32_t oldKey, uint32_t newKey) override;
 
     // Runs the search with the combo box's text on the active document.
     void OnSearch();
@@ -90,13 +93,16 @@ class CSearchView : public QWidget, public IDocumentPane {
   private:
     void OnClick(const QModelIndex& index);
     void OnDoubleClick(const QModelIndex& index);
-    // After the result document's tree changed: rows of elements that are
-    // gone go too.
-    void DropStaleRows();
+    // Around a change of the result document's tree: each row's element is
+    // noted before, and afterwards the row takes that element's new key, or
+    // goes when the element is gone.
+    void NoteRowElements();
+    void FollowRowElements();
     void ForgetResults();
 
     CKestrel2Doc* m_pDocument = nullptr;
     QPointer<CKestrel2Doc> m_pResultDoc;
+    std::vector<const kestrel::CDBCElementBase*> m_rowElements;  // during a tree change
     QComboBox* m_pCombo = nullptr;
     CSearchToolBar* m_pToolBar = nullptr;
     QTableView* m_pList = nullptr;
