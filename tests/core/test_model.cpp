@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "TestSupport.h"
@@ -59,7 +60,12 @@ TEST(Keys, EmptyDatabaseLayout) {
 TEST(Keys, RekeyAllTellsEveryChange) {
     struct Recorder : IKeyObserver {
         std::vector<std::pair<uint32_t, uint32_t>> changes;
-        void OnKeyChanged(uint32_t o, uint32_t n) override { changes.push_back({o, n}); }
+        int calls = 0;
+        void OnKeysChanged(const CKeyMap& map) override {
+            ++calls;
+            changes.assign(map.begin(), map.end());
+            std::sort(changes.begin(), changes.end());
+        }
     } recorder;
     auto loaded = test::LoadText(
         test::Lines({"BU_: A", "BO_ 1 M: 8 A", " SG_ S : 0|1@1+ (1,0) [0|1] \"\" A"}));
@@ -75,6 +81,7 @@ TEST(Keys, RekeyAllTellsEveryChange) {
                                                           {0x30000000u, 0x14000000u},
                                                           {0x30000001u, 0x14000001u},
                                                           {0x40000000u, 0x20000000u}}));
+    EXPECT_EQ(recorder.calls, 1);
     EXPECT_EQ(db.m_keyLayout, wider);
     EXPECT_EQ(db.FindByKey(0x14000001u)->GetKind(), kKindSignal);
 }

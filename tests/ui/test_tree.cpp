@@ -133,7 +133,7 @@ TEST_F(TreeTest, SelectionMadeElsewhereMovesTheTreeHighlight) {
     EXPECT_EQ(Tree()->Tree()->currentIndex(), Tree()->FindItemByKey(pressure->m_nKey));
 }
 
-TEST_F(TreeTest, ExplorerMenuEnablesByKindOnceACommandIsConnected) {
+TEST_F(TreeTest, ExplorerMenuEnablesByKind) {
     Open({DataFile("detail.dbc")});
     CNodeListView* view = Tree();
     CViewTree* tree = view->Tree();
@@ -150,15 +150,7 @@ TEST_F(TreeTest, ExplorerMenuEnablesByKindOnceACommandIsConnected) {
     }
     EXPECT_EQ(view->MenuAction(ID_EDIT_ELEMENT)->text(), QStringLiteral("Edit...."));
 
-    // Nothing is connected yet: every command is greyed.
-    rightClick(kestrel::kBusKey);
-    EXPECT_EQ(view->MenuKind(), kestrel::kKindBus);
-    for (int id : ids) {
-        EXPECT_FALSE(view->MenuAction(id)->isEnabled()) << id;
-    }
-    for (int id : ids) {
-        view->MarkCommandConnected(id);
-    }
+    // The frame connects the editing commands; cut, copy and paste stay greyed.
     struct Case {
         uint32_t key;
         int kind;

@@ -95,43 +95,97 @@ void CDBCFileOperate::AssignKeys() {
     }
 }
 
-void CDBCFileOperate::NotifyKey(uint32_t oldKey, uint32_t newKey) {
-    if (m_pKeyObserver) m_pKeyObserver->OnKeyChanged(oldKey, newKey);
+void CDBCFileOperate::NotifyKeys(const CKeyMap& oldToNew) {
+    if (m_pKeyObserver && !oldToNew.empty()) m_pKeyObserver->OnKeysChanged(oldToNew);
+}
+
+namespace {
+
+// Visits every element below the bus: each node, then its messages, each
+// followed by its signals.
+template <typename Visit>
+void ForEachElement(std::vector<std::unique_ptr<CNODEData>>& nodes, Visit visit) {
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        CNODEData& node = *nodes[i];
+        visit(node, static_cast<int>(i + 1), 0, 0);
+        for (size_t j = 0; j < node.m_arrMessages.size(); ++j) {
+            CMSGData& message = *node.m_arrMessages[j];
+            visit(message, static_cast<int>(i + 1), static_cast<int>(j + 1), 0);
+            for (size_t k = 0; k < message.m_arrSignals.size(); ++k) {
+                visit(*message.m_arrSignals[k], static_cast<int>(i + 1), static_cast<int>(j + 1),
+                      static_cast<int>(k + 1));
+            }
+        }
+    }
+}
+
+template <typename Visit>
+void ForEachBelow(CDBCElementBase& element, Visit visit) {
+    visit(element);
+    if (element.GetKind() == kKindNode) {
+        for (auto& message : static_cast<CNODEData&>(element).m_arrMessages) {
+            ForEachBelow(*message, visit);
+        }
+    } else if (element.GetKind() == kKindMessage) {
+        for (auto& signal : static_cast<CMSGData&>(element).m_arrSignals) visit(*signal);
+    }
+}
+
+}  // namespace
+
+void CDBCFileOperate::RenumberKeys(const CKeyLayout& newLayout,
+                                   const std::vector<CDBCElementBase*>& removed) {
+    CKeyMap changes;
+    for (CDBCElementBase* root : removed) {
+        ForEachBelow(*root, [&](CDBCElementBase& element) {
+            if (element.m_nKey != 0) changes[element.m_nKey] = 0;
+            element.m_nOldKey = element.m_nKey;
+            element.m_nKey = 0;
+        });
+    }
+    ForEachElement(m_arrNodes, [&](CDBCElementBase& element, int node, int message, int signal) {
+        const uint32_t key = PackKey(node, message, signal, newLayout);
+        element.m_nOldKey = element.m_nKey;
+        if (key != element.m_nKey) {
+            // An element put back by an undo comes with key 0: nothing held it.
+            if (element.m_nKey != 0) changes[element.m_nKey] = key;
+            element.m_nKey = key;
+        }
+    });
+    if (!(m_keyLayout == newLayout)) {
+        m_oldKeyLayout = m_keyLayout;
+        m_keyLayout = newLayout;
+    }
+    NotifyKeys(changes);
 }
 
 void CDBCFileOperate::RekeyAll(const CKeyLayout& newLayout) {
-    auto rekey = [&](CDBCElementBase& element) {
+    CKeyMap changes;
+    ForEachElement(m_arrNodes, [&](CDBCElementBase& element, int, int, int) {
         const CDecodedKey d = DecodeKey(element.m_nKey);
         element.m_nOldKey = element.m_nKey;
         element.m_nKey = PackKey(d.m_nNode, d.m_nMessage, d.m_nSignal, newLayout);
-        NotifyKey(element.m_nOldKey, element.m_nKey);
-    };
-    for (auto& node : m_arrNodes) {
-        rekey(*node);
-        for (auto& message : node->m_arrMessages) {
-            rekey(*message);
-            for (auto& signal : message->m_arrSignals) rekey(*signal);
-        }
-    }
+        if (element.m_nKey != element.m_nOldKey) changes[element.m_nOldKey] = element.m_nKey;
+    });
     m_oldKeyLayout = m_keyLayout;
     m_keyLayout = newLayout;
+    NotifyKeys(changes);
 }
 
 void CDBCFileOperate::ShiftKeyIndex(CDBCElementBase* element, int which, int delta) {
     if (!element) return;
-    const CDecodedKey d = DecodeKey(element->m_nKey);
-    int node = d.m_nNode, message = d.m_nMessage, signal = d.m_nSignal;
-    if (which == kKindNode) node += delta;
-    if (which == kKindMessage) message += delta;
-    if (which == kKindSignal) signal += delta;
-    element->m_nOldKey = element->m_nKey;
-    element->m_nKey = PackKey(node, message, signal, m_keyLayout);
-    NotifyKey(element->m_nOldKey, element->m_nKey);
-    if (auto* n = dynamic_cast<CNODEData*>(element)) {
-        for (auto& m : n->m_arrMessages) ShiftKeyIndex(m.get(), which, delta);
-    } else if (auto* m = dynamic_cast<CMSGData*>(element)) {
-        for (auto& s : m->m_arrSignals) ShiftKeyIndex(s.get(), which, delta);
-    }
+    CKeyMap changes;
+    ForEachBelow(*element, [&](CDBCElementBase& e) {
+        const CDecodedKey d = DecodeKey(e.m_nKey);
+        int node = d.m_nNode, message = d.m_nMessage, signal = d.m_nSignal;
+        if (which == kKindNode) node += delta;
+        if (which == kKindMessage) message += delta;
+        if (which == kKindSignal) signal += delta;
+        e.m_nOldKey = e.m_nKey;
+        e.m_nKey = PackKey(node, message, signal, m_keyLayout);
+        if (e.m_nKey != e.m_nOldKey) changes[e.m_nOldKey] = e.m_nKey;
+    });
+    NotifyKeys(changes);
 }
 
 CDecodedKey CDBCFileOperate::DecodeKey(uint32_t key) const {

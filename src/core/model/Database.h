@@ -43,12 +43,24 @@ struct CDecodedKey {
     int m_nSignal = 0;
 };
 
-// Told whenever an element's key changes, so that items carrying keys follow.
+// Old key -> new key of every element a renumbering changed; an element taken
+// out of the tree maps to 0.
+using CKeyMap = std::unordered_map<uint32_t, uint32_t>;
+
+// Told once per renumbering, with every change at once, so that whatever
+// holds keys maps each of them through one lookup (a key told one change at a
+// time could be taken for another element's new key).
 class IKeyObserver {
   public:
     virtual ~IKeyObserver() = default;
-    virtual void OnKeyChanged(uint32_t oldKey, uint32_t newKey) = 0;
+    virtual void OnKeysChanged(const CKeyMap& oldToNew) = 0;
 };
+
+// The key a holder of oldKey holds after a renumbering told as oldToNew.
+inline uint32_t MapKey(const CKeyMap& oldToNew, uint32_t oldKey) {
+    const auto it = oldToNew.find(oldKey);
+    return it == oldToNew.end() ? oldKey : it->second;
+}
 
 // Told while reading how far the text has been read; the bytes before that
 // offset are not looked at again.
@@ -80,8 +92,19 @@ class CDBCFileOperate {
 
     // Keys.
     static CKeyLayout ComputeKeyLayout(int nodeCount, int maxMessages);
+    // Gives every element the key of its place under m_keyLayout, telling
+    // nobody (after a load).
     void AssignKeys();
+    // Installs newLayout and gives every element the key of its place under
+    // it. Every new key is computed before any is told: the key observer hears
+    // of all changes once, with removed (elements just taken out of the tree,
+    // with everything below them) mapped to 0; their keys become 0.
+    void RenumberKeys(const CKeyLayout& newLayout,
+                      const std::vector<CDBCElementBase*>& removed = {});
+    // Re-packs every key for newLayout (numbers kept), telling the observer once.
     void RekeyAll(const CKeyLayout& newLayout);
+    // Moves the number of field `which` (a kind) of element and everything
+    // below it by delta, telling the observer once.
     void ShiftKeyIndex(CDBCElementBase* element, int which, int delta);
     CDecodedKey DecodeKey(uint32_t key) const;
     CDBCElementBase* FindByKey(uint32_t key);
@@ -138,7 +161,7 @@ class CDBCFileOperate {
   private:
     void IndexNode(int index);
     void IndexMessage(CMSGData* message, int nodeIndex);
-    void NotifyKey(uint32_t oldKey, uint32_t newKey);
+    void NotifyKeys(const CKeyMap& oldToNew);
 
     using NameIndex = CTextMap<int>;
     // name -> first node index; id -> first message (node order, then message order)

@@ -34,6 +34,7 @@
 #include "panes/detail/OutputWnd.h"
 #include "panes/properties/PropertiesWnd.h"
 #include "panes/search/SearchView.h"
+#include "panes/tree/ExplorerCommands.h"
 #include "panes/tree/NodeListView.h"
 #include "platform/LockKeys.h"
 #include "platform/Settings.h"
@@ -1001,6 +1002,7 @@ void CMainFrame::CreateDockingWindows() {
         m_panes[i] = placeholder;
     }
     auto* nodeTree = new CNodeListView(m_docks[kNodeTreePane]);
+    ConnectExplorerCommands(nodeTree);
     SetPane(kNodeTreePane, nodeTree, nodeTree);
     auto* detail = new COutputWnd(m_docks[kDetailPane]);
     SetPane(kDetailPane, detail, detail);
@@ -1080,10 +1082,10 @@ void CMainFrame::NotifyDatabaseChanged(CKestrel2Doc* doc, EDatabaseChange change
     }
 }
 
-void CMainFrame::OnKeyChanged(CKestrel2Doc* doc, uint32_t oldKey, uint32_t newKey) {
+void CMainFrame::OnKeysChanged(CKestrel2Doc* doc, const kestrel::CKeyMap& oldToNew) {
     for (IDocumentPane* pane : m_panes) {
         if (pane != nullptr && pane->BoundDocument() == doc) {
-            pane->OnKeyChanged(doc, oldKey, newKey);
+            pane->OnKeysChanged(doc, oldToNew);
         }
     }
 }

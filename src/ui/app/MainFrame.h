@@ -84,7 +84,8 @@ class CMainFrame : public QMainWindow {
     void ReleaseDocument(CKestrel2Doc* doc);
     // doc was loaded from a file: the panes catch up.
     void OnDocumentLoaded(CKestrel2Doc* doc);
-    void OnKeyChanged(CKestrel2Doc* doc, uint32_t oldKey, uint32_t newKey);
+    // doc's elements were renumbered: every pane bound to doc maps the keys it holds.
+    void OnKeysChanged(CKestrel2Doc* doc, const kestrel::CKeyMap& oldToNew);
     // doc's selection step: every pane bound to doc but sender shows key.
     void NotifySelection(CKestrel2Doc* doc, uint32_t key, const IDocumentPane* sender);
     // An edit changed doc's database: every pane bound to doc follows.

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <cstdint>
 
+#include "model/Database.h"
+
 namespace kestrel::ui {
 
 class CKestrel2Doc;
@@ -32,11 +34,11 @@ class IDocumentPane {
     virtual CKestrel2Doc* BoundDocument() const = 0;
     // doc has just been loaded from a file (its elements have their keys).
     virtual void OnDocumentLoaded(CKestrel2Doc* doc) { (void)doc; }
-    // An element of doc's database was renumbered; items keyed oldKey follow.
-    virtual void OnKeyChanged(CKestrel2Doc* doc, uint32_t oldKey, uint32_t newKey) {
+    // Elements of doc's database were renumbered: every key the pane holds
+    // becomes kestrel::MapKey(oldToNew, key) (0 for an element taken out).
+    virtual void OnKeysChanged(CKestrel2Doc* doc, const kestrel::CKeyMap& oldToNew) {
         (void)doc;
-        (void)oldKey;
-        (void)newKey;
+        (void)oldToNew;
     }
     // The element of key in doc's database was selected (through the
     // document's selection step, CKestrel2Doc::SelectElement); 0 selects

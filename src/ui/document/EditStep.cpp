@@ -5,6 +5,7 @@
 #include "document/DocumentCore.h"
 #include "document/Kestrel2Doc.h"
 #include "model/Database.h"
+#include "model/Editing.h"
 #include "model/Element.h"
 
 namespace kestrel::ui {
@@ -27,12 +28,11 @@ void RunLayoutPass(CKestrel2Doc* doc) {
 
 }  // namespace
 
-void RemarkOverlaps(kestrel::CMSGData& message) {
-    for (auto& signal : message.m_arrSignals) {
-        signal->m_bOverlapped = 0;
-    }
-    message.SortSignals();
-    message.MarkOverlaps();
+void CEditScope::Renumber(const kestrel::CKeyLayout& layout,
+                          std::vector<kestrel::CDBCElementBase*> removed) {
+    m_bRenumber = true;
+    m_renumberLayout = layout;
+    m_removed.insert(m_removed.end(), removed.begin(), removed.end());
 }
 
 void CEditScope::ElementChanged(const kestrel::CDBCElementBase* element) {
@@ -64,14 +64,13 @@ void CEditScope::Settle() {
         message->InvalidateSignalIndex();
     }
     if (m_bRenumber) {
-        const kestrel::CKeyLayout layout = kestrel::CDBCFileOperate::ComputeKeyLayout(
-            static_cast<int>(db.m_arrNodes.size()), db.CountMaxMessages());
-        db.m_oldKeyLayout = db.m_keyLayout;
-        db.m_keyLayout = layout;
-        db.AssignKeys();
+        db.RenumberKeys(m_renumberLayout, m_removed);
     }
     for (kestrel::CMSGData* message : m_movedMessages) {
-        RemarkOverlaps(*message);
+        kestrel::RemarkOverlaps(*message);
+    }
+    if (m_pSelectElement != nullptr) {
+        m_nSelectKey = m_pSelectElement->m_nKey;
     }
     if (m_bLayout) {
         RunLayoutPass(m_pDoc);

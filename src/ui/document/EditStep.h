@@ -17,8 +17,9 @@
 // 2. A command that adds, removes, moves or renumbers elements calls
 //    SetStructural() in its constructor. The step then tells
 //    kStructureAboutToChange before Redo/Undo and kStructureChanged after, so
-//    the panes drop and rebuild their pointers into the tree. Renumbering is
-//    the command's own work (ShiftKeyIndex, or scope.RenumberAll()).
+//    the panes drop and rebuild their pointers into the tree. Such a command
+//    says which key layout to number the tree with (scope.Renumber), and
+//    restores the layout it found on undo.
 // 3. Override Check() to refuse a change: return the text of the box to show
 //    (the reader's text for what the reader would refuse). PushEdit shows it
 //    and drops the command; nothing changes. Override IsNoOp() to drop a
@@ -36,11 +37,16 @@
 //                                  node or message lists changed
 //                                  (RebuildIndexes)
 //      scope.LayoutChanged()       anything the diagram places changed
-//      scope.RenumberAll()         recompute the key layout and every key
+//      scope.Renumber(layout, removed)
+//                                  give every element the key of its place
+//                                  under layout; removed are the elements
+//                                  just taken out (their keys go to 0). Every
+//                                  pane hears of all key changes at once.
 //      scope.Select(key)           element to select once the panes are told
-//                                  (the selection step, every pane follows);
+//      scope.Select(element)       (the selection step, every pane follows);
 //                                  a structural change also names it in
-//                                  kStructureChanged
+//                                  kStructureChanged. An element is resolved
+//                                  to its key after renumbering.
 //    Undo must leave the database exactly as it was before Redo, keys and
 //    element order included; a save after Undo writes the same bytes.
 
@@ -50,11 +56,7 @@
 #include <vector>
 
 #include "document/DocumentPane.h"
-
-namespace kestrel {
-class CDBCElementBase;
-class CMSGData;
-}  // namespace kestrel
+#include "model/Database.h"
 
 namespace kestrel::ui {
 
@@ -70,8 +72,10 @@ class CEditScope {
     void SignalsRenamed(kestrel::CMSGData* message);
     void IndexesChanged() { m_bIndexes = true; }
     void LayoutChanged() { m_bLayout = true; }
-    void RenumberAll() { m_bRenumber = true; }
+    void Renumber(const kestrel::CKeyLayout& layout,
+                  std::vector<kestrel::CDBCElementBase*> removed = {});
     void Select(uint32_t key) { m_nSelectKey = key; }
+    void Select(const kestrel::CDBCElementBase* element) { m_pSelectElement = element; }
 
     CKestrel2Doc* Document() const { return m_pDoc; }
 
@@ -87,7 +91,10 @@ class CEditScope {
     bool m_bIndexes = false;
     bool m_bLayout = false;
     bool m_bRenumber = false;
+    kestrel::CKeyLayout m_renumberLayout;
+    std::vector<kestrel::CDBCElementBase*> m_removed;
     uint32_t m_nSelectKey = 0;
+    const kestrel::CDBCElementBase* m_pSelectElement = nullptr;
 };
 
 class CEditCommand : public QUndoCommand {
@@ -116,9 +123,5 @@ class CEditCommand : public QUndoCommand {
     CKestrel2Doc* m_pDoc;
     bool m_bStructural = false;
 };
-
-// Clears the overlap marks of message's signals, sorts them by start bit and
-// marks the overlapping ones again.
-void RemarkOverlaps(kestrel::CMSGData& message);
 
 }  // namespace kestrel::ui

@@ -5,6 +5,7 @@
 #include "document/Kestrel2Doc.h"
 #include "model/Database.h"
 #include "model/EditRules.h"
+#include "model/Editing.h"
 #include "text/CodePage.h"
 
 namespace kestrel::ui {
@@ -47,6 +48,9 @@ CSignalFields CSignalFields::Of(const kestrel::CSIGData& signal) {
     f.m_minimum = signal.m_minimum;
     f.m_maximum = signal.m_maximum;
     f.m_szUnit = signal.m_szUnit;
+    f.m_szComment = signal.m_szComment;
+    f.m_arrReceivers = signal.m_arrReceivers;
+    f.m_szReceivers = signal.m_szReceivers;
     return f;
 }
 
@@ -62,13 +66,18 @@ void CSignalFields::ApplyTo(kestrel::CSIGData& signal) const {
     signal.m_minimum = m_minimum;
     signal.m_maximum = m_maximum;
     signal.m_szUnit = m_szUnit;
+    signal.m_szComment = m_szComment;
+    signal.m_arrReceivers = m_arrReceivers;
+    signal.m_szReceivers = m_szReceivers;
 }
 
 bool CSignalFields::operator==(const CSignalFields& o) const {
     return m_szName == o.m_szName && m_nStartBit == o.m_nStartBit && m_nLength == o.m_nLength &&
            m_nByteOrder == o.m_nByteOrder && m_bSigned == o.m_bSigned &&
            m_nNumberKind == o.m_nNumberKind && m_factor == o.m_factor && m_offset == o.m_offset &&
-           m_minimum == o.m_minimum && m_maximum == o.m_maximum && m_szUnit == o.m_szUnit;
+           m_minimum == o.m_minimum && m_maximum == o.m_maximum && m_szUnit == o.m_szUnit &&
+           m_szComment == o.m_szComment && m_arrReceivers == o.m_arrReceivers &&
+           m_szReceivers == o.m_szReceivers;
 }
 
 CSignalFieldsCommand::CSignalFieldsCommand(CKestrel2Doc* doc, uint32_t signalKey,
@@ -206,45 +215,114 @@ void CMessageFieldsCommand::Store(CEditScope& scope, const CMessageFields& field
 
 // ---------------------------------------------------------------- node
 
-CRenameNodeCommand::CRenameNodeCommand(CKestrel2Doc* doc, uint32_t nodeKey, std::string newName,
+CNodeFields CNodeFields::Of(const kestrel::CNODEData& node) {
+    return CNodeFields{node.m_szName, node.m_szComment};
+}
+
+CNodeFieldsCommand::CNodeFieldsCommand(CKestrel2Doc* doc, uint32_t nodeKey, CNodeFields after,
                                        const QString& text)
-    : CEditCommand(doc, text), m_nKey(nodeKey), m_strAfter(std::move(newName)) {
+    : CEditCommand(doc, text), m_nKey(nodeKey), m_after(std::move(after)) {
     if (const auto* node = Find<kestrel::CNODEData>(doc, nodeKey, kestrel::kKindNode)) {
         m_bFound = true;
-        m_strBefore = node->m_szName;
+        m_before = CNodeFields::Of(*node);
     }
 }
 
-QString CRenameNodeCommand::Check() const {
+QString CNodeFieldsCommand::Check() const {
     const auto* node = Find<kestrel::CNODEData>(Document(), m_nKey, kestrel::kKindNode);
-    if (node == nullptr) {
+    if (node == nullptr || m_after.m_szName == m_before.m_szName) {
         return {};
     }
-    return FromCore(kestrel::NodeRenameRefusal(Document()->m_database, *node, m_strAfter));
+    return FromCore(kestrel::NodeRenameRefusal(Document()->m_database, *node, m_after.m_szName));
 }
 
-bool CRenameNodeCommand::IsNoOp() const {
-    return !m_bFound || m_strBefore == m_strAfter;
+bool CNodeFieldsCommand::IsNoOp() const {
+    return !m_bFound || m_before == m_after;
 }
 
-void CRenameNodeCommand::Redo(CEditScope& scope) {
-    Store(scope, m_strAfter);
+void CNodeFieldsCommand::Redo(CEditScope& scope) {
+    Store(scope, m_after);
 }
 
-void CRenameNodeCommand::Undo(CEditScope& scope) {
-    Store(scope, m_strBefore);
+void CNodeFieldsCommand::Undo(CEditScope& scope) {
+    Store(scope, m_before);
 }
 
-void CRenameNodeCommand::Store(CEditScope& scope, const std::string& name) {
+void CNodeFieldsCommand::Store(CEditScope& scope, const CNodeFields& fields) {
     auto* node = Find<kestrel::CNODEData>(Document(), m_nKey, kestrel::kKindNode);
     if (node == nullptr) {
         return;
     }
-    node->m_szName = name;
-    scope.IndexesChanged();  // nodes are found by name
-    scope.LayoutChanged();
-    // One notice: panes that show a transmitter's name follow its node.
+    const bool renamed = node->m_szName != fields.m_szName;
+    node->m_szName = fields.m_szName;
+    node->m_szComment = fields.m_szComment;
+    if (renamed) {
+        kestrel::RewriteReceiversTexts(Document()->m_database, *node);
+        scope.IndexesChanged();  // nodes are found by name
+        scope.LayoutChanged();
+    }
+    // One notice: panes that show a transmitter's or receiver's name follow
+    // its node.
     scope.ElementChanged(node);
+}
+
+CRenameNodeCommand::CRenameNodeCommand(CKestrel2Doc* doc, uint32_t nodeKey, std::string newName,
+                                       const QString& text)
+    : CNodeFieldsCommand(
+          doc, nodeKey,
+          [&] {
+              const auto* node = Find<kestrel::CNODEData>(doc, nodeKey, kestrel::kKindNode);
+              return CNodeFields{std::move(newName), node != nullptr ? node->m_szComment : ""};
+          }(),
+          text) {}
+
+// ---------------------------------------------------------------- comment
+
+CCommentCommand::CCommentCommand(CKestrel2Doc* doc, uint32_t key, std::string comment,
+                                 const QString& text)
+    : CEditCommand(doc, text), m_nKey(key), m_strAfter(std::move(comment)) {
+    if (const std::string* target = Target()) {
+        m_bFound = true;
+        m_strBefore = *target;
+    }
+}
+
+std::string* CCommentCommand::Target() const {
+    kestrel::CDBCFileOperate& db = Document()->m_database;
+    if (m_nKey == 0 || m_nKey == kestrel::kBusKey) {
+        return &db.m_szNetworkComment;
+    }
+    kestrel::CDBCElementBase* element = db.FindByKey(m_nKey);
+    switch (element != nullptr ? element->GetKind() : kestrel::kKindNone) {
+        case kestrel::kKindNode:
+            return &static_cast<kestrel::CNODEData*>(element)->m_szComment;
+        case kestrel::kKindMessage:
+            return &static_cast<kestrel::CMSGData*>(element)->m_szComment;
+        case kestrel::kKindSignal:
+            return &static_cast<kestrel::CSIGData*>(element)->m_szComment;
+        default:
+            return nullptr;
+    }
+}
+
+bool CCommentCommand::IsNoOp() const {
+    return !m_bFound || m_strBefore == m_strAfter;
+}
+
+void CCommentCommand::Redo(CEditScope& scope) {
+    Store(scope, m_strAfter);
+}
+
+void CCommentCommand::Undo(CEditScope& scope) {
+    Store(scope, m_strBefore);
+}
+
+void CCommentCommand::Store(CEditScope& scope, const std::string& comment) {
+    if (std::string* target = Target()) {
+        *target = comment;
+        scope.ElementChanged(m_nKey == 0 ? &Document()->m_database.m_bus
+                                         : Document()->m_database.FindByKey(m_nKey));
+    }
 }
 
 }  // namespace kestrel::ui

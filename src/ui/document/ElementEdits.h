@@ -1,13 +1,15 @@
 #pragma once
 // Edit-step commands that change the own fields of one element: a signal's
-// name, place, sign, number kind, numbers and unit; a message's name,
-// identifier, size and comment; a node's name. Each one refuses what the
+// name, place, sign, number kind, numbers, unit, receivers and comment; a
+// message's name, identifier, size and comment; a node's name and comment;
+// the comment of any element or of the network. Each one refuses what the
 // reader would refuse and what would not read back from the file, and drops
 // itself when nothing would change.
 
 #include <QString>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "document/EditStep.h"
 #include "model/Element.h"
@@ -24,6 +26,11 @@ struct CSignalFields {
     int m_nNumberKind = 0;
     kestrel::CSigNumber m_factor, m_offset, m_minimum, m_maximum;
     std::string m_szUnit;  // as the model keeps it, with its double quotes
+    std::string m_szComment;
+    // Receiving nodes in node order; the shown receivers text is written
+    // again from their names when they change.
+    std::vector<kestrel::CNODEData*> m_arrReceivers;
+    std::string m_szReceivers;
 
     static CSignalFields Of(const kestrel::CSIGData& signal);
     void ApplyTo(kestrel::CSIGData& signal) const;
@@ -80,12 +87,22 @@ class CMessageFieldsCommand : public CEditCommand {
     CMessageFields m_before, m_after;
 };
 
-// Renames a node; every message it transmits shows the new name. Only the
-// node is announced as changed.
-class CRenameNodeCommand : public CEditCommand {
+// The fields of a node that its field edit writes.
+struct CNodeFields {
+    std::string m_szName;
+    std::string m_szComment;
+
+    static CNodeFields Of(const kestrel::CNODEData& node);
+    bool operator==(const CNodeFields& other) const = default;
+};
+
+// Renames a node and sets its comment; every message it transmits and every
+// signal it receives shows the new name. Only the node is announced as
+// changed.
+class CNodeFieldsCommand : public CEditCommand {
   public:
-    CRenameNodeCommand(CKestrel2Doc* doc, uint32_t nodeKey, std::string newName,
-                       const QString& text = QStringLiteral("Rename Node"));
+    CNodeFieldsCommand(CKestrel2Doc* doc, uint32_t nodeKey, CNodeFields after,
+                       const QString& text = QStringLiteral("Edit Node"));
     QString Check() const override;
     bool IsNoOp() const override;
 
@@ -94,7 +111,35 @@ class CRenameNodeCommand : public CEditCommand {
     void Undo(CEditScope& scope) override;
 
   private:
-    void Store(CEditScope& scope, const std::string& name);
+    void Store(CEditScope& scope, const CNodeFields& fields);
+
+    uint32_t m_nKey;
+    bool m_bFound = false;
+    CNodeFields m_before, m_after;
+};
+
+// Renames a node, keeping its comment.
+class CRenameNodeCommand : public CNodeFieldsCommand {
+  public:
+    CRenameNodeCommand(CKestrel2Doc* doc, uint32_t nodeKey, std::string newName,
+                       const QString& text = QStringLiteral("Rename Node"));
+};
+
+// The comment of the element of key (a node, message or signal), or with
+// kBusKey or 0 the network comment.
+class CCommentCommand : public CEditCommand {
+  public:
+    CCommentCommand(CKestrel2Doc* doc, uint32_t key, std::string comment,
+                    const QString& text = QStringLiteral("Edit Comment"));
+    bool IsNoOp() const override;
+
+  protected:
+    void Redo(CEditScope& scope) override;
+    void Undo(CEditScope& scope) override;
+
+  private:
+    std::string* Target() const;
+    void Store(CEditScope& scope, const std::string& comment);
 
     uint32_t m_nKey;
     bool m_bFound = false;

@@ -181,6 +181,30 @@ bool CKestrel2Doc::PushEdit(std::unique_ptr<CEditCommand> command) {
     return true;
 }
 
+bool CKestrel2Doc::PushEdits(std::vector<std::unique_ptr<CEditCommand>> commands,
+                             const QString& text) {
+    std::erase_if(commands, [](const auto& command) { return !command || command->IsNoOp(); });
+    if (commands.empty()) {
+        return false;
+    }
+    if (commands.size() == 1) {
+        return PushEdit(std::move(commands.front()));
+    }
+    for (const auto& command : commands) {
+        const QString refusal = command->Check();
+        if (!refusal.isEmpty()) {
+            ShowMessageBox(QApplication::activeWindow(), refusal, {}, EBoxIcon::kWarning);
+            return false;
+        }
+    }
+    m_undoStack.beginMacro(text);
+    for (auto& command : commands) {
+        m_undoStack.push(command.release());
+    }
+    m_undoStack.endMacro();
+    return true;
+}
+
 void CKestrel2Doc::NotifyChanged(EDatabaseChange change, uint32_t key) {
     if (change == EDatabaseChange::kStructureAboutToChange) {
         m_nSelectedKey = 0;
@@ -213,12 +237,10 @@ void CKestrel2Doc::RunLayoutPass() {
     emit LayoutChanged();
 }
 
-void CKestrel2Doc::OnKeyChanged(uint32_t oldKey, uint32_t newKey) {
-    if (oldKey == m_nSelectedKey) {
-        m_nSelectedKey = newKey;
-    }
+void CKestrel2Doc::OnKeysChanged(const kestrel::CKeyMap& oldToNew) {
+    m_nSelectedKey = kestrel::MapKey(oldToNew, m_nSelectedKey);
     if (CMainFrame* frame = CKestrel2App::MainFrameOf()) {
-        frame->OnKeyChanged(this, oldKey, newKey);
+        frame->OnKeysChanged(this, oldToNew);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QUndoStack>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "document/BoxMessageSink.h"
 #include "document/DocumentCore.h"
@@ -55,7 +56,7 @@ class CKestrel2Doc : public QObject, public kestrel::IKeyObserver {
     kestrel::ESaveResult LastSaveResult() const { return m_lastSaveResult; }
 
     // Key changes of the database reach the panes through the main frame.
-    void OnKeyChanged(uint32_t oldKey, uint32_t newKey) override;
+    void OnKeysChanged(const kestrel::CKeyMap& oldToNew) override;
 
     // The selection step. Puts the element of key (0: none) in the selected
     // display state, the rest in their normal states, then tells the diagram
@@ -74,6 +75,10 @@ class CKestrel2Doc : public QObject, public kestrel::IKeyObserver {
     // The edit step (see EditStep.h): checks the command, shows its refusal
     // or runs it on the undo stack. Returns true when the change was made.
     bool PushEdit(std::unique_ptr<CEditCommand> command);
+    // Several edits as one step of the undo stack, named text: each is checked
+    // before any runs; a refusal shows its box and nothing changes. Commands
+    // that would change nothing are left out. True when a change was made.
+    bool PushEdits(std::vector<std::unique_ptr<CEditCommand>> commands, const QString& text);
     QUndoStack* UndoStack() { return &m_undoStack; }
     // Changed since it was opened, created or last saved (the undo stack is
     // away from its clean state).

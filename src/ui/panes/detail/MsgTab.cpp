@@ -217,10 +217,8 @@ void CMSGTab::EndRebuild(kestrel::CDBCFileOperate* db) {
     }
 }
 
-void CMSGTab::OnKeyChanged(uint32_t oldKey, uint32_t newKey) {
-    if (m_nShownKey == oldKey) {
-        m_nShownKey = newKey;
-    }
+void CMSGTab::OnKeysChanged(const kestrel::CKeyMap& oldToNew) {
+    m_nShownKey = kestrel::MapKey(oldToNew, m_nShownKey);
 }
 
 void CMSGTab::OnElementChanged(uint32_t key) {

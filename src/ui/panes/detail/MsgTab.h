@@ -66,7 +66,7 @@ class CMSGTab : public CSplitterPage {
     // Structure edits: drop pointers, then fill again showing the same message.
     void BeginRebuild();
     void EndRebuild(kestrel::CDBCFileOperate* db);
-    void OnKeyChanged(uint32_t oldKey, uint32_t newKey);
+    void OnKeysChanged(const kestrel::CKeyMap& oldToNew);
     void OnElementChanged(uint32_t key);
 
     void LayoutColumns(int w, int h);

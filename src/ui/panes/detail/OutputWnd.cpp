@@ -173,12 +173,12 @@ void COutputWnd::OnSelectionChanged(CKestrel2Doc* doc, uint32_t key) {
 
 // ---------------------------------------------------------------- edits
 
-void COutputWnd::OnKeyChanged(CKestrel2Doc* doc, uint32_t oldKey, uint32_t newKey) {
+void COutputWnd::OnKeysChanged(CKestrel2Doc* doc, const kestrel::CKeyMap& oldToNew) {
     if (doc != m_pDocument) {
         return;
     }
-    m_pMsgTab->OnKeyChanged(oldKey, newKey);
-    m_pSigTab->OnKeyChanged(oldKey, newKey);
+    m_pMsgTab->OnKeysChanged(oldToNew);
+    m_pSigTab->OnKeysChanged(oldToNew);
 }
 
 void COutputWnd::OnDatabaseChanged(CKestrel2Doc* doc, EDatabaseChange change, uint32_t key) {

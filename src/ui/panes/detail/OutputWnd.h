@@ -32,7 +32,7 @@ class COutputWnd : public QWidget, public IDocumentPane {
     void BindDocument(CKestrel2Doc* doc) override;
     CKestrel2Doc* BoundDocument() const override { return m_pDocument; }
     void OnDocumentLoaded(CKestrel2Doc* doc) override;
-    void OnKeyChanged(CKestrel2Doc* doc, uint32_t oldKey, uint32_t newKey) override;
+    void OnKeysChanged(CKestrel2Doc* doc, const kestrel::CKeyMap& oldToNew) override;
     void OnSelectionChanged(CKestrel2Doc* doc, uint32_t key) override;
     void OnDatabaseChanged(CKestrel2Doc* doc, EDatabaseChange change, uint32_t key) override;
 

@@ -374,10 +374,8 @@ void CSIGTab::EndRebuild(kestrel::CDBCFileOperate* db) {
     }
 }
 
-void CSIGTab::OnKeyChanged(uint32_t oldKey, uint32_t newKey) {
-    if (m_nShownKey == oldKey) {
-        m_nShownKey = newKey;
-    }
+void CSIGTab::OnKeysChanged(const kestrel::CKeyMap& oldToNew) {
+    m_nShownKey = kestrel::MapKey(oldToNew, m_nShownKey);
 }
 
 void CSIGTab::OnElementChanged(uint32_t key) {

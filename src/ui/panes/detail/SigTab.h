@@ -73,7 +73,7 @@ class CSIGTab : public CSplitterPage {
 
     void BeginRebuild();
     void EndRebuild(kestrel::CDBCFileOperate* db);
-    void OnKeyChanged(uint32_t oldKey, uint32_t newKey);
+    void OnKeysChanged(const kestrel::CKeyMap& oldToNew);
     void OnElementChanged(uint32_t key);
 
     void LayoutColumns(int w, int h);

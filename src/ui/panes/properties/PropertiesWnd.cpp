@@ -329,15 +329,12 @@ kestrel::CMSGData* CPropertiesWnd::ShownMessage() const {
                : nullptr;
 }
 
-void CPropertiesWnd::OnKeyChanged(CKestrel2Doc* doc, uint32_t oldKey, uint32_t newKey) {
+void CPropertiesWnd::OnKeysChanged(CKestrel2Doc* doc, const kestrel::CKeyMap& oldToNew) {
     if (doc != m_pShownDoc) {
         return;
     }
-    if (oldKey == m_nSignalKey && oldKey != 0) {
-        m_nSignalKey = newKey;
-    } else if (oldKey == m_nMessageKey && oldKey != 0) {
-        m_nMessageKey = newKey;
-    }
+    m_nSignalKey = kestrel::MapKey(oldToNew, m_nSignalKey);
+    m_nMessageKey = kestrel::MapKey(oldToNew, m_nMessageKey);
 }
 
 void CPropertiesWnd::OnDatabaseChanged(CKestrel2Doc* doc, EDatabaseChange change, uint32_t key) {

@@ -65,7 +65,7 @@ class CPropertiesWnd : public QWidget, public IDocumentPane {
     void BindDocument(CKestrel2Doc* doc) override;
     CKestrel2Doc* BoundDocument() const override { return m_pDocument; }
     void OnSelectionChanged(CKestrel2Doc* doc, uint32_t key) override;
-    void OnKeyChanged(CKestrel2Doc* doc, uint32_t oldKey, uint32_t newKey) override;
+    void OnKeysChanged(CKestrel2Doc* doc, const kestrel::CKeyMap& oldToNew) override;
     void OnDatabaseChanged(CKestrel2Doc* doc, EDatabaseChange change, uint32_t key) override;
 
     // Fill the signal rows or the message rows (the others stay).

@@ -301,20 +301,17 @@ void CNodeListView::OnSelectionChanged(CKestrel2Doc* doc, uint32_t key) {
     }
 }
 
-void CNodeListView::OnKeyChanged(CKestrel2Doc* doc, uint32_t oldKey, uint32_t newKey) {
+void CNodeListView::OnKeysChanged(CKestrel2Doc* doc, const kestrel::CKeyMap& oldToNew) {
     if (doc != m_pDocument) {
         return;
     }
     // Items take their keys from the elements; only what is kept across a
     // structure edit follows.
     for (uint32_t& key : m_expandedKeys) {
-        if (key == oldKey) {
-            key = newKey;
-        }
+        key = kestrel::MapKey(oldToNew, key);
     }
-    if (m_nCurrentKey == oldKey) {
-        m_nCurrentKey = newKey;
-    }
+    m_expandedKeys.removeAll(0u);
+    m_nCurrentKey = kestrel::MapKey(oldToNew, m_nCurrentKey);
 }
 
 void CNodeListView::OnDatabaseChanged(CKestrel2Doc* doc, EDatabaseChange change, uint32_t key) {

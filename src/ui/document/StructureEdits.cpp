@@ -1,0 +1,265 @@
+#include "document/StructureEdits.h"
+
+#include <algorithm>
+
+#include "document/Kestrel2Doc.h"
+
+namespace kestrel::ui {
+
+namespace {
+
+using kestrel::CDBCElementBase;
+using kestrel::CMSGData;
+using kestrel::CNODEData;
+using kestrel::CSIGData;
+
+QString KindText(int kind) {
+    switch (kind) {
+        case kestrel::kKindNode:
+            return QStringLiteral("Node");
+        case kestrel::kKindMessage:
+            return QStringLiteral("Message");
+        default:
+            return QStringLiteral("Signal");
+    }
+}
+
+// The kind of element each kind is added to.
+int ParentKind(int kind) {
+    switch (kind) {
+        case kestrel::kKindNode:
+            return kestrel::kKindBus;
+        case kestrel::kKindMessage:
+            return kestrel::kKindNode;
+        case kestrel::kKindSignal:
+            return kestrel::kKindMessage;
+        default:
+            return kestrel::kKindNone;
+    }
+}
+
+// Puts element (owned by one of the three holders) at index under parent.
+void PutBack(kestrel::CDBCFileOperate& db, CDBCElementBase* parent, size_t index,
+             std::unique_ptr<CNODEData>& node, std::unique_ptr<CMSGData>& message,
+             std::unique_ptr<CSIGData>& signal) {
+    if (node) {
+        kestrel::InsertNode(db, index, std::move(node));
+    } else if (message) {
+        kestrel::InsertMessage(*static_cast<CNODEData*>(parent), index, std::move(message));
+    } else if (signal) {
+        kestrel::InsertSignal(*static_cast<CMSGData*>(parent), index, std::move(signal));
+    }
+}
+
+// Takes element out from under parent into the holder of its kind; returns
+// its index there.
+size_t TakeOut(kestrel::CDBCFileOperate& db, CDBCElementBase* parent, CDBCElementBase* element,
+               std::unique_ptr<CNODEData>& node, std::unique_ptr<CMSGData>& message,
+               std::unique_ptr<CSIGData>& signal) {
+    ptrdiff_t index = -1;
+    switch (element->GetKind()) {
+        case kestrel::kKindNode:
+            index = kestrel::IndexOfNode(db, static_cast<CNODEData*>(element));
+            if (index >= 0) node = kestrel::TakeNode(db, static_cast<size_t>(index));
+            break;
+        case kestrel::kKindMessage: {
+            auto& owner = *static_cast<CNODEData*>(parent);
+            index = kestrel::IndexOfMessage(owner, static_cast<CMSGData*>(element));
+            if (index >= 0) message = kestrel::TakeMessage(owner, static_cast<size_t>(index));
+            break;
+        }
+        case kestrel::kKindSignal: {
+            auto& owner = *static_cast<CMSGData*>(parent);
+            index = kestrel::IndexOfSignal(owner, static_cast<CSIGData*>(element));
+            if (index >= 0) signal = kestrel::TakeSignal(owner, static_cast<size_t>(index));
+            break;
+        }
+        default:
+            break;
+    }
+    return index < 0 ? 0 : static_cast<size_t>(index);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- add
+
+CAddElementCommand::CAddElementCommand(CKestrel2Doc* doc, int kind, uint32_t parentKey)
+    : CEditCommand(doc, QStringLiteral("Add ") + KindText(kind)), m_nKind(kind) {
+    SetStructural();
+    kestrel::CDBCFileOperate& db = doc->m_database;
+    CDBCElementBase* parent = nullptr;
+    if (kind == kestrel::kKindNode) {
+        parent = &db.m_bus;  // nodes go under the bus whatever the key
+    } else if (parentKey != 0) {
+        parent = db.FindByKey(parentKey);
+    }
+    if (parent == nullptr || parent->GetKind() != ParentKind(kind)) {
+        return;
+    }
+    m_pParent = parent;
+    switch (kind) {
+        case kestrel::kKindNode:
+            m_pNode = kestrel::NewNode(db);
+            m_pElement = m_pNode.get();
+            m_nIndex = kestrel::NewNodePosition(db);
+            break;
+        case kestrel::kKindMessage: {
+            auto* node = static_cast<CNODEData*>(parent);
+            m_pMessage = kestrel::NewMessage(db, *node, kestrel::LowestFreeMessageId(db));
+            m_pElement = m_pMessage.get();
+            m_nIndex = node->m_arrMessages.size();
+            break;
+        }
+        default: {
+            auto* message = static_cast<CMSGData*>(parent);
+            m_pSignal = kestrel::NewSignal(db, *message);
+            m_pElement = m_pSignal.get();
+            m_nIndex = message->m_arrSignals.size();
+            break;
+        }
+    }
+}
+
+CAddElementCommand::~CAddElementCommand() = default;
+
+QString CAddElementCommand::Check() const {
+    if (m_pParent == nullptr) {
+        return {};
+    }
+    const kestrel::CDBCFileOperate& db = Document()->m_database;
+    kestrel::CElementCounts counts = kestrel::CountElements(db);
+    switch (m_nKind) {
+        case kestrel::kKindNode:
+            ++counts.m_nNodes;
+            break;
+        case kestrel::kKindMessage:
+            counts.m_nMaxMessages = std::max(
+                counts.m_nMaxMessages,
+                static_cast<int>(static_cast<CNODEData*>(m_pParent)->m_arrMessages.size()) + 1);
+            break;
+        default:
+            counts.m_nMaxSignals = std::max(
+                counts.m_nMaxSignals,
+                static_cast<int>(static_cast<CMSGData*>(m_pParent)->m_arrSignals.size()) + 1);
+            break;
+    }
+    kestrel::CKeyLayout layout = db.m_keyLayout;
+    if (!kestrel::FitKeyLayout(counts, db.m_nMaxMessagesPerNode, layout)) {
+        return QStringLiteral(
+                   "The %1 cannot be added: the database would have more nodes, messages per node "
+                   "or signals per message than its element keys can number (%2 nodes, %3 "
+                   "messages of one node, %4 signals of one message).")
+            .arg(KindText(m_nKind).toLower())
+            .arg(counts.m_nNodes)
+            .arg(counts.m_nMaxMessages)
+            .arg(counts.m_nMaxSignals);
+    }
+    return {};
+}
+
+void CAddElementCommand::Redo(CEditScope& scope) {
+    kestrel::CDBCFileOperate& db = Document()->m_database;
+    m_layoutBefore = db.m_keyLayout;
+    m_nMaxMessagesBefore = db.m_nMaxMessagesPerNode;
+    m_bHasNodesBefore = db.m_bHasNodes;
+    PutBack(db, m_pParent, m_nIndex, m_pNode, m_pMessage, m_pSignal);
+    if (m_nKind == kestrel::kKindMessage) {
+        db.m_nMaxMessagesPerNode =
+            std::max(db.m_nMaxMessagesPerNode,
+                     static_cast<int>(static_cast<CNODEData*>(m_pParent)->m_arrMessages.size()));
+    }
+    kestrel::CKeyLayout layout = db.m_keyLayout;
+    kestrel::FitKeyLayout(kestrel::CountElements(db), db.m_nMaxMessagesPerNode, layout);
+    scope.Renumber(layout);
+    if (m_nKind != kestrel::kKindSignal) {
+        scope.IndexesChanged();
+    }
+    scope.LayoutChanged();
+    scope.Select(m_pElement);
+}
+
+void CAddElementCommand::Undo(CEditScope& scope) {
+    kestrel::CDBCFileOperate& db = Document()->m_database;
+    m_nIndex = TakeOut(db, m_pParent, m_pElement, m_pNode, m_pMessage, m_pSignal);
+    db.m_nMaxMessagesPerNode = m_nMaxMessagesBefore;
+    db.m_bHasNodes = m_bHasNodesBefore;
+    scope.Renumber(m_layoutBefore, {m_pElement});
+    if (m_nKind != kestrel::kKindSignal) {
+        scope.IndexesChanged();
+    }
+    scope.LayoutChanged();
+    if (m_pParent->GetKind() != kestrel::kKindBus) {
+        scope.Select(m_pParent);
+    }
+}
+
+// ---------------------------------------------------------------- delete
+
+CDeleteElementCommand::CDeleteElementCommand(CKestrel2Doc* doc, uint32_t key)
+    : CEditCommand(doc, QStringLiteral("Delete")) {
+    SetStructural();
+    kestrel::CDBCFileOperate& db = doc->m_database;
+    CDBCElementBase* element = key != 0 ? db.FindByKey(key) : nullptr;
+    if (element == nullptr) {
+        return;
+    }
+    switch (element->GetKind()) {
+        case kestrel::kKindNode:
+            // The pseudo-node stands for "no transmitter" and stays.
+            if (kestrel::IsPseudoNodeName(static_cast<CNODEData*>(element)->m_szName)) {
+                return;
+            }
+            m_pParent = &db.m_bus;
+            break;
+        case kestrel::kKindMessage:
+            m_pParent = static_cast<CMSGData*>(element)->m_pTransmitter;
+            break;
+        case kestrel::kKindSignal:
+            m_pParent = static_cast<CSIGData*>(element)->m_pMessage;
+            break;
+        default:
+            return;
+    }
+    if (m_pParent == nullptr) {
+        return;
+    }
+    m_pElement = element;
+    setText(QStringLiteral("Delete ") + KindText(element->GetKind()));
+}
+
+CDeleteElementCommand::~CDeleteElementCommand() = default;
+
+void CDeleteElementCommand::Redo(CEditScope& scope) {
+    kestrel::CDBCFileOperate& db = Document()->m_database;
+    m_layoutBefore = db.m_keyLayout;
+    m_bHasNodesBefore = db.m_bHasNodes;
+    if (m_pElement->GetKind() == kestrel::kKindNode) {
+        // No signal may go on naming a node that is gone.
+        m_receiverLinks = kestrel::DetachReceiver(db, *static_cast<CNODEData*>(m_pElement));
+    }
+    m_nIndex = TakeOut(db, m_pParent, m_pElement, m_pNode, m_pMessage, m_pSignal);
+    scope.Renumber(m_layoutBefore, {m_pElement});
+    if (m_pElement->GetKind() != kestrel::kKindSignal) {
+        scope.IndexesChanged();
+    }
+    scope.LayoutChanged();
+}
+
+void CDeleteElementCommand::Undo(CEditScope& scope) {
+    kestrel::CDBCFileOperate& db = Document()->m_database;
+    PutBack(db, m_pParent, m_nIndex, m_pNode, m_pMessage, m_pSignal);
+    if (m_pElement->GetKind() == kestrel::kKindNode) {
+        kestrel::ReattachReceiver(static_cast<CNODEData*>(m_pElement), m_receiverLinks);
+        m_receiverLinks.clear();
+    }
+    db.m_bHasNodes = m_bHasNodesBefore;
+    scope.Renumber(m_layoutBefore);
+    if (m_pElement->GetKind() != kestrel::kKindSignal) {
+        scope.IndexesChanged();
+    }
+    scope.LayoutChanged();
+    scope.Select(m_pElement);
+}
+
+}  // namespace kestrel::ui

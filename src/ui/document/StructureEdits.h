@@ -1,0 +1,77 @@
+#pragma once
+// Edit-step commands that add and delete nodes, messages and signals. Each
+// renumbers the keys of the whole tree in one pass (the key fields grow when a
+// count no longer fits; a count that no 31-bit key can hold is refused), and
+// undo puts back the same elements, the key layout and the largest message
+// count the diagram was sized for, so that a save after undo writes the same
+// bytes as before.
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "document/EditStep.h"
+#include "model/Editing.h"
+
+namespace kestrel::ui {
+
+// Add Node (under the bus: in front of the pseudo-node when it stands last),
+// Add Message (to a node, with the lowest identifier not yet used) and Add
+// Signal (to a message). parentKey names the bus, the node or the message;
+// the new element is selected.
+class CAddElementCommand : public CEditCommand {
+  public:
+    CAddElementCommand(CKestrel2Doc* doc, int kind, uint32_t parentKey);
+    ~CAddElementCommand() override;
+    QString Check() const override;
+    bool IsNoOp() const override { return m_pParent == nullptr; }
+
+    // The element added (in the tree after Redo, kept by the command after Undo).
+    kestrel::CDBCElementBase* Element() const { return m_pElement; }
+
+  protected:
+    void Redo(CEditScope& scope) override;
+    void Undo(CEditScope& scope) override;
+
+  private:
+    int m_nKind;
+    kestrel::CDBCElementBase* m_pParent = nullptr;
+    kestrel::CDBCElementBase* m_pElement = nullptr;
+    // Owned while out of the tree (before Redo and after Undo).
+    std::unique_ptr<kestrel::CNODEData> m_pNode;
+    std::unique_ptr<kestrel::CMSGData> m_pMessage;
+    std::unique_ptr<kestrel::CSIGData> m_pSignal;
+    size_t m_nIndex = 0;
+    kestrel::CKeyLayout m_layoutBefore;
+    int m_nMaxMessagesBefore = 0;
+    int m_bHasNodesBefore = 0;
+};
+
+// Delete: a node (not the pseudo-node) with its messages and signals, a
+// message with its signals, or a signal. A deleted node is also taken out of
+// every signal's receivers. What was selected elsewhere in the tree stays
+// selected.
+class CDeleteElementCommand : public CEditCommand {
+  public:
+    CDeleteElementCommand(CKestrel2Doc* doc, uint32_t key);
+    ~CDeleteElementCommand() override;
+    bool IsNoOp() const override { return m_pElement == nullptr; }
+
+  protected:
+    void Redo(CEditScope& scope) override;
+    void Undo(CEditScope& scope) override;
+
+  private:
+    kestrel::CDBCElementBase* m_pElement = nullptr;
+    kestrel::CDBCElementBase* m_pParent = nullptr;
+    size_t m_nIndex = 0;
+    std::unique_ptr<kestrel::CNODEData> m_pNode;
+    std::unique_ptr<kestrel::CMSGData> m_pMessage;
+    std::unique_ptr<kestrel::CSIGData> m_pSignal;
+    std::vector<kestrel::CReceiverLink> m_receiverLinks;
+    kestrel::CKeyLayout m_layoutBefore;
+    int m_bHasNodesBefore = 0;
+};
+
+}  // namespace kestrel::ui

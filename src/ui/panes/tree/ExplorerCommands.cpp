@@ -1,0 +1,128 @@
+#include "panes/tree/ExplorerCommands.h"
+
+#include <QAction>
+#include <QDialog>
+#include <memory>
+#include <vector>
+
+#include "document/ElementEdits.h"
+#include "document/Kestrel2Doc.h"
+#include "document/StructureEdits.h"
+#include "panes/tree/EditDialogs.h"
+#include "panes/tree/NodeListView.h"
+
+namespace kestrel::ui {
+
+namespace {
+
+EditDialogRunner& Runner() {
+    static EditDialogRunner runner;
+    return runner;
+}
+
+int RunDialog(QDialog& dialog) {
+    if (Runner()) {
+        return Runner()(dialog);
+    }
+    return dialog.exec();
+}
+
+bool EditNode(CKestrel2Doc* doc, CNodeListView* view, kestrel::CNODEData& node) {
+    CNODEEdit dialog(view);
+    dialog.Load(doc->m_database, node);
+    if (RunDialog(dialog) != QDialog::Accepted) {
+        return false;
+    }
+    return doc->PushEdit(std::make_unique<CNodeFieldsCommand>(doc, node.m_nKey, dialog.Fields()));
+}
+
+bool EditMessage(CKestrel2Doc* doc, CNodeListView* view, kestrel::CMSGData& message) {
+    CMSGEdit dialog(view);
+    dialog.Load(doc->m_database, message);
+    if (RunDialog(dialog) != QDialog::Accepted) {
+        return false;
+    }
+    std::vector<std::unique_ptr<CEditCommand>> edits;
+    edits.push_back(std::make_unique<CMessageFieldsCommand>(doc, message.m_nKey, dialog.Fields()));
+    // The text typed as the transmitter renames the node that sends the
+    // message, for all its messages.
+    if (kestrel::CNODEData* transmitter = message.m_pTransmitter) {
+        edits.push_back(
+            std::make_unique<CRenameNodeCommand>(doc, transmitter->m_nKey, dialog.Transmitter()));
+    }
+    return doc->PushEdits(std::move(edits), QStringLiteral("Edit Message"));
+}
+
+bool EditSignal(CKestrel2Doc* doc, CNodeListView* view, kestrel::CSIGData& signal) {
+    CSIGEdit dialog(view);
+    dialog.Load(doc->m_database, signal);
+    if (RunDialog(dialog) != QDialog::Accepted) {
+        return false;
+    }
+    return doc->PushEdit(
+        std::make_unique<CSignalFieldsCommand>(doc, signal.m_nKey, dialog.Fields()));
+}
+
+bool EditElement(CKestrel2Doc* doc, CNodeListView* view, kestrel::CDBCElementBase& element) {
+    switch (element.GetKind()) {
+        case kestrel::kKindNode:
+            return EditNode(doc, view, static_cast<kestrel::CNODEData&>(element));
+        case kestrel::kKindMessage:
+            return EditMessage(doc, view, static_cast<kestrel::CMSGData&>(element));
+        case kestrel::kKindSignal:
+            return EditSignal(doc, view, static_cast<kestrel::CSIGData&>(element));
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+void SetEditDialogRunner(EditDialogRunner runner) {
+    Runner() = std::move(runner);
+}
+
+bool RunExplorerCommand(CNodeListView* view, int id) {
+    CKestrel2Doc* doc = view != nullptr ? view->BoundDocument() : nullptr;
+    const uint32_t key = view != nullptr ? view->CaretKey() : 0;
+    if (doc == nullptr || key == 0) {
+        return false;
+    }
+    kestrel::CDBCElementBase* element = doc->m_database.FindByKey(key);
+    if (element == nullptr) {
+        return false;
+    }
+    const int kind = element->GetKind();
+    switch (id) {
+        case ID_ADD_NODE:
+            return kind == kestrel::kKindBus && doc->PushEdit(std::make_unique<CAddElementCommand>(
+                                                    doc, kestrel::kKindNode, key));
+        case ID_ADD_MESSAGE:
+            return kind == kestrel::kKindNode && doc->PushEdit(std::make_unique<CAddElementCommand>(
+                                                     doc, kestrel::kKindMessage, key));
+        case ID_ADD_SIGNAL:
+            return kind == kestrel::kKindMessage &&
+                   doc->PushEdit(
+                       std::make_unique<CAddElementCommand>(doc, kestrel::kKindSignal, key));
+        case ID_EDIT_ELEMENT:
+            return EditElement(doc, view, *element);
+        case ID_EDIT_CLEAR:
+            return kind >= kestrel::kKindNode && kind <= kestrel::kKindSignal &&
+                   doc->PushEdit(std::make_unique<CDeleteElementCommand>(doc, key));
+        default:
+            return false;  // cut, copy and paste do nothing
+    }
+}
+
+void ConnectExplorerCommands(CNodeListView* view) {
+    for (const int id :
+         {ID_ADD_NODE, ID_ADD_MESSAGE, ID_ADD_SIGNAL, ID_EDIT_ELEMENT, ID_EDIT_CLEAR}) {
+        if (QAction* action = view->MenuAction(id)) {
+            QObject::connect(action, &QAction::triggered, view,
+                             [view, id] { RunExplorerCommand(view, id); });
+            view->MarkCommandConnected(id);
+        }
+    }
+}
+
+}  // namespace kestrel::ui
