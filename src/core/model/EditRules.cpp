@@ -83,6 +83,13 @@ std::string UnitRefusal(std::string_view unit) {
     return {};
 }
 
+std::string CommentRefusal(std::string_view comment) {
+    if (comment.find('"') != std::string_view::npos) {
+        return "A comment cannot hold a double quote.";
+    }
+    return {};
+}
+
 std::string MessageIdRefusal(uint64_t id) {
     if ((id & ~kExtendedIdFlag) > kMaxFrameId) {
         return "The message identifier must lie between 0 and 0x1FFFFFFF (with bit 31 marking an "

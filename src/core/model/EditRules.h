@@ -40,6 +40,9 @@ std::string NodeRenameRefusal(const CDBCFileOperate& db, const CNODEData& node,
 // A unit as typed, without its double quotes: one word without a double quote.
 std::string UnitRefusal(std::string_view unit);
 
+// A comment as typed: the file ends a comment's text at its first double quote.
+std::string CommentRefusal(std::string_view comment);
+
 // Message identifiers: a standard or extended frame number up to 0x1FFFFFFF,
 // optionally with bit 31, the file's mark of an extended frame.
 inline constexpr uint64_t kExtendedIdFlag = 0x80000000u;

@@ -6,16 +6,11 @@
 #include "model/Database.h"
 #include "model/EditRules.h"
 #include "model/Editing.h"
-#include "text/CodePage.h"
+#include "platform/CoreText.h"
 
 namespace kestrel::ui {
 
 namespace {
-
-QString FromCore(const std::string& text) {
-    const std::u16string wide = kestrel::CodePageToUtf16(text);
-    return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
-}
 
 template <typename T>
 T* Find(CKestrel2Doc* doc, uint32_t key, int kind) {
@@ -105,6 +100,12 @@ QString CSignalFieldsCommand::Check() const {
             return FromCore(refusal);
         }
     }
+    if (m_after.m_szComment != m_before.m_szComment) {
+        if (const std::string refusal = kestrel::CommentRefusal(m_after.m_szComment);
+            !refusal.empty()) {
+            return FromCore(refusal);
+        }
+    }
     if (m_after.m_szUnit != m_before.m_szUnit) {
         if (const std::string refusal = kestrel::UnitRefusal(UnquotedUnit(m_after.m_szUnit));
             !refusal.empty()) {
@@ -178,6 +179,12 @@ QString CMessageFieldsCommand::Check() const {
             return FromCore(refusal);
         }
     }
+    if (m_after.m_szComment != m_before.m_szComment) {
+        if (const std::string refusal = kestrel::CommentRefusal(m_after.m_szComment);
+            !refusal.empty()) {
+            return FromCore(refusal);
+        }
+    }
     if (m_after.m_nId != m_before.m_nId) {
         if (const std::string refusal = kestrel::MessageIdRefusal(m_after.m_nId);
             !refusal.empty()) {
@@ -230,6 +237,12 @@ CNodeFieldsCommand::CNodeFieldsCommand(CKestrel2Doc* doc, uint32_t nodeKey, CNod
 
 QString CNodeFieldsCommand::Check() const {
     const auto* node = Find<kestrel::CNODEData>(Document(), m_nKey, kestrel::kKindNode);
+    if (m_after.m_szComment != m_before.m_szComment) {
+        if (const std::string refusal = kestrel::CommentRefusal(m_after.m_szComment);
+            !refusal.empty()) {
+            return FromCore(refusal);
+        }
+    }
     if (node == nullptr || m_after.m_szName == m_before.m_szName) {
         return {};
     }
@@ -303,6 +316,10 @@ std::string* CCommentCommand::Target() const {
         default:
             return nullptr;
     }
+}
+
+QString CCommentCommand::Check() const {
+    return FromCore(kestrel::CommentRefusal(m_strAfter));
 }
 
 bool CCommentCommand::IsNoOp() const {

@@ -131,6 +131,7 @@ class CCommentCommand : public CEditCommand {
   public:
     CCommentCommand(CKestrel2Doc* doc, uint32_t key, std::string comment,
                     const QString& text = QStringLiteral("Edit Comment"));
+    QString Check() const override;
     bool IsNoOp() const override;
 
   protected:

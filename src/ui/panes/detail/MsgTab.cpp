@@ -135,8 +135,8 @@ CMSGTab::CMSGTab(QWidget* parent) : CSplitterPage(parent) {
     m_pCommentLabel = new QLabel(QStringLiteral("MSG Comments:"), this);
     m_pComment = new QLineEdit(this);
     m_pComment->setObjectName(QStringLiteral("MessageComment"));
-    m_pComment->setReadOnly(true);  // typed text has nowhere to go yet
     m_pComment->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    WatchComment(m_pComment);
 }
 
 void CMSGTab::FillMessageList(kestrel::CDBCFileOperate* db) {
@@ -193,8 +193,7 @@ void CMSGTab::ShowMessage(const kestrel::CMSGData* message) {
         return;
     }
     FillAttributeList(m_pAttrList, message->m_vecAttrValues);
-    m_pComment->setText(PaneText(message->m_szComment));
-    m_pComment->setCursorPosition(0);
+    ShowComment(CommentToBox(message->m_szComment));
 }
 
 void CMSGTab::BeginRebuild() {

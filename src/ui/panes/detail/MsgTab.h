@@ -79,6 +79,7 @@ class CMSGTab : public CSplitterPage {
     CMSGSIGStatic* Grid() const { return m_pGrid; }
     QTreeWidget* AttributeList() const { return m_pAttrList; }
     QLineEdit* CommentEdit() const { return m_pComment; }
+    uint32_t CommentKey() const override { return m_pShown != nullptr ? m_pShown->m_nKey : 0; }
 
   signals:
     // The user picked a message in the list (mouse or keyboard).

@@ -1,5 +1,6 @@
 #include "panes/detail/OutputWnd.h"
 
+#include "document/ElementEdits.h"
 #include "document/Kestrel2Doc.h"
 #include "panes/detail/AttrTab.h"
 #include "panes/detail/MsgTab.h"
@@ -22,6 +23,11 @@ COutputWnd::COutputWnd(QWidget* parent) : QWidget(parent) {
     connect(m_pMsgTab, &CMSGTab::MessagePicked, this, &COutputWnd::Announce);
     connect(m_pSigTab, &CSIGTab::SignalPicked, this, &COutputWnd::Announce);
     connect(m_pMsgTab, &CMSGTab::SignalDoubleClicked, this, &COutputWnd::OnSignalDoubleClicked);
+    for (CSplitterPage* page :
+         {static_cast<CSplitterPage*>(m_pPrjTab), static_cast<CSplitterPage*>(m_pMsgTab),
+          static_cast<CSplitterPage*>(m_pSigTab)}) {
+        connect(page, &CSplitterPage::CommentEdited, this, &COutputWnd::OnCommentEdited);
+    }
     AdjustLayout();
     ShowPage(0);
 }
@@ -86,6 +92,7 @@ void COutputWnd::ClearPages() {
     m_pMsgTab->ClearTab();
     m_pSigTab->ClearTab();
     m_pAttrTab->ClearTab();
+    m_pPrjTab->SetShowing(false);
     m_pDatabase = nullptr;
 }
 
@@ -95,7 +102,8 @@ void COutputWnd::BindDatabase(CKestrel2Doc* doc) {
     if (m_pDatabase == nullptr) {
         return;
     }
-    m_pPrjTab->SetComment(PaneText(m_pDatabase->m_szNetworkComment));
+    m_pPrjTab->SetComment(CommentToBox(m_pDatabase->m_szNetworkComment));
+    m_pPrjTab->SetShowing(true);
     m_pPrjTab->FillProjectAttributes(m_pDatabase->m_vecNetworkAttrDefs);
     m_pMsgTab->FillMessageList(m_pDatabase);
     m_pSigTab->FillSignalList(m_pDatabase);
@@ -189,7 +197,7 @@ void COutputWnd::OnDatabaseChanged(CKestrel2Doc* doc, EDatabaseChange change, ui
         case EDatabaseChange::kElementChanged:
             if (key == kestrel::kBusKey) {
                 m_pPrjTab->ClearTab();
-                m_pPrjTab->SetComment(PaneText(m_pDatabase->m_szNetworkComment));
+                m_pPrjTab->SetComment(CommentToBox(m_pDatabase->m_szNetworkComment));
                 m_pPrjTab->FillProjectAttributes(m_pDatabase->m_vecNetworkAttrDefs);
             } else {
                 m_pMsgTab->OnElementChanged(key);
@@ -214,6 +222,22 @@ void COutputWnd::OnDatabaseChanged(CKestrel2Doc* doc, EDatabaseChange change, ui
                 OnSelectionChanged(doc, key);
             }
             break;
+    }
+}
+
+void COutputWnd::OnCommentEdited(uint32_t key, const QString& text) {
+    if (m_pDocument == nullptr) {
+        return;
+    }
+    // A refused comment (the box says why) shows the stored one again.
+    if (!m_pDocument->PushEdit(
+            std::make_unique<CCommentCommand>(m_pDocument, key, CommentFromBox(text)))) {
+        if (key == kestrel::kBusKey) {
+            m_pPrjTab->SetComment(CommentToBox(m_pDatabase->m_szNetworkComment));
+        } else {
+            m_pMsgTab->OnElementChanged(key);
+            m_pSigTab->OnElementChanged(key);
+        }
     }
 }
 

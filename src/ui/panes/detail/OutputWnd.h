@@ -63,6 +63,8 @@ class COutputWnd : public QWidget, public IDocumentPane {
     // A page picked an element: it becomes the selection everywhere.
     void Announce(uint32_t key);
     void OnSignalDoubleClicked(uint32_t key);
+    // The user changed a page's comment box: one edit of the document.
+    void OnCommentEdited(uint32_t key, const QString& text);
 
     CKestrel2Doc* m_pDocument = nullptr;
     kestrel::CDBCFileOperate* m_pDatabase = nullptr;

@@ -6,13 +6,13 @@
 #include <string>
 #include <string_view>
 
-#include "text/CodePage.h"
+#include "platform/CoreText.h"
 #include "text/Numbers.h"
 
 namespace kestrel::ui {
 
 inline QString PaneText(std::string_view bytes) {
-    return QString::fromStdU16String(kestrel::CodePageToUtf16(bytes));
+    return FromCore(bytes);
 }
 
 inline QString PaneInt(int64_t value) {

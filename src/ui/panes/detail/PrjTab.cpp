@@ -16,8 +16,8 @@ CPrjTAB::CPrjTAB(QWidget* parent) : CSplitterPage(parent) {
     m_pList->setObjectName(QStringLiteral("ProjectAttributes"));
     m_pComment = new QPlainTextEdit(this);
     m_pComment->setObjectName(QStringLiteral("ProjectComment"));
-    m_pComment->setReadOnly(true);  // typed text has nowhere to go yet
     m_pComment->setLineWrapMode(QPlainTextEdit::NoWrap);
+    WatchComment(m_pComment);
 }
 
 void CPrjTAB::FillProjectAttributes(const std::vector<kestrel::CAttrRecord>& records) {
@@ -30,7 +30,7 @@ void CPrjTAB::ClearTab() {
 }
 
 void CPrjTAB::SetComment(const QString& text) {
-    m_pComment->setPlainText(text);
+    ShowComment(text);
 }
 
 void CPrjTAB::Relayout() {

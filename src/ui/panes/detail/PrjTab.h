@@ -29,6 +29,9 @@ class CPrjTAB : public CSplitterPage {
 
     QTreeWidget* AttributeList() const { return m_pList; }
     QPlainTextEdit* CommentEdit() const { return m_pComment; }
+    // The network comment, while a database is shown.
+    uint32_t CommentKey() const override { return m_bShowing ? kestrel::kBusKey : 0; }
+    void SetShowing(bool showing) { m_bShowing = showing; }
 
   protected:
     bool DropBar(int bar, int pos) override;
@@ -38,6 +41,7 @@ class CPrjTAB : public CSplitterPage {
     QLabel* m_pCommentLabel = nullptr;
     QTreeWidget* m_pList = nullptr;
     QPlainTextEdit* m_pComment = nullptr;
+    bool m_bShowing = false;
     float m_fList = 0.5f;  // the list's share of the width
     int m_nListRight = 0;
     int m_nWidth = 0;

@@ -261,8 +261,8 @@ CSIGTab::CSIGTab(QWidget* parent) : CSplitterPage(parent) {
     m_pTextLabel = new QLabel(QStringLiteral("Comment and Value Description:"), this);
     m_pComment = new QPlainTextEdit(this);
     m_pComment->setObjectName(QStringLiteral("SignalComment"));
-    m_pComment->setReadOnly(true);  // typed text has nowhere to go yet
     m_pComment->setLineWrapMode(QPlainTextEdit::NoWrap);
+    WatchComment(m_pComment);
     m_pValueDescs = new QLineEdit(this);
     m_pValueDescs->setObjectName(QStringLiteral("SignalValueDescs"));
     m_pValueDescs->setReadOnly(true);
@@ -350,7 +350,7 @@ void CSIGTab::ShowSignalData(const kestrel::CSIGData* signal) {
         return;
     }
     FillAttributeList(m_pAttrList, signal->m_vecAttrValues);
-    m_pComment->setPlainText(PaneText(signal->m_szComment));
+    ShowComment(CommentToBox(signal->m_szComment));
     m_pValueDescs->setText(PaneText(signal->m_szValueDescs));
     m_pValueDescs->setCursorPosition(0);
 }

@@ -85,6 +85,7 @@ class CSIGTab : public CSplitterPage {
     CSignalTableModel* SignalModel() const { return m_pModel; }
     QTreeWidget* AttributeList() const { return m_pAttrList; }
     QPlainTextEdit* CommentEdit() const { return m_pComment; }
+    uint32_t CommentKey() const override { return m_pShown != nullptr ? m_pShown->m_nKey : 0; }
     QLineEdit* ValueDescEdit() const { return m_pValueDescs; }
 
   signals:

@@ -1,7 +1,10 @@
 #include "panes/detail/SplitterPage.h"
 
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <algorithm>
+#include <limits>
 
 namespace kestrel::ui {
 
@@ -14,6 +17,52 @@ CSplitterPage::CSplitterPage(QWidget* parent) : QWidget(parent) {
     palette.setColor(QPalette::Window, QColor(64, 64, 64));
     m_pTrackLine->setPalette(palette);
     m_pTrackLine->hide();
+}
+
+// ---------------------------------------------------------------- comment box
+
+void CSplitterPage::WatchComment(QWidget* box) {
+    m_pCommentBox = box;
+    if (auto* line = qobject_cast<QLineEdit*>(box)) {
+        line->setReadOnly(false);
+        line->setMaxLength(std::numeric_limits<int>::max());  // comments are kept whole
+    } else if (auto* text = qobject_cast<QPlainTextEdit*>(box)) {
+        text->setReadOnly(false);
+    }
+    box->installEventFilter(this);
+}
+
+void CSplitterPage::ShowComment(const QString& text) {
+    if (auto* line = qobject_cast<QLineEdit*>(m_pCommentBox)) {
+        line->setText(text);  // clears the modified flag
+        line->setCursorPosition(0);
+    } else if (auto* box = qobject_cast<QPlainTextEdit*>(m_pCommentBox)) {
+        box->setPlainText(text);
+        box->document()->setModified(false);
+    }
+}
+
+bool CSplitterPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_pCommentBox && event->type() == QEvent::FocusOut) {
+        // Only what the user typed is stored: a comment shown and left alone
+        // keeps its bytes.
+        QString text;
+        bool modified = false;
+        if (auto* line = qobject_cast<QLineEdit*>(m_pCommentBox)) {
+            modified = line->isModified();
+            line->setModified(false);
+            text = line->text();
+        } else if (auto* box = qobject_cast<QPlainTextEdit*>(m_pCommentBox)) {
+            modified = box->document()->isModified();
+            box->document()->setModified(false);
+            text = box->toPlainText();
+        }
+        const uint32_t key = CommentKey();
+        if (modified && key != 0) {
+            emit CommentEdited(key, text);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 int CSplitterPage::BarAt(const QPoint& pos) const {

@@ -39,8 +39,21 @@ class CSplitterPage : public QWidget {
     void ResetSplitter();
     // Lays the page out for its current size (also while it is hidden).
     virtual void Relayout() = 0;
+    // Key of the element whose comment the page's comment box shows (the
+    // bus's for the network comment), 0 when it shows none.
+    virtual uint32_t CommentKey() const { return 0; }
+
+  signals:
+    // The user changed the comment box's text and left the box.
+    void CommentEdited(uint32_t key, const QString& text);
 
   protected:
+    // Makes box (a QLineEdit or QPlainTextEdit) the page's editable comment
+    // box; its text is set with ShowComment.
+    void WatchComment(QWidget* box);
+    void ShowComment(const QString& text);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     // Moves bar so that its centre stands at pos (within the bar's limits).
     // Returns false, storing nothing, when the page refuses the new shares.
     virtual bool DropBar(int bar, int pos) = 0;
@@ -58,6 +71,7 @@ class CSplitterPage : public QWidget {
     int m_nDrop = 0;
     CSplitBar m_active;
     QWidget* m_pTrackLine = nullptr;
+    QWidget* m_pCommentBox = nullptr;
 };
 
 }  // namespace kestrel::ui
