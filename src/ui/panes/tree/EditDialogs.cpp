@@ -1,0 +1,755 @@
+#include "panes/tree/EditDialogs.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFontMetrics>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+#include <string_view>
+
+#include "model/Database.h"
+#include "model/EditRules.h"
+#include "model/Element.h"
+#include "platform/MessageBox.h"
+#include "text/CodePage.h"
+#include "text/Numbers.h"
+
+namespace kestrel::ui {
+
+namespace {
+
+// ---------------------------------------------------------------- text
+
+QString ShownText(std::string_view text) {
+    const std::u16string wide = kestrel::CodePageToUtf16(text);
+    return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
+}
+
+std::string ModelText(const QString& text) {
+    return kestrel::Utf16ToCodePage(std::u16string_view(
+        reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())));
+}
+
+// A comment box holds one line end, "\n"; the file's is "\r\n".
+QString ShownComment(const std::string& comment) {
+    return ShownText(comment).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+std::string ModelComment(const QString& text) {
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lines.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return ModelText(lines);
+}
+
+// The file ends a comment's text at its first double quote.
+QString CommentRefusal(const std::string& comment) {
+    if (comment.find('"') != std::string::npos) {
+        return QStringLiteral("A comment cannot hold a double quote.");
+    }
+    return {};
+}
+
+// The unit between its double quotes.
+std::string_view UnquotedUnit(std::string_view unit) {
+    if (unit.size() >= 2 && unit.front() == '"' && unit.back() == '"') {
+        return unit.substr(1, unit.size() - 2);
+    }
+    return unit;
+}
+
+bool IsQuoted(std::string_view unit) {
+    return unit.size() >= 2 && unit.front() == '"' && unit.back() == '"';
+}
+
+// ---------------------------------------------------------------- numbers
+// Each reader takes the whole text of a box (blanks around it aside) and fails
+// on anything else, so that "12abc" is not read as 12.
+
+enum class ERead { kOk, kNotNumber, kOutOfRange };
+
+std::string Trimmed(const QString& text) {
+    return text.trimmed().toStdString();
+}
+
+// Decimal digits with an optional '+'.
+ERead ReadUnsigned(const QString& text, uint64_t* value) {
+    std::string s = Trimmed(text);
+    if (!s.empty() && s.front() == '+') {
+        s.erase(0, 1);
+    }
+    if (s.empty() || !kestrel::IsAllDigits(s)) {
+        return ERead::kNotNumber;
+    }
+    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), *value);
+    return error == std::errc() && end == s.data() + s.size() ? ERead::kOk : ERead::kOutOfRange;
+}
+
+// Decimal digits with an optional sign.
+ERead ReadSigned(const QString& text, int64_t* value) {
+    std::string s = Trimmed(text);
+    std::string_view digits = s;
+    if (!s.empty() && s.front() == '+') {
+        s.erase(0, 1);
+        digits = s;
+    } else if (!s.empty() && s.front() == '-') {
+        digits = std::string_view(s).substr(1);
+    }
+    if (digits.empty() || !kestrel::IsAllDigits(digits)) {
+        return ERead::kNotNumber;
+    }
+    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), *value);
+    return error == std::errc() && end == s.data() + s.size() ? ERead::kOk : ERead::kOutOfRange;
+}
+
+// A frame identifier: decimal, or hexadecimal after "0x".
+ERead ReadId(const QString& text, uint64_t* value) {
+    std::string s = Trimmed(text);
+    int base = 10;
+    if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        s.erase(0, 2);
+        base = 16;
+    } else if (!s.empty() && s.front() == '-' && s.size() > 1 &&
+               kestrel::IsAllDigits(std::string_view(s).substr(1))) {
+        return ERead::kOutOfRange;
+    }
+    if (s.empty()) {
+        return ERead::kNotNumber;
+    }
+    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), *value, base);
+    if (end != s.data() + s.size() || error == std::errc::invalid_argument) {
+        return ERead::kNotNumber;
+    }
+    return error == std::errc() ? ERead::kOk : ERead::kOutOfRange;
+}
+
+// A whole number of a signal, from -2^63 to 2^64 - 1.
+bool ReadWholeNumber(const QString& text, kestrel::CSigNumber* value) {
+    int64_t signedValue = 0;
+    uint64_t unsignedValue = 0;
+    const std::string s = Trimmed(text);
+    const bool negative = !s.empty() && s.front() == '-';
+    if (negative ? ReadSigned(text, &signedValue) != ERead::kOk
+                 : ReadUnsigned(text, &unsignedValue) != ERead::kOk) {
+        return false;
+    }
+    *value = kestrel::ParseSigNumber(s, 0);
+    return true;
+}
+
+// A floating number, finite, in plain or exponent form.
+bool ReadFloating(const QString& text, double* value) {
+    std::string s = Trimmed(text);
+    if (!s.empty() && s.front() == '+') {
+        s.erase(0, 1);  // from_chars takes a minus only
+        if (!s.empty() && s.front() == '-') {
+            return false;
+        }
+    }
+    double v = 0;
+    const auto [end, error] =
+        std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+    if (error != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) {
+        return false;
+    }
+    *value = v;
+    return true;
+}
+
+// The text of one of a signal's numbers: whole numbers as the file writes them,
+// floating ones in the shortest form that reads back to the same value.
+QString NumberText(const kestrel::CSigNumber& number, int kind) {
+    return QString::fromStdString(kind == 0 ? kestrel::FormatSigNumber(number, 0)
+                                            : kestrel::FormatDoubleShortest(number.AsDouble()));
+}
+
+// Standard identifiers in decimal, as the file writes them; extended ones in
+// hexadecimal with their bit 31, which is how they are usually quoted.
+QString IdText(uint64_t id) {
+    if ((id & kestrel::kExtendedIdFlag) == 0) {
+        return QString::number(id);
+    }
+    return QStringLiteral("0x") + QString::number(id, 16).toUpper();
+}
+
+// ---------------------------------------------------------------- widgets
+
+QLineEdit* MakeLineEdit(QWidget* parent, const char* name) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setMaxLength(std::numeric_limits<int>::max());  // names are kept whole
+    return edit;
+}
+
+QPlainTextEdit* MakeCommentEdit(QWidget* parent, int lines) {
+    auto* edit = new QPlainTextEdit(parent);
+    edit->setObjectName(QStringLiteral("CommentEdit"));
+    edit->setTabChangesFocus(true);
+    edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int lineHeight = edit->fontMetrics().lineSpacing();
+    edit->setMinimumHeight(lineHeight * lines + 2 * edit->frameWidth() + 8);
+    return edit;
+}
+
+QComboBox* MakeCombo(QWidget* parent, const char* name, std::initializer_list<const char*> items) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QLatin1String(name));
+    for (const char* item : items) {
+        combo->addItem(QLatin1String(item));
+    }
+    return combo;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* text, QWidget* buddy) {
+    auto* label = new QLabel(QLatin1String(text), parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
+QDialogButtonBox* MakeButtons(QDialog* dialog) {
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    buttons->setObjectName(QStringLiteral("Buttons"));
+    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+    ok->setText(QStringLiteral("OK"));
+    ok->setObjectName(QStringLiteral("OkButton"));
+    ok->setDefault(true);
+    QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
+    cancel->setText(QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("CancelButton"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return buttons;
+}
+
+// Opens at the natural width and the least height: the comment box starts at
+// its few lines and grows with the dialog.
+void FitToContents(QDialog* dialog) {
+    dialog->resize(dialog->sizeHint().width(), dialog->minimumSizeHint().height());
+}
+
+// A line box of about the width of chars characters.
+void SetWidthInChars(QLineEdit* edit, int chars) {
+    const QFontMetrics metrics = edit->fontMetrics();
+    edit->setMinimumWidth(metrics.horizontalAdvance(QLatin1Char('0')) * chars + 12);
+}
+
+void SetShown(QLineEdit* edit, const QString& text, QString* shown) {
+    edit->setText(text);
+    edit->setCursorPosition(0);
+    *shown = edit->text();
+}
+
+void SetShown(QPlainTextEdit* edit, const QString& text, QString* shown) {
+    edit->setPlainText(text);
+    *shown = edit->toPlainText();
+}
+
+bool Changed(const QLineEdit* edit, const QString& shown) {
+    return edit->text() != shown;
+}
+
+bool Changed(const QPlainTextEdit* edit, const QString& shown) {
+    return edit->toPlainText() != shown;
+}
+
+// Shows the refusal, puts the focus into the box and returns false.
+bool Refuse(QDialog* dialog, QWidget* box, const QString& text) {
+    ShowMessageBox(dialog, text);
+    box->setFocus(Qt::OtherFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(box)) {
+        edit->selectAll();
+    } else if (auto* comment = qobject_cast<QPlainTextEdit*>(box)) {
+        comment->selectAll();
+    }
+    return false;
+}
+
+const QString kEnterInteger = QStringLiteral("Enter an integer.");
+const QString kEnterNumber = QStringLiteral("Enter a number.");
+const QString kEnterPositive = QStringLiteral("Enter a positive integer.");
+
+// The comment box: the element's own comment when unchanged, else the typed
+// text, refused when the file could not hold it.
+bool ReadComment(QDialog* dialog, QPlainTextEdit* edit, const QString& shown,
+                 std::string* comment) {
+    if (!Changed(edit, shown)) {
+        return true;
+    }
+    std::string typed = ModelComment(edit->toPlainText());
+    if (const QString refusal = CommentRefusal(typed); !refusal.isEmpty()) {
+        return Refuse(dialog, edit, refusal);
+    }
+    *comment = std::move(typed);
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Node_Edit
+
+CNODEEdit::CNODEEdit(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("NodeEdit"));
+    setWindowTitle(QStringLiteral("Node_Edit"));
+    setModal(true);
+
+    m_pNameEdit = MakeLineEdit(this, "NameEdit");
+    SetWidthInChars(m_pNameEdit, 32);
+    m_pCommentEdit = MakeCommentEdit(this, 5);
+
+    auto* form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    form->addRow(MakeLabel(this, "Node Name :", m_pNameEdit), m_pNameEdit);
+    form->addRow(MakeLabel(this, "Comments :", m_pCommentEdit), m_pCommentEdit);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form, 1);
+    layout->addSpacing(4);
+    layout->addWidget(MakeButtons(this));
+    FitToContents(this);
+}
+
+void CNODEEdit::Load(const kestrel::CDBCFileOperate& db, const kestrel::CNODEData& node) {
+    m_pDatabase = &db;
+    m_pNode = &node;
+    m_fields = CNodeFields{node.m_szName, node.m_szComment};
+    SetShown(m_pNameEdit, ShownText(node.m_szName), &m_strShownName);
+    SetShown(m_pCommentEdit, ShownComment(node.m_szComment), &m_strShownComment);
+    m_pNameEdit->setFocus(Qt::OtherFocusReason);
+    m_pNameEdit->selectAll();
+}
+
+void CNODEEdit::accept() {
+    if (m_pNode == nullptr) {
+        QDialog::accept();
+        return;
+    }
+    CNodeFields fields{m_pNode->m_szName, m_pNode->m_szComment};
+    if (Changed(m_pNameEdit, m_strShownName)) {
+        fields.m_szName = ModelText(m_pNameEdit->text());
+        if (const std::string refusal =
+                kestrel::NodeRenameRefusal(*m_pDatabase, *m_pNode, fields.m_szName);
+            !refusal.empty()) {
+            Refuse(this, m_pNameEdit, ShownText(refusal));
+            return;
+        }
+    }
+    if (!ReadComment(this, m_pCommentEdit, m_strShownComment, &fields.m_szComment)) {
+        return;
+    }
+    m_fields = std::move(fields);
+    QDialog::accept();
+}
+
+// ---------------------------------------------------------------- MSG_Edit
+
+CMSGEdit::CMSGEdit(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("MsgEdit"));
+    setWindowTitle(QStringLiteral("MSG_Edit"));
+    setModal(true);
+
+    m_pIdEdit = MakeLineEdit(this, "IdEdit");
+    m_pIdEdit->setToolTip(QStringLiteral(
+        "Decimal, or hexadecimal after 0x; bit 31 (0x80000000) marks an extended frame."));
+    m_pNameEdit = MakeLineEdit(this, "NameEdit");
+    SetWidthInChars(m_pNameEdit, 32);
+    m_pSizeEdit = MakeLineEdit(this, "SizeEdit");
+    m_pSizeEdit->setToolTip(QStringLiteral("Bytes, 0 to 8."));
+    m_pTransmitterEdit = MakeLineEdit(this, "TransmitterEdit");
+    m_pTransmitterEdit->setToolTip(
+        QStringLiteral("The transmitting node; a new name here renames the node."));
+    m_pCommentEdit = MakeCommentEdit(this, 5);
+
+    // Identifier and size are short: they keep a fixed width at the left.
+    const int shortWidth =
+        QFontMetrics(m_pIdEdit->font()).horizontalAdvance(QStringLiteral("0x9FFFFFFF")) + 24;
+    m_pIdEdit->setFixedWidth(shortWidth);
+    m_pSizeEdit->setFixedWidth(shortWidth);
+
+    auto* form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    form->addRow(MakeLabel(this, "MSG ID :", m_pIdEdit), m_pIdEdit);
+    form->addRow(MakeLabel(this, "MSG Name:", m_pNameEdit), m_pNameEdit);
+    form->addRow(MakeLabel(this, "MSG Size :", m_pSizeEdit), m_pSizeEdit);
+    form->addRow(MakeLabel(this, "Transmitter :", m_pTransmitterEdit), m_pTransmitterEdit);
+    form->addRow(MakeLabel(this, "Comments :", m_pCommentEdit), m_pCommentEdit);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form, 1);
+    layout->addSpacing(4);
+    layout->addWidget(MakeButtons(this));
+    FitToContents(this);
+}
+
+void CMSGEdit::Load(const kestrel::CDBCFileOperate& db, const kestrel::CMSGData& message) {
+    m_pDatabase = &db;
+    m_pMessage = &message;
+    m_fields = CMessageFields::Of(message);
+    const kestrel::CNODEData* transmitter = message.m_pTransmitter;
+    m_strTransmitter = transmitter != nullptr ? transmitter->m_szName : std::string();
+    SetShown(m_pIdEdit, IdText(message.m_nId), &m_strShownId);
+    SetShown(m_pNameEdit, ShownText(message.m_szName), &m_strShownName);
+    SetShown(m_pSizeEdit, QString::number(message.m_nDlc), &m_strShownSize);
+    SetShown(m_pTransmitterEdit, ShownText(m_strTransmitter), &m_strShownTransmitter);
+    m_pTransmitterEdit->setReadOnly(transmitter == nullptr);
+    SetShown(m_pCommentEdit, ShownComment(message.m_szComment), &m_strShownComment);
+    m_pNameEdit->setFocus(Qt::OtherFocusReason);
+    m_pNameEdit->selectAll();
+}
+
+void CMSGEdit::accept() {
+    if (m_pMessage == nullptr) {
+        QDialog::accept();
+        return;
+    }
+    CMessageFields fields = CMessageFields::Of(*m_pMessage);
+    if (Changed(m_pIdEdit, m_strShownId)) {
+        uint64_t id = 0;
+        const ERead read = ReadId(m_pIdEdit->text(), &id);
+        if (read == ERead::kNotNumber) {
+            Refuse(this, m_pIdEdit, kEnterInteger);
+            return;
+        }
+        const std::string refusal =
+            kestrel::MessageIdRefusal(read == ERead::kOk ? id : ~uint64_t{0});
+        if (!refusal.empty()) {
+            Refuse(this, m_pIdEdit, ShownText(refusal));
+            return;
+        }
+        fields.m_nId = id;
+    }
+    if (Changed(m_pNameEdit, m_strShownName)) {
+        fields.m_szName = ModelText(m_pNameEdit->text());
+        if (const std::string refusal = kestrel::NameRefusal("message", fields.m_szName);
+            !refusal.empty()) {
+            Refuse(this, m_pNameEdit, ShownText(refusal));
+            return;
+        }
+    }
+    if (Changed(m_pSizeEdit, m_strShownSize)) {
+        int64_t size = 0;
+        const ERead read = ReadSigned(m_pSizeEdit->text(), &size);
+        if (read == ERead::kNotNumber) {
+            Refuse(this, m_pSizeEdit, kEnterInteger);
+            return;
+        }
+        if (read != ERead::kOk || size < 0 || size > 8) {
+            Refuse(this, m_pSizeEdit,
+                   QStringLiteral("The message size must lie between 0 and 8 bytes."));
+            return;
+        }
+        fields.m_nDlc = static_cast<uint8_t>(size);
+    }
+    std::string transmitter = m_pMessage->m_pTransmitter != nullptr
+                                  ? m_pMessage->m_pTransmitter->m_szName
+                                  : std::string();
+    if (m_pMessage->m_pTransmitter != nullptr &&
+        Changed(m_pTransmitterEdit, m_strShownTransmitter)) {
+        transmitter = ModelText(m_pTransmitterEdit->text());
+        if (const std::string refusal =
+                kestrel::NodeRenameRefusal(*m_pDatabase, *m_pMessage->m_pTransmitter, transmitter);
+            !refusal.empty()) {
+            Refuse(this, m_pTransmitterEdit, ShownText(refusal));
+            return;
+        }
+    }
+    if (!ReadComment(this, m_pCommentEdit, m_strShownComment, &fields.m_szComment)) {
+        return;
+    }
+    m_fields = std::move(fields);
+    m_strTransmitter = std::move(transmitter);
+    QDialog::accept();
+}
+
+// ---------------------------------------------------------------- SIG_Edit
+
+CSIGEdit::CSIGEdit(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("SigEdit"));
+    setWindowTitle(QStringLiteral("SIG_Edit"));
+    setModal(true);
+
+    m_pNameEdit = MakeLineEdit(this, "NameEdit");
+    m_pStartBitEdit = MakeLineEdit(this, "StartBitEdit");
+    m_pStartBitEdit->setToolTip(QStringLiteral("0 to 63."));
+    m_pLengthEdit = MakeLineEdit(this, "LengthEdit");
+    m_pLengthEdit->setToolTip(QStringLiteral("Bits, 1 to 64."));
+    m_pByteOrderCombo = MakeCombo(this, "ByteOrderCombo", {"Intel", "Motorola"});
+    m_pSignedCombo = MakeCombo(this, "SignedCombo", {"Unsigned", "Signed"});
+    m_pValueTypeCombo = MakeCombo(this, "ValueTypeCombo", {"Float", "Int"});
+    m_pValueTypeCombo->setEnabled(false);
+    m_pValueTypeCombo->setToolTip(
+        QStringLiteral("How the numbers are held; change it in the property grid."));
+    m_pUnitEdit = MakeLineEdit(this, "UnitEdit");
+    static const char* const kNumberNames[kNumberCount] = {"FactorEdit", "OffsetEdit",
+                                                           "MinimumEdit", "MaximumEdit"};
+    for (int i = 0; i < kNumberCount; ++i) {
+        m_pNumberEdits[i] = MakeLineEdit(this, kNumberNames[i]);
+        SetWidthInChars(m_pNumberEdits[i], 14);
+    }
+    m_pReceiverList = new QTreeWidget(this);
+    m_pReceiverList->setObjectName(QStringLiteral("ReceiverList"));
+    m_pReceiverList->setColumnCount(2);
+    m_pReceiverList->setHeaderLabels({QStringLiteral("I"), QStringLiteral("Node Name")});
+    m_pReceiverList->headerItem()->setTextAlignment(0, Qt::AlignCenter);
+    m_pReceiverList->setRootIsDecorated(false);
+    m_pReceiverList->setUniformRowHeights(true);
+    m_pReceiverList->setAllColumnsShowFocus(true);
+    m_pReceiverList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_pReceiverList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_pReceiverList->header()->setStretchLastSection(true);
+    m_pReceiverList->header()->setSectionsMovable(false);
+    m_pReceiverList->setColumnWidth(0, 56);  // the check box and the row number
+    m_pReceiverList->setMinimumWidth(200);
+    m_pCommentEdit = MakeCommentEdit(this, 4);
+
+    // Left: place and sign; middle: unit and scaling; right: receivers.
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(6);
+    grid->addWidget(MakeLabel(this, "SIG Name :", m_pNameEdit), 0, 0);
+    grid->addWidget(m_pNameEdit, 0, 1, 1, 4);
+    auto addRow = [&](int row, int column, const char* label, QWidget* field) {
+        grid->addWidget(MakeLabel(this, label, field), row, column);
+        grid->addWidget(field, row, column + 1);
+    };
+    addRow(1, 0, "Start Bit :", m_pStartBitEdit);
+    addRow(2, 0, "SIG Size :", m_pLengthEdit);
+    addRow(3, 0, "Byte Order :", m_pByteOrderCombo);
+    addRow(4, 0, "SignedOrNot :", m_pSignedCombo);
+    addRow(5, 0, "Value Type :", m_pValueTypeCombo);
+    addRow(1, 3, "Unit  :", m_pUnitEdit);
+    addRow(2, 3, "Factor :", m_pNumberEdits[kFactor]);
+    addRow(3, 3, "Offset :", m_pNumberEdits[kOffset]);
+    addRow(4, 3, "Minimum :", m_pNumberEdits[kMinimum]);
+    addRow(5, 3, "Maximum :", m_pNumberEdits[kMaximum]);
+    grid->setColumnMinimumWidth(2, 10);
+    grid->setColumnMinimumWidth(5, 10);
+    grid->addWidget(MakeLabel(this, "Receiver :", m_pReceiverList), 0, 6);
+    grid->addWidget(m_pReceiverList, 1, 6, 5, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(4, 1);
+    grid->setColumnStretch(6, 1);
+
+    auto* commentLabel = MakeLabel(this, "Comments :", m_pCommentEdit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addSpacing(4);
+    layout->addWidget(commentLabel);
+    layout->addWidget(m_pCommentEdit, 1);
+    layout->addSpacing(4);
+    layout->addWidget(MakeButtons(this));
+
+    // Tab order: down the left column, then the middle one, then the list.
+    setTabOrder(m_pNameEdit, m_pStartBitEdit);
+    setTabOrder(m_pStartBitEdit, m_pLengthEdit);
+    setTabOrder(m_pLengthEdit, m_pByteOrderCombo);
+    setTabOrder(m_pByteOrderCombo, m_pSignedCombo);
+    setTabOrder(m_pSignedCombo, m_pUnitEdit);
+    setTabOrder(m_pUnitEdit, m_pNumberEdits[kFactor]);
+    for (int i = kFactor; i < kMaximum; ++i) {
+        setTabOrder(m_pNumberEdits[i], m_pNumberEdits[i + 1]);
+    }
+    setTabOrder(m_pNumberEdits[kMaximum], m_pReceiverList);
+    setTabOrder(m_pReceiverList, m_pCommentEdit);
+    FitToContents(this);
+}
+
+void CSIGEdit::Load(const kestrel::CDBCFileOperate& db, const kestrel::CSIGData& signal) {
+    m_pSignal = &signal;
+    m_fields = CSignalFields::Of(signal);
+    m_fields.m_szComment = signal.m_szComment;
+    m_fields.m_arrReceivers = signal.m_arrReceivers;
+    m_fields.m_szReceivers = signal.m_szReceivers;
+
+    SetShown(m_pNameEdit, ShownText(signal.m_szName), &m_strShownName);
+    SetShown(m_pStartBitEdit, QString::number(signal.m_nStartBit), &m_strShownStartBit);
+    SetShown(m_pLengthEdit, QString::number(signal.m_nLength), &m_strShownLength);
+    m_pByteOrderCombo->setCurrentIndex(signal.m_nByteOrder == 1 ? 0 : 1);
+    m_pSignedCombo->setCurrentIndex(signal.m_bSigned != 0 ? 1 : 0);
+    m_pValueTypeCombo->setCurrentIndex(signal.m_nNumberKind == 0 ? 1 : 0);
+    SetShown(m_pUnitEdit, ShownText(UnquotedUnit(signal.m_szUnit)), &m_strShownUnit);
+    const kestrel::CSigNumber* numbers[kNumberCount] = {&signal.m_factor, &signal.m_offset,
+                                                        &signal.m_minimum, &signal.m_maximum};
+    for (int i = 0; i < kNumberCount; ++i) {
+        SetShown(m_pNumberEdits[i], NumberText(*numbers[i], signal.m_nNumberKind),
+                 &m_strShownNumbers[i]);
+    }
+    SetShown(m_pCommentEdit, ShownComment(signal.m_szComment), &m_strShownComment);
+
+    m_arrNodes.clear();
+    m_pReceiverList->clear();
+    QList<QTreeWidgetItem*> rows;
+    for (const auto& node : db.m_arrNodes) {
+        const int index = static_cast<int>(m_arrNodes.size());
+        m_arrNodes.push_back(node.get());
+        auto* row = new QTreeWidgetItem({QString::number(index), ShownText(node->m_szName)});
+        row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
+        const auto& receivers = signal.m_arrReceivers;
+        const bool receives =
+            std::find(receivers.begin(), receivers.end(), node.get()) != receivers.end();
+        row->setCheckState(0, receives ? Qt::Checked : Qt::Unchecked);
+        rows.append(row);
+    }
+    m_pReceiverList->addTopLevelItems(rows);
+    // Rows with an even index come in selected, as in the program's other lists.
+    for (int i = 0; i < rows.size(); i += 2) {
+        rows[i]->setSelected(true);
+    }
+
+    m_pNameEdit->setFocus(Qt::OtherFocusReason);
+    m_pNameEdit->selectAll();
+}
+
+void CSIGEdit::accept() {
+    if (m_pSignal == nullptr) {
+        QDialog::accept();
+        return;
+    }
+    const kestrel::CSIGData& signal = *m_pSignal;
+    CSignalFields fields = CSignalFields::Of(signal);
+    fields.m_szComment = signal.m_szComment;
+    fields.m_arrReceivers = signal.m_arrReceivers;
+    fields.m_szReceivers = signal.m_szReceivers;
+
+    if (Changed(m_pNameEdit, m_strShownName)) {
+        fields.m_szName = ModelText(m_pNameEdit->text());
+        if (const std::string refusal = kestrel::NameRefusal("signal", fields.m_szName);
+            !refusal.empty()) {
+            Refuse(this, m_pNameEdit, ShownText(refusal));
+            return;
+        }
+    }
+
+    // Place: start bit, length and byte order.
+    const bool startBitChanged = Changed(m_pStartBitEdit, m_strShownStartBit);
+    const bool lengthChanged = Changed(m_pLengthEdit, m_strShownLength);
+    if (startBitChanged) {
+        uint64_t startBit = 0;
+        const ERead read = ReadUnsigned(m_pStartBitEdit->text(), &startBit);
+        if (read == ERead::kNotNumber) {
+            Refuse(this, m_pStartBitEdit, kEnterPositive);
+            return;
+        }
+        if (read != ERead::kOk || startBit > 63) {
+            Refuse(this, m_pStartBitEdit,
+                   QStringLiteral("The start bit must lie between 0 and 63."));
+            return;
+        }
+        fields.m_nStartBit = static_cast<int32_t>(startBit);
+    }
+    if (lengthChanged) {
+        uint64_t length = 0;
+        const ERead read = ReadUnsigned(m_pLengthEdit->text(), &length);
+        if (read == ERead::kNotNumber) {
+            Refuse(this, m_pLengthEdit, kEnterPositive);
+            return;
+        }
+        if (read != ERead::kOk || length < 1 || length > 64) {
+            Refuse(this, m_pLengthEdit,
+                   QStringLiteral("The signal length must lie between 1 and 64 bits."));
+            return;
+        }
+        fields.m_nLength = static_cast<int>(length);
+    }
+    fields.m_nByteOrder = m_pByteOrderCombo->currentIndex() == 0 ? 1 : 0;
+    fields.m_bSigned = m_pSignedCombo->currentIndex() == 1 ? 1 : 0;
+    if (startBitChanged || lengthChanged || fields.m_nByteOrder != signal.m_nByteOrder) {
+        const int room = kestrel::SignalBitsAvailable(fields.m_nStartBit, fields.m_nByteOrder);
+        if (fields.m_nLength > room) {
+            QWidget* box = lengthChanged     ? static_cast<QWidget*>(m_pLengthEdit)
+                           : startBitChanged ? static_cast<QWidget*>(m_pStartBitEdit)
+                                             : static_cast<QWidget*>(m_pByteOrderCombo);
+            Refuse(this, box,
+                   QStringLiteral("The signal runs past the end of the frame: from start bit %1 "
+                                  "in %2 byte order there is room for %3 bits, not %4.")
+                       .arg(fields.m_nStartBit)
+                       .arg(fields.m_nByteOrder == 1 ? QStringLiteral("Intel")
+                                                     : QStringLiteral("Motorola"))
+                       .arg(room)
+                       .arg(fields.m_nLength));
+            return;
+        }
+    }
+
+    if (Changed(m_pUnitEdit, m_strShownUnit)) {
+        const std::string unit = ModelText(m_pUnitEdit->text());
+        if (const std::string refusal = kestrel::UnitRefusal(unit); !refusal.empty()) {
+            Refuse(this, m_pUnitEdit, ShownText(refusal));
+            return;
+        }
+        // The model keeps the unit in its double quotes; an empty unit keeps
+        // the form the element had.
+        fields.m_szUnit =
+            unit.empty() && !IsQuoted(signal.m_szUnit) ? std::string() : '"' + unit + '"';
+    }
+
+    kestrel::CSigNumber* numbers[kNumberCount] = {&fields.m_factor, &fields.m_offset,
+                                                  &fields.m_minimum, &fields.m_maximum};
+    for (int i = 0; i < kNumberCount; ++i) {
+        QLineEdit* edit = m_pNumberEdits[i];
+        if (!Changed(edit, m_strShownNumbers[i])) {
+            continue;
+        }
+        if (fields.m_nNumberKind == 0) {
+            if (!ReadWholeNumber(edit->text(), numbers[i])) {
+                Refuse(this, edit, kEnterInteger);
+                return;
+            }
+        } else {
+            double value = 0;
+            if (!ReadFloating(edit->text(), &value)) {
+                Refuse(this, edit, kEnterNumber);
+                return;
+            }
+            *numbers[i] = kestrel::CSigNumber::FromDouble(value);
+        }
+    }
+
+    // Receivers in node order; the element's own list and text when the
+    // checked nodes are the ones it had.
+    std::vector<kestrel::CNODEData*> checked;
+    std::vector<kestrel::CNODEData*> had;
+    for (int i = 0; i < m_pReceiverList->topLevelItemCount(); ++i) {
+        kestrel::CNODEData* node = m_arrNodes[static_cast<size_t>(i)];
+        if (m_pReceiverList->topLevelItem(i)->checkState(0) == Qt::Checked) {
+            checked.push_back(node);
+        }
+        const auto& receivers = signal.m_arrReceivers;
+        if (std::find(receivers.begin(), receivers.end(), node) != receivers.end()) {
+            had.push_back(node);
+        }
+    }
+    if (checked != had) {
+        std::string text;
+        for (const kestrel::CNODEData* node : checked) {
+            if (!text.empty()) {
+                text += ',';
+            }
+            text += node->m_szName;
+        }
+        fields.m_arrReceivers = std::move(checked);
+        fields.m_szReceivers = std::move(text);
+    }
+
+    if (!ReadComment(this, m_pCommentEdit, m_strShownComment, &fields.m_szComment)) {
+        return;
+    }
+    m_fields = std::move(fields);
+    QDialog::accept();
+}
+
+}  // namespace kestrel::ui
