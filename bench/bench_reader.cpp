@@ -14,31 +14,14 @@
 #include <iterator>
 #include <string>
 
+#include "BenchInput.h"
 #include "document/DocumentCore.h"
 #include "model/Database.h"
 
 namespace {
 
 const std::string& InputBytes() {
-    static const std::string bytes = [] {
-        std::string path;
-        if (const char* given = std::getenv("KESTREL_BENCH_DBC")) {
-            path = given;
-        } else {
-            path =
-                (std::filesystem::temp_directory_path() / "kestrel-bench-100-100-16.dbc").string();
-            if (!std::filesystem::exists(path)) {
-                const std::string command =
-                    std::string("python3 '") + KESTREL_GEN_DBC + "' 100 100 16 > '" + path + "'";
-                if (std::system(command.c_str()) != 0) {
-                    std::fprintf(stderr, "cannot run %s\n", command.c_str());
-                    std::exit(2);
-                }
-            }
-        }
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }();
+    static const std::string bytes = kestrel::bench::InputBytes();
     return bytes;
 }
 

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <string>
 
+#include "BenchInput.h"
 #include "document/DocumentCore.h"
 #include "model/Database.h"
 #include "model/NameSearch.h"
@@ -21,28 +22,11 @@ namespace {
 
 kestrel::CDBCFileOperate& Database() {
     static kestrel::CDBCFileOperate* db = [] {
-        std::string path;
-        if (const char* given = std::getenv("KESTREL_BENCH_DBC")) {
-            path = given;
-        } else {
-            path =
-                (std::filesystem::temp_directory_path() / "kestrel-bench-100-100-16.dbc").string();
-            if (!std::filesystem::exists(path)) {
-                const std::string command =
-                    std::string("python3 '") + KESTREL_GEN_DBC + "' 100 100 16 > '" + path + "'";
-                if (std::system(command.c_str()) != 0) {
-                    std::fprintf(stderr, "cannot run %s\n", command.c_str());
-                    std::exit(2);
-                }
-            }
-        }
-        std::ifstream in(path, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
+        const std::string bytes = kestrel::bench::InputBytes();
         auto* database = new kestrel::CDBCFileOperate;
         kestrel::CNullMessageSink sink;
         if (kestrel::OpenDatabaseBytes(bytes, *database, sink) != kestrel::EOpenResult::kOpened) {
-            std::fprintf(stderr, "cannot open %s\n", path.c_str());
+            std::fprintf(stderr, "cannot open %s\n", kestrel::bench::InputPath().c_str());
             std::exit(2);
         }
         return database;

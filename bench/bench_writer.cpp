@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchInput.h"
 #include "document/DocumentCore.h"
 #include "model/Database.h"
 #include "writer/DbcWriter.h"
@@ -47,18 +48,7 @@ CTempFiles& TempFiles() {
 
 const kestrel::CDBCFileOperate& InputDatabase() {
     static const auto db = [] {
-        std::string path;
-        if (const char* given = std::getenv("KESTREL_BENCH_DBC")) {
-            path = given;
-        } else {
-            path = TempFiles().Make("kestrel-bench-writer-input");
-            const std::string command =
-                std::string("python3 '") + KESTREL_GEN_DBC + "' 100 100 16 > '" + path + "'";
-            if (std::system(command.c_str()) != 0) {
-                std::fprintf(stderr, "cannot run %s\n", command.c_str());
-                std::exit(2);
-            }
-        }
+        const std::string path = kestrel::bench::InputPath();
         auto loaded = std::make_unique<kestrel::CDBCFileOperate>();
         kestrel::CNullMessageSink sink;
         std::string error;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchInput.h"
 #include "diagram/Kestrel2View.h"
 #include "document/DocumentCore.h"
 #include "document/Kestrel2Doc.h"
@@ -24,20 +25,7 @@ namespace {
 using kestrel::ui::CKestrel2Doc;
 using kestrel::ui::CKestrel2View;
 
-std::string InputPath() {
-    if (const char* given = std::getenv("KESTREL_BENCH_DBC")) return given;
-    const std::string path =
-        (std::filesystem::temp_directory_path() / "kestrel-bench-100-100-16.dbc").string();
-    if (!std::filesystem::exists(path)) {
-        const std::string command =
-            std::string("python3 '") + KESTREL_GEN_DBC + "' 100 100 16 > '" + path + "'";
-        if (std::system(command.c_str()) != 0) {
-            std::fprintf(stderr, "cannot run %s\n", command.c_str());
-            std::exit(2);
-        }
-    }
-    return path;
-}
+using kestrel::bench::InputPath;
 
 struct CFixture {
     CFixture() {

@@ -1,0 +1,156 @@
+// The editing commands on the generator's 160,000-signal database, in the
+// whole program offscreen: each command with its renumbering, layout pass,
+// pane refresh and the repaint that follows. Undo runs untimed between runs,
+// so every run starts from the same database.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QUndoStack>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "BenchInput.h"
+#include "app/Kestrel2App.h"
+#include "app/MainFrame.h"
+#include "document/ElementEdits.h"
+#include "document/Kestrel2Doc.h"
+#include "document/StructureEdits.h"
+#include "platform/MessageBox.h"
+
+namespace {
+
+using kestrel::ui::CKestrel2App;
+using kestrel::ui::CKestrel2Doc;
+
+struct CProgram {
+    CProgram() {
+        kestrel::ui::SetMessageBoxHandler(
+            [](const kestrel::ui::CMessageBoxRequest&) { return kestrel::ui::EBoxResult::kOk; });
+        kestrel::ui::CAppOptions options;
+        options.m_bRegisterShell = false;
+        options.m_bRunShellUpdaters = false;
+        options.m_strUserImagesPath = settings.filePath(QStringLiteral("UserImages.bmp"));
+        app = std::make_unique<CKestrel2App>(options);
+        if (!app->InitInstance({QString::fromStdString(kestrel::bench::InputPath())}) ||
+            app->Documents().empty()) {
+            std::fprintf(stderr, "cannot open the input\n");
+            std::exit(2);
+        }
+        app->MainFrame()->resize(1400, 900);
+        QCoreApplication::processEvents();
+        doc = app->Documents().front();
+    }
+    kestrel::CDBCFileOperate& Db() { return doc->m_database; }
+    kestrel::CNODEData& MiddleNode() { return *Db().m_arrNodes[Db().m_arrNodes.size() / 2]; }
+    // Runs command (timed, with the events it causes), then undoes it untimed.
+    void Time(benchmark::State& state,
+              const std::function<std::unique_ptr<kestrel::ui::CEditCommand>()>& make) {
+        for (auto _ : state) {
+            if (!doc->PushEdit(make())) {
+                state.SkipWithError("the command did not run");
+                break;
+            }
+            QCoreApplication::processEvents();
+            state.PauseTiming();
+            doc->UndoStack()->undo();
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
+        }
+    }
+    QTemporaryDir settings;
+    std::unique_ptr<CKestrel2App> app;
+    CKestrel2Doc* doc = nullptr;
+};
+
+CProgram& Program() {
+    static CProgram* program = new CProgram;
+    return *program;
+}
+
+using kestrel::ui::CAddElementCommand;
+using kestrel::ui::CDeleteElementCommand;
+
+void BM_AddSignal(benchmark::State& state) {
+    CProgram& p = Program();
+    p.Time(state, [&p] {
+        return std::make_unique<CAddElementCommand>(p.doc, kestrel::kKindSignal,
+                                                    p.MiddleNode().m_arrMessages.back()->m_nKey);
+    });
+}
+BENCHMARK(BM_AddSignal)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_DeleteSignal(benchmark::State& state) {
+    CProgram& p = Program();
+    p.Time(state, [&p] {
+        return std::make_unique<CDeleteElementCommand>(
+            p.doc, p.MiddleNode().m_arrMessages.front()->m_arrSignals.front()->m_nKey);
+    });
+}
+BENCHMARK(BM_DeleteSignal)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_EditSignal(benchmark::State& state) {
+    CProgram& p = Program();
+    p.Time(state, [&p] {
+        const kestrel::CSIGData& signal =
+            *p.MiddleNode().m_arrMessages.front()->m_arrSignals.back();
+        kestrel::ui::CSignalFields fields = kestrel::ui::CSignalFields::Of(signal);
+        fields.m_szName += "_renamed";
+        return std::make_unique<kestrel::ui::CSignalFieldsCommand>(p.doc, signal.m_nKey, fields);
+    });
+}
+BENCHMARK(BM_EditSignal)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_AddMessage(benchmark::State& state) {
+    CProgram& p = Program();
+    p.Time(state, [&p] {
+        return std::make_unique<CAddElementCommand>(p.doc, kestrel::kKindMessage,
+                                                    p.MiddleNode().m_nKey);
+    });
+}
+BENCHMARK(BM_AddMessage)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_DeleteMessage(benchmark::State& state) {
+    CProgram& p = Program();
+    p.Time(state, [&p] {
+        return std::make_unique<CDeleteElementCommand>(
+            p.doc, p.MiddleNode().m_arrMessages.front()->m_nKey);
+    });
+}
+BENCHMARK(BM_DeleteMessage)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_AddNode(benchmark::State& state) {
+    CProgram& p = Program();
+    p.Time(state, [&p] {
+        return std::make_unique<CAddElementCommand>(p.doc, kestrel::kKindNode, kestrel::kBusKey);
+    });
+}
+BENCHMARK(BM_AddNode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A node with its 100 messages and 1,600 signals, and every later node renumbered.
+void BM_DeleteNode(benchmark::State& state) {
+    CProgram& p = Program();
+    p.Time(state, [&p] {
+        return std::make_unique<CDeleteElementCommand>(p.doc, p.Db().m_arrNodes.front()->m_nKey);
+    });
+}
+BENCHMARK(BM_DeleteNode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    // Settings of this run stay in a folder of its own.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
