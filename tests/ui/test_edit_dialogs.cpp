@@ -384,7 +384,7 @@ TEST_F(EditDialogTest, RefusalsKeepTheDialogOpenWithTheFocusInTheBox) {
     const QString integer = QStringLiteral("Enter an integer.");
     const QString number = QStringLiteral("Enter a number.");
     const QString positive = QStringLiteral("Enter a positive integer.");
-    const QString quote = QStringLiteral("A comment cannot hold a double quote.");
+    const QString quote = Core(kestrel::CommentRefusal("\""));
     const kestrel::CNODEData& engine = Node("Engine");
     const kestrel::CNODEData& brakes = Node("Brakes");
     const QString badId = Core(kestrel::MessageIdRefusal(0x20000000));

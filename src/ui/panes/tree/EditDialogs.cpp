@@ -22,56 +22,23 @@
 #include "model/Database.h"
 #include "model/EditRules.h"
 #include "model/Element.h"
+#include "platform/CoreText.h"
 #include "platform/MessageBox.h"
-#include "text/CodePage.h"
 #include "text/Numbers.h"
 
 namespace kestrel::ui {
 
 namespace {
 
-// ---------------------------------------------------------------- text
+// ---------------------------------------------------------------- units
 
-QString ShownText(std::string_view text) {
-    const std::u16string wide = kestrel::CodePageToUtf16(text);
-    return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
-}
-
-std::string ModelText(const QString& text) {
-    return kestrel::Utf16ToCodePage(std::u16string_view(
-        reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())));
-}
-
-// A comment box holds one line end, "\n"; the file's is "\r\n".
-QString ShownComment(const std::string& comment) {
-    return ShownText(comment).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
-
-std::string ModelComment(const QString& text) {
-    QString lines = text;
-    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    lines.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    return ModelText(lines);
-}
-
-// The file ends a comment's text at its first double quote.
-QString CommentRefusal(const std::string& comment) {
-    if (comment.find('"') != std::string::npos) {
-        return QStringLiteral("A comment cannot hold a double quote.");
-    }
-    return {};
+bool IsQuoted(std::string_view unit) {
+    return unit.size() >= 2 && unit.front() == '"' && unit.back() == '"';
 }
 
 // The unit between its double quotes.
 std::string_view UnquotedUnit(std::string_view unit) {
-    if (unit.size() >= 2 && unit.front() == '"' && unit.back() == '"') {
-        return unit.substr(1, unit.size() - 2);
-    }
-    return unit;
-}
-
-bool IsQuoted(std::string_view unit) {
-    return unit.size() >= 2 && unit.front() == '"' && unit.back() == '"';
+    return IsQuoted(unit) ? unit.substr(1, unit.size() - 2) : unit;
 }
 
 // ---------------------------------------------------------------- numbers
@@ -288,9 +255,9 @@ bool ReadComment(QDialog* dialog, QPlainTextEdit* edit, const QString& shown,
     if (!Changed(edit, shown)) {
         return true;
     }
-    std::string typed = ModelComment(edit->toPlainText());
-    if (const QString refusal = CommentRefusal(typed); !refusal.isEmpty()) {
-        return Refuse(dialog, edit, refusal);
+    std::string typed = CommentFromBox(edit->toPlainText());
+    if (const std::string refusal = kestrel::CommentRefusal(typed); !refusal.empty()) {
+        return Refuse(dialog, edit, FromCore(refusal));
     }
     *comment = std::move(typed);
     return true;
@@ -326,8 +293,8 @@ void CNODEEdit::Load(const kestrel::CDBCFileOperate& db, const kestrel::CNODEDat
     m_pDatabase = &db;
     m_pNode = &node;
     m_fields = CNodeFields{node.m_szName, node.m_szComment};
-    SetShown(m_pNameEdit, ShownText(node.m_szName), &m_strShownName);
-    SetShown(m_pCommentEdit, ShownComment(node.m_szComment), &m_strShownComment);
+    SetShown(m_pNameEdit, FromCore(node.m_szName), &m_strShownName);
+    SetShown(m_pCommentEdit, CommentToBox(node.m_szComment), &m_strShownComment);
     m_pNameEdit->setFocus(Qt::OtherFocusReason);
     m_pNameEdit->selectAll();
 }
@@ -339,11 +306,11 @@ void CNODEEdit::accept() {
     }
     CNodeFields fields{m_pNode->m_szName, m_pNode->m_szComment};
     if (Changed(m_pNameEdit, m_strShownName)) {
-        fields.m_szName = ModelText(m_pNameEdit->text());
+        fields.m_szName = ToCore(m_pNameEdit->text());
         if (const std::string refusal =
                 kestrel::NodeRenameRefusal(*m_pDatabase, *m_pNode, fields.m_szName);
             !refusal.empty()) {
-            Refuse(this, m_pNameEdit, ShownText(refusal));
+            Refuse(this, m_pNameEdit, FromCore(refusal));
             return;
         }
     }
@@ -402,11 +369,11 @@ void CMSGEdit::Load(const kestrel::CDBCFileOperate& db, const kestrel::CMSGData&
     const kestrel::CNODEData* transmitter = message.m_pTransmitter;
     m_strTransmitter = transmitter != nullptr ? transmitter->m_szName : std::string();
     SetShown(m_pIdEdit, IdText(message.m_nId), &m_strShownId);
-    SetShown(m_pNameEdit, ShownText(message.m_szName), &m_strShownName);
+    SetShown(m_pNameEdit, FromCore(message.m_szName), &m_strShownName);
     SetShown(m_pSizeEdit, QString::number(message.m_nDlc), &m_strShownSize);
-    SetShown(m_pTransmitterEdit, ShownText(m_strTransmitter), &m_strShownTransmitter);
+    SetShown(m_pTransmitterEdit, FromCore(m_strTransmitter), &m_strShownTransmitter);
     m_pTransmitterEdit->setReadOnly(transmitter == nullptr);
-    SetShown(m_pCommentEdit, ShownComment(message.m_szComment), &m_strShownComment);
+    SetShown(m_pCommentEdit, CommentToBox(message.m_szComment), &m_strShownComment);
     m_pNameEdit->setFocus(Qt::OtherFocusReason);
     m_pNameEdit->selectAll();
 }
@@ -427,16 +394,16 @@ void CMSGEdit::accept() {
         const std::string refusal =
             kestrel::MessageIdRefusal(read == ERead::kOk ? id : ~uint64_t{0});
         if (!refusal.empty()) {
-            Refuse(this, m_pIdEdit, ShownText(refusal));
+            Refuse(this, m_pIdEdit, FromCore(refusal));
             return;
         }
         fields.m_nId = id;
     }
     if (Changed(m_pNameEdit, m_strShownName)) {
-        fields.m_szName = ModelText(m_pNameEdit->text());
+        fields.m_szName = ToCore(m_pNameEdit->text());
         if (const std::string refusal = kestrel::NameRefusal("message", fields.m_szName);
             !refusal.empty()) {
-            Refuse(this, m_pNameEdit, ShownText(refusal));
+            Refuse(this, m_pNameEdit, FromCore(refusal));
             return;
         }
     }
@@ -459,11 +426,11 @@ void CMSGEdit::accept() {
                                   : std::string();
     if (m_pMessage->m_pTransmitter != nullptr &&
         Changed(m_pTransmitterEdit, m_strShownTransmitter)) {
-        transmitter = ModelText(m_pTransmitterEdit->text());
+        transmitter = ToCore(m_pTransmitterEdit->text());
         if (const std::string refusal =
                 kestrel::NodeRenameRefusal(*m_pDatabase, *m_pMessage->m_pTransmitter, transmitter);
             !refusal.empty()) {
-            Refuse(this, m_pTransmitterEdit, ShownText(refusal));
+            Refuse(this, m_pTransmitterEdit, FromCore(refusal));
             return;
         }
     }
@@ -575,20 +542,20 @@ void CSIGEdit::Load(const kestrel::CDBCFileOperate& db, const kestrel::CSIGData&
     m_fields.m_arrReceivers = signal.m_arrReceivers;
     m_fields.m_szReceivers = signal.m_szReceivers;
 
-    SetShown(m_pNameEdit, ShownText(signal.m_szName), &m_strShownName);
+    SetShown(m_pNameEdit, FromCore(signal.m_szName), &m_strShownName);
     SetShown(m_pStartBitEdit, QString::number(signal.m_nStartBit), &m_strShownStartBit);
     SetShown(m_pLengthEdit, QString::number(signal.m_nLength), &m_strShownLength);
     m_pByteOrderCombo->setCurrentIndex(signal.m_nByteOrder == 1 ? 0 : 1);
     m_pSignedCombo->setCurrentIndex(signal.m_bSigned != 0 ? 1 : 0);
     m_pValueTypeCombo->setCurrentIndex(signal.m_nNumberKind == 0 ? 1 : 0);
-    SetShown(m_pUnitEdit, ShownText(UnquotedUnit(signal.m_szUnit)), &m_strShownUnit);
+    SetShown(m_pUnitEdit, FromCore(UnquotedUnit(signal.m_szUnit)), &m_strShownUnit);
     const kestrel::CSigNumber* numbers[kNumberCount] = {&signal.m_factor, &signal.m_offset,
                                                         &signal.m_minimum, &signal.m_maximum};
     for (int i = 0; i < kNumberCount; ++i) {
         SetShown(m_pNumberEdits[i], NumberText(*numbers[i], signal.m_nNumberKind),
                  &m_strShownNumbers[i]);
     }
-    SetShown(m_pCommentEdit, ShownComment(signal.m_szComment), &m_strShownComment);
+    SetShown(m_pCommentEdit, CommentToBox(signal.m_szComment), &m_strShownComment);
 
     m_arrNodes.clear();
     m_pReceiverList->clear();
@@ -596,7 +563,7 @@ void CSIGEdit::Load(const kestrel::CDBCFileOperate& db, const kestrel::CSIGData&
     for (const auto& node : db.m_arrNodes) {
         const int index = static_cast<int>(m_arrNodes.size());
         m_arrNodes.push_back(node.get());
-        auto* row = new QTreeWidgetItem({QString::number(index), ShownText(node->m_szName)});
+        auto* row = new QTreeWidgetItem({QString::number(index), FromCore(node->m_szName)});
         row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
         const auto& receivers = signal.m_arrReceivers;
         const bool receives =
@@ -626,10 +593,10 @@ void CSIGEdit::accept() {
     fields.m_szReceivers = signal.m_szReceivers;
 
     if (Changed(m_pNameEdit, m_strShownName)) {
-        fields.m_szName = ModelText(m_pNameEdit->text());
+        fields.m_szName = ToCore(m_pNameEdit->text());
         if (const std::string refusal = kestrel::NameRefusal("signal", fields.m_szName);
             !refusal.empty()) {
-            Refuse(this, m_pNameEdit, ShownText(refusal));
+            Refuse(this, m_pNameEdit, FromCore(refusal));
             return;
         }
     }
@@ -686,9 +653,9 @@ void CSIGEdit::accept() {
     }
 
     if (Changed(m_pUnitEdit, m_strShownUnit)) {
-        const std::string unit = ModelText(m_pUnitEdit->text());
+        const std::string unit = ToCore(m_pUnitEdit->text());
         if (const std::string refusal = kestrel::UnitRefusal(unit); !refusal.empty()) {
-            Refuse(this, m_pUnitEdit, ShownText(refusal));
+            Refuse(this, m_pUnitEdit, FromCore(refusal));
             return;
         }
         // The model keeps the unit in its double quotes; an empty unit keeps
