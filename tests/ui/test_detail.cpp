@@ -93,7 +93,7 @@ TEST_F(DetailTest, ProjectAndAttributePagesShowDefinitionsAndTheNetworkComment) 
     Open({DataFile("detail.dbc")});
     CPrjTAB* prj = Detail()->ProjectPage();
     EXPECT_EQ(prj->CommentEdit()->toPlainText(), QStringLiteral("Network comment"));
-    EXPECT_TRUE(prj->CommentEdit()->isReadOnly());
+    EXPECT_FALSE(prj->CommentEdit()->isReadOnly());  // typed comments are stored
     ASSERT_EQ(prj->AttributeList()->topLevelItemCount(), 1);
     EXPECT_EQ(ItemTexts(prj->AttributeList()->topLevelItem(0)),
               (QStringList{"0", "BusType", "CAN", "CAN FD", "STRING", ""}));
@@ -127,7 +127,7 @@ TEST_F(DetailTest, MessagePageListsInListBoxOrderAndShowsThePickedMessage) {
     EXPECT_EQ(msg->ShownMessage(), Message("Zeta"));
     EXPECT_EQ(msg->Grid()->Message(), Message("Zeta"));
     EXPECT_EQ(msg->CommentEdit()->text(), QStringLiteral("Zeta comment"));
-    EXPECT_TRUE(msg->CommentEdit()->isReadOnly());
+    EXPECT_FALSE(msg->CommentEdit()->isReadOnly());  // typed comments are stored
     ASSERT_EQ(msg->AttributeList()->topLevelItemCount(), 1);
     EXPECT_EQ(ItemTexts(msg->AttributeList()->topLevelItem(0)),
               (QStringList{"0", "GenMsgCycleTime", "100", "20", "INT", "Min:0 ~ Max:1000"}));
@@ -189,7 +189,7 @@ TEST_F(DetailTest, SignalTableRowsTextsAndKeyboardSelection) {
     EXPECT_EQ(Doc()->SelectedKey(), Signal("Zeta", "Speed")->m_nKey);
     EXPECT_EQ(sig->CommentEdit()->toPlainText(), QStringLiteral("Speed comment"));
     EXPECT_EQ(sig->ValueDescEdit()->text(), QStringLiteral(" 0 \"Stop\" 1 \"Go\" "));
-    EXPECT_TRUE(sig->CommentEdit()->isReadOnly());
+    EXPECT_FALSE(sig->CommentEdit()->isReadOnly());  // typed comments are stored
     EXPECT_TRUE(sig->ValueDescEdit()->isReadOnly());
     // An ENUM value the list does not name shows its number.
     ASSERT_EQ(sig->AttributeList()->topLevelItemCount(), 1);

@@ -194,6 +194,21 @@ TEST_F(DiagramTest, ContextMenuHoldsTheEditCommandsGreyed) {
     }
 }
 
+TEST_F(DiagramTest, TheWindowStartsOnTheBusUntilTheUserScrolls) {
+    QScrollBar* vertical = m_view->verticalScrollBar();
+    ASSERT_GT(vertical->maximum(), 0);  // the canvas is taller than the window
+    EXPECT_EQ(vertical->value(), vertical->maximum());
+    EXPECT_EQ(m_view->horizontalScrollBar()->value(), 0);
+    m_view->resize(800, 500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vertical->value(), vertical->maximum());
+    // Once the user has scrolled, a new size keeps the user's place.
+    vertical->triggerAction(QAbstractSlider::SliderToMinimum);
+    m_view->resize(800, 450);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vertical->value(), 0);
+}
+
 TEST_F(DiagramTest, ZoomStepsBoxesAndFit) {
     const QSize view100 = m_view->ViewSize100();
     // A click in zoom-in mode: one step of 1.25.

@@ -9,6 +9,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QTimerEvent>
 #include <QToolTip>
 
@@ -60,6 +61,10 @@ CKestrel2View::CKestrel2View(CKestrel2Doc* doc, QWidget* parent)
         connect(doc, &CKestrel2Doc::DatabaseChanged, this, &CKestrel2View::OnDatabaseChanged);
         connect(doc, &CKestrel2Doc::LayoutChanged, this, &CKestrel2View::OnLayoutChanged);
     }
+    // A drag of a scroll bar is the user's own position.
+    for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()}) {
+        connect(bar, &QScrollBar::actionTriggered, this, [this] { m_bFollowBus = false; });
+    }
     OnInitialUpdate();
 }
 
@@ -76,6 +81,14 @@ void CKestrel2View::OnInitialUpdate() {
         layout.PlaceBusInClient(client.width(), client.height());
     }
     SetLogicalExtent(layout.m_metrics.m_nCanvasWidth, layout.m_metrics.m_nCanvasHeight);
+    ShowBus();
+}
+
+void CKestrel2View::ShowBus() {
+    if (m_bFollowBus && !m_bBusOnly) {
+        horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    }
 }
 
 void CKestrel2View::OnLayoutChanged() {
@@ -92,6 +105,17 @@ void CKestrel2View::OnLayoutChanged() {
 void CKestrel2View::resizeEvent(QResizeEvent* event) {
     CZoomView::resizeEvent(event);
     if (m_bBusOnly) OnInitialUpdate();  // the bus runs across the window
+    ShowBus();
+}
+
+void CKestrel2View::wheelEvent(QWheelEvent* event) {
+    m_bFollowBus = false;
+    CZoomView::wheelEvent(event);
+}
+
+void CKestrel2View::keyPressEvent(QKeyEvent* event) {
+    m_bFollowBus = false;
+    CZoomView::keyPressEvent(event);
 }
 
 // ---------------------------------------------------------------- painting
@@ -263,6 +287,7 @@ void CKestrel2View::OnAnimationTick() {
 // ---------------------------------------------------------------- mouse
 
 void CKestrel2View::mousePressEvent(QMouseEvent* event) {
+    m_bFollowBus = false;
     if (ZoomMode() != kNoZoomMode || event->button() != Qt::LeftButton) {
         CZoomView::mousePressEvent(event);
         return;

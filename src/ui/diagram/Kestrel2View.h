@@ -70,6 +70,8 @@ class CKestrel2View : public CZoomView {
     void contextMenuEvent(QContextMenuEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 
   private:
@@ -82,6 +84,10 @@ class CKestrel2View : public CZoomView {
     void InvalidateElements(const std::vector<kestrel::CDBCElementBase*>& elements);
     void InvalidateLogical(const std::vector<QRect>& rects);
     void InvalidateDots();
+    // Until the user scrolls, zooms or clicks, the window shows the bottom
+    // left of the canvas, where the bus and the first nodes are (the top of a
+    // canvas sized for the busiest node is mostly empty).
+    void ShowBus();
 
     QPointer<CKestrel2Doc> m_pDocument;
     QPoint m_ptPress;  // logical point of the last left press outside zoom mode
@@ -96,6 +102,7 @@ class CKestrel2View : public CZoomView {
     QMenu* m_pContextMenu = nullptr;
     QHash<int, QAction*> m_contextActions;
     bool m_bBusOnly = false;  // the database has no nodes: the bus follows the window
+    bool m_bFollowBus = true;
 };
 
 }  // namespace kestrel::ui
