@@ -312,7 +312,9 @@ TEST_F(EditingTest, EditDialogsWriteThroughOneUndoStep) {
     });
     ASSERT_TRUE(Run(ID_EDIT_ELEMENT, speed->m_nKey));
     EXPECT_EQ(speed->m_nStartBit, 16);
+    EXPECT_EQ(Doc()->SelectedKey(), speed->m_nKey);
     EXPECT_EQ(zeta->m_vecSignalOrder, (std::vector<int>{1, 0}));
+    Shot(Frame(), QStringLiteral("editing"));
 
     // Cancel changes nothing.
     SetEditDialogRunner([](QDialog& dialog) {

@@ -105,7 +105,12 @@ bool RunExplorerCommand(CNodeListView* view, int id) {
                    doc->PushEdit(
                        std::make_unique<CAddElementCommand>(doc, kestrel::kKindSignal, key));
         case ID_EDIT_ELEMENT:
-            return EditElement(doc, view, *element);
+            if (!EditElement(doc, view, *element)) {
+                return false;
+            }
+            // The edited element is shown everywhere, with what it now holds.
+            doc->SelectElement(key);
+            return true;
         case ID_EDIT_CLEAR:
             return kind >= kestrel::kKindNode && kind <= kestrel::kKindSignal &&
                    doc->PushEdit(std::make_unique<CDeleteElementCommand>(doc, key));
