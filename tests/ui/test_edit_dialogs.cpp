@@ -129,25 +129,6 @@ void Click(QDialog& dialog, const char* button) {
     QTest::mouseClick(push, Qt::LeftButton);
 }
 
-CSignalFields FieldsOf(const kestrel::CSIGData& signal) {
-    CSignalFields f;
-    f.m_szName = signal.m_szName;
-    f.m_nStartBit = signal.m_nStartBit;
-    f.m_nLength = signal.m_nLength;
-    f.m_nByteOrder = signal.m_nByteOrder;
-    f.m_bSigned = signal.m_bSigned;
-    f.m_nNumberKind = signal.m_nNumberKind;
-    f.m_factor = signal.m_factor;
-    f.m_offset = signal.m_offset;
-    f.m_minimum = signal.m_minimum;
-    f.m_maximum = signal.m_maximum;
-    f.m_szUnit = signal.m_szUnit;
-    f.m_szComment = signal.m_szComment;
-    f.m_arrReceivers = signal.m_arrReceivers;
-    f.m_szReceivers = signal.m_szReceivers;
-    return f;
-}
-
 void ExpectSame(const CSignalFields& a, const CSignalFields& b) {
     EXPECT_EQ(a.m_szName, b.m_szName);
     EXPECT_EQ(a.m_nStartBit, b.m_nStartBit);
@@ -202,7 +183,7 @@ TEST_F(EditDialogTest, UnchangedOkGivesTheSignalBackExactly) {
         EXPECT_EQ(TextOf(dialog, c.box), QLatin1String(c.shown));
         Click(dialog, "OkButton");
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
-        ExpectSame(dialog.Fields(), FieldsOf(signal));
+        ExpectSame(dialog.Fields(), CSignalFields::Of(signal));
     }
     EXPECT_TRUE(m_boxes.m_boxes.empty());
     // The comment keeps its "\r\n" line end, the double its exact bits.
@@ -288,7 +269,7 @@ TEST_F(EditDialogTest, TypedSignalValuesReadBack) {
         Type(dialog, c.box, QString::fromUtf8(c.typed));
         Click(dialog, "OkButton");
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
-        CSignalFields expected = FieldsOf(signal);
+        CSignalFields expected = CSignalFields::Of(signal);
         c.expect(expected);
         ExpectSame(dialog.Fields(), expected);
     }
@@ -478,7 +459,7 @@ TEST_F(EditDialogTest, RefusalsKeepTheDialogOpenWithTheFocusInTheBox) {
                 d->Load(m_db, Signal("Zero", name));
                 unchanged = [d, this, name] {
                     const CSignalFields f = d->Fields();
-                    const CSignalFields o = FieldsOf(Signal("Zero", name));
+                    const CSignalFields o = CSignalFields::Of(Signal("Zero", name));
                     return f == o && f.m_szComment == o.m_szComment &&
                            f.m_szReceivers == o.m_szReceivers;
                 };
@@ -593,7 +574,7 @@ TEST_F(EditDialogTest, CancelKeepsNothing) {
     Click(dialog, "CancelButton");
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_FALSE(dialog.isVisible());
-    ExpectSame(dialog.Fields(), FieldsOf(temp));
+    ExpectSame(dialog.Fields(), CSignalFields::Of(temp));
     EXPECT_TRUE(m_boxes.m_boxes.empty());
 }
 

@@ -15,6 +15,7 @@
 #include "diagram/DiagramPainter.h"
 #include "document/DocumentCore.h"
 #include "layout/Diagram.h"
+#include "platform/CoreText.h"
 
 namespace kestrel::ui {
 
@@ -65,7 +66,7 @@ EExportResult ExportDiagram(const QString& input, const QString& output, QString
     if (opened == kestrel::EOpenResult::kRefused) {
         QString text = QStringLiteral("%1: the file cannot be read").arg(input);
         for (const std::string& message : sink.m_texts) {
-            text += QStringLiteral("\n  ") + DisplayText(message);
+            text += QStringLiteral("\n  ") + FromCore(message);
         }
         return fail(kExportFailed, text);
     }

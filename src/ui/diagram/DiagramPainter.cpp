@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/CoreText.h"
 #include "text/CodePage.h"
 
 namespace kestrel::ui {
@@ -118,7 +119,7 @@ void DrawNode(CPaintContext& c, const CNODEData& node, const kestrel::CNodeGeome
     p.drawPolygon(trunk);
     if (c.Readable(25)) {
         static const QFont font = DiagramFont(25);
-        c.Text(g.m_rcBox.left + 6, g.m_ptCentre.y - 25 / 2, DisplayText(node.m_szName), font, 6,
+        c.Text(g.m_rcBox.left + 6, g.m_ptCentre.y - 25 / 2, FromCore(node.m_szName), font, 6,
                ToQColor(outline));
     }
 }
@@ -151,7 +152,7 @@ void DrawMessage(CPaintContext& c, const CMSGData& message, const kestrel::CMess
     if (c.Readable(15)) {
         c.Text15(at.x - 49, at.y - 9, QStringLiteral("10"), c.m_options.m_text);
         c.Text15(box.left + c.AverageWidth15(), box.bottom - 15 / 2 + 10,
-                 DisplayText(CDiagramLayout::FormatCaption(message)), c.m_options.m_text);
+                 FromCore(CDiagramLayout::FormatCaption(message)), c.m_options.m_text);
     }
 }
 
@@ -179,8 +180,8 @@ void DrawSignal(CPaintContext& c, const CDiagramLayout& layout, const CSIGData& 
         {g.m_nLeft + 1, box.top}, {g.m_nLeft + 1, g.m_nLabelY}, {g.m_nLabelX, g.m_nLabelY}};
     p.drawPolyline(leader, 3);
     if (c.Readable(15)) {
-        c.Text15(g.m_nLabelX, g.m_nLabelY - 15 / 2,
-                 DisplayText(CDiagramLayout::FormatLabel(signal)), ToQColor(outline));
+        c.Text15(g.m_nLabelX, g.m_nLabelY - 15 / 2, FromCore(CDiagramLayout::FormatLabel(signal)),
+                 ToQColor(outline));
     }
 }
 
@@ -233,10 +234,6 @@ QFont DiagramFont(int height) {
     font.setPixelSize(std::max(1, static_cast<int>(height / ratio + 0.5)));
     font.setKerning(false);
     return font;
-}
-
-QString DisplayText(const std::string& bytes) {
-    return QString::fromStdU16String(kestrel::CodePageToUtf16(bytes));
 }
 
 void PaintDiagram(QPainter& painter, const CDBCFileOperate& db, const CDiagramLayout& layout,

@@ -27,8 +27,6 @@ struct CDiagramPaintOptions {
 QColor ToQColor(kestrel::Rgb rgb);
 // The diagram's font: "Courier New" whose character cell is height units high.
 QFont DiagramFont(int height);
-// Text of the model (8-bit, the file's code page) as shown.
-QString DisplayText(const std::string& bytes);
 
 // Paints every element of db that meets clip (logical units). With no nodes,
 // only the bus.

@@ -20,6 +20,7 @@
 #include "diagram/DiagramPainter.h"
 #include "diagram/ZoomCursors.h"
 #include "document/Kestrel2Doc.h"
+#include "platform/CoreText.h"
 
 namespace kestrel::ui {
 
@@ -313,7 +314,7 @@ void CKestrel2View::mouseMoveEvent(QMouseEvent* event) {
         const CSIGData* signal =
             m_pDocument->m_diagram.SignalAt(m_pDocument->m_database, p.x(), p.y());
         QString tip;
-        if (signal != nullptr) tip = DisplayText(kestrel::CDiagramLayout::FormatLabel(*signal));
+        if (signal != nullptr) tip = FromCore(kestrel::CDiagramLayout::FormatLabel(*signal));
         if (tip.isEmpty() && !m_strTip.isEmpty()) QToolTip::hideText();
         if (tip != m_strTip && !tip.isEmpty() && QToolTip::isVisible()) {
             QToolTip::showText(event->globalPosition().toPoint(), tip, viewport());

@@ -4,15 +4,11 @@
 #include <QWidget>
 #include <utility>
 
+#include "platform/CoreText.h"
 #include "platform/MessageBox.h"
 #include "text/CodePage.h"
 
 namespace kestrel::ui {
-
-QString ModelText(const std::string& text) {
-    const std::u16string wide = kestrel::CodePageToUtf16(text);
-    return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
-}
 
 QString CBoxMessageSink::LineDetails(long line, const QString& fileName) {
     if (line <= 0) {
@@ -30,17 +26,17 @@ QString CBoxMessageSink::RefusalDetails(long line, const QString& fileName, cons
 
 void CBoxMessageSink::ShowMessage(const std::string& text, long line) {
     if (m_bGrouping) {
-        m_groupTexts.append(ModelText(text));
+        m_groupTexts.append(FromCore(text));
         m_groupDetails.append(LineDetails(line, m_strFileName));
         return;
     }
     QWidget* parent = QApplication::activeWindow();
-    ShowMessageBox(parent, ModelText(text), LineDetails(line, m_strFileName), EBoxIcon::kWarning);
+    ShowMessageBox(parent, FromCore(text), LineDetails(line, m_strFileName), EBoxIcon::kWarning);
 }
 
 void CBoxMessageSink::ShowRefusal(const std::string& text, long line, const std::string& reason) {
     QWidget* parent = QApplication::activeWindow();
-    ShowMessageBox(parent, ModelText(text), RefusalDetails(line, m_strFileName, ModelText(reason)),
+    ShowMessageBox(parent, FromCore(text), RefusalDetails(line, m_strFileName, FromCore(reason)),
                    EBoxIcon::kWarning);
 }
 

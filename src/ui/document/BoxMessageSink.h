@@ -36,7 +36,4 @@ class CBoxMessageSink final : public kestrel::IMessageSink {
     QStringList m_groupDetails;
 };
 
-// Model text (the file's 8-bit code page) as a QString.
-QString ModelText(const std::string& text);
-
 }  // namespace kestrel::ui

@@ -14,6 +14,7 @@
 #include "model/Database.h"
 #include "model/EditRules.h"
 #include "panes/properties/EditEx.h"
+#include "platform/CoreText.h"
 #include "platform/MessageBox.h"
 #include "text/CodePage.h"
 #include "text/Numbers.h"
@@ -21,16 +22,6 @@
 namespace kestrel::ui {
 
 namespace {
-
-QString FromCore(std::string_view text) {
-    const std::u16string wide = kestrel::CodePageToUtf16(text);
-    return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
-}
-
-std::string ToCore(const QString& text) {
-    return kestrel::Utf16ToCodePage(std::u16string_view(
-        reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())));
-}
 
 QString Number(const kestrel::CSigNumber& number, int kind) {
     return QString::fromStdString(kestrel::FormatSigNumber(number, kind));

@@ -15,17 +15,13 @@
 #include "app/MainFrame.h"
 #include "document/Kestrel2Doc.h"
 #include "model/Database.h"
+#include "platform/CoreText.h"
 #include "platform/MessageBox.h"
 #include "text/CodePage.h"
 
 namespace kestrel::ui {
 
 namespace {
-
-QString FromCore(std::string_view text) {
-    const std::u16string wide = kestrel::CodePageToUtf16(text);
-    return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
-}
 
 QString KindText(int kind) {
     switch (kind) {

@@ -244,6 +244,22 @@ bool Refuse(QDialog* dialog, QWidget* box, const QString& text) {
     return false;
 }
 
+// A text box: *text is left alone when the box shows what it was given, else
+// takes the typed text, refused (box, focus, false) when refusal(text) says why.
+template <typename Refusal>
+bool ReadText(QDialog* dialog, QLineEdit* edit, const QString& shown, Refusal refusal,
+              std::string* text) {
+    if (!Changed(edit, shown)) {
+        return true;
+    }
+    std::string typed = ToCore(edit->text());
+    if (const std::string why = refusal(typed); !why.empty()) {
+        return Refuse(dialog, edit, FromCore(why));
+    }
+    *text = std::move(typed);
+    return true;
+}
+
 const QString kEnterInteger = QStringLiteral("Enter an integer.");
 const QString kEnterNumber = QStringLiteral("Enter a number.");
 const QString kEnterPositive = QStringLiteral("Enter a positive integer.");
@@ -305,14 +321,13 @@ void CNODEEdit::accept() {
         return;
     }
     CNodeFields fields{m_pNode->m_szName, m_pNode->m_szComment};
-    if (Changed(m_pNameEdit, m_strShownName)) {
-        fields.m_szName = ToCore(m_pNameEdit->text());
-        if (const std::string refusal =
-                kestrel::NodeRenameRefusal(*m_pDatabase, *m_pNode, fields.m_szName);
-            !refusal.empty()) {
-            Refuse(this, m_pNameEdit, FromCore(refusal));
-            return;
-        }
+    if (!ReadText(
+            this, m_pNameEdit, m_strShownName,
+            [&](const std::string& name) {
+                return kestrel::NodeRenameRefusal(*m_pDatabase, *m_pNode, name);
+            },
+            &fields.m_szName)) {
+        return;
     }
     if (!ReadComment(this, m_pCommentEdit, m_strShownComment, &fields.m_szComment)) {
         return;
@@ -399,13 +414,11 @@ void CMSGEdit::accept() {
         }
         fields.m_nId = id;
     }
-    if (Changed(m_pNameEdit, m_strShownName)) {
-        fields.m_szName = ToCore(m_pNameEdit->text());
-        if (const std::string refusal = kestrel::NameRefusal("message", fields.m_szName);
-            !refusal.empty()) {
-            Refuse(this, m_pNameEdit, FromCore(refusal));
-            return;
-        }
+    if (!ReadText(
+            this, m_pNameEdit, m_strShownName,
+            [](const std::string& name) { return kestrel::NameRefusal("message", name); },
+            &fields.m_szName)) {
+        return;
     }
     if (Changed(m_pSizeEdit, m_strShownSize)) {
         int64_t size = 0;
@@ -425,14 +438,13 @@ void CMSGEdit::accept() {
                                   ? m_pMessage->m_pTransmitter->m_szName
                                   : std::string();
     if (m_pMessage->m_pTransmitter != nullptr &&
-        Changed(m_pTransmitterEdit, m_strShownTransmitter)) {
-        transmitter = ToCore(m_pTransmitterEdit->text());
-        if (const std::string refusal =
-                kestrel::NodeRenameRefusal(*m_pDatabase, *m_pMessage->m_pTransmitter, transmitter);
-            !refusal.empty()) {
-            Refuse(this, m_pTransmitterEdit, FromCore(refusal));
-            return;
-        }
+        !ReadText(
+            this, m_pTransmitterEdit, m_strShownTransmitter,
+            [&](const std::string& name) {
+                return kestrel::NodeRenameRefusal(*m_pDatabase, *m_pMessage->m_pTransmitter, name);
+            },
+            &transmitter)) {
+        return;
     }
     if (!ReadComment(this, m_pCommentEdit, m_strShownComment, &fields.m_szComment)) {
         return;
@@ -588,17 +600,12 @@ void CSIGEdit::accept() {
     }
     const kestrel::CSIGData& signal = *m_pSignal;
     CSignalFields fields = CSignalFields::Of(signal);
-    fields.m_szComment = signal.m_szComment;
-    fields.m_arrReceivers = signal.m_arrReceivers;
-    fields.m_szReceivers = signal.m_szReceivers;
 
-    if (Changed(m_pNameEdit, m_strShownName)) {
-        fields.m_szName = ToCore(m_pNameEdit->text());
-        if (const std::string refusal = kestrel::NameRefusal("signal", fields.m_szName);
-            !refusal.empty()) {
-            Refuse(this, m_pNameEdit, FromCore(refusal));
-            return;
-        }
+    if (!ReadText(
+            this, m_pNameEdit, m_strShownName,
+            [](const std::string& name) { return kestrel::NameRefusal("signal", name); },
+            &fields.m_szName)) {
+        return;
     }
 
     // Place: start bit, length and byte order.
