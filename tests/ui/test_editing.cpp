@@ -205,7 +205,8 @@ TEST_F(EditingTest, DeletingANodeLeavesNoTraceAndUndoBringsItAllBack) {
     const QByteArray original = Saved(QStringLiteral("original.dbc"));
     EXPECT_EQ(SearchNames(QString()).size(), 12);  // every name
     kestrel::CSIGData* speed = Signal("Zeta", "Speed");
-    Doc()->SelectElement(Signal("Mid", "Pressure")->m_nKey);
+    Doc()->SelectElement(speed->m_nKey);
+    EXPECT_EQ(speed->m_nState, kestrel::kStateSelected);
     kestrel::CNODEData* brakes = Db().m_arrNodes[1].get();
     ASSERT_EQ(brakes->m_szName, "Brakes");
 
@@ -213,7 +214,10 @@ TEST_F(EditingTest, DeletingANodeLeavesNoTraceAndUndoBringsItAllBack) {
     EXPECT_EQ(ChildTexts(Root()), (QStringList{"Engine", "Body", "Vector__XXX"}));
     EXPECT_EQ(Detail()->MessagePage()->MessageModel()->rowCount(), 2);  // Mid is gone
     EXPECT_EQ(Detail()->SignalPage()->SignalModel()->rowCount(), 4);    // so is Pressure
-    EXPECT_EQ(Detail()->SignalPage()->ShownSignal(), nullptr);
+    EXPECT_EQ(Detail()->SignalPage()->ShownSignal(), speed);            // it stays
+    // Nothing stays drawn as selected.
+    EXPECT_EQ(Doc()->SelectedKey(), 0u);
+    EXPECT_EQ(speed->m_nState, kestrel::kStateNormal);
     // No signal names the deleted node, in its list or its text.
     EXPECT_TRUE(speed->m_arrReceivers.empty());
     EXPECT_EQ(speed->m_szReceivers, "");
@@ -274,8 +278,11 @@ TEST_F(EditingTest, CommandsRunOnlyOnTheirKindAndThePseudoNodeStays) {
 
     // Deleting the only signal leaves an empty message; deleting every node
     // but the pseudo-node leaves it alone.
+    Doc()->SelectElement(signal);
+    ASSERT_NE(Detail()->SignalPage()->ShownSignal(), nullptr);
     ASSERT_TRUE(Run(ID_EDIT_CLEAR, signal));
     EXPECT_TRUE(Message("M")->m_vecSignalOrder.empty());
+    EXPECT_EQ(Detail()->SignalPage()->ShownSignal(), nullptr);  // no pane keeps it
     ASSERT_TRUE(Run(ID_EDIT_CLEAR, node));
     EXPECT_EQ(ChildTexts(Root()), QStringList{"Vector__XXX"});
 }

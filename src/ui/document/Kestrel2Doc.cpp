@@ -207,7 +207,10 @@ bool CKestrel2Doc::PushEdits(std::vector<std::unique_ptr<CEditCommand>> commands
 
 void CKestrel2Doc::NotifyChanged(EDatabaseChange change, uint32_t key) {
     if (change == EDatabaseChange::kStructureAboutToChange) {
+        // The selection goes: its elements show their normal colours again
+        // (while they are all still in the tree), then nothing is remembered.
         m_nSelectedKey = 0;
+        m_diagram.ResetDisplayStates(m_database);
         m_diagram.ForgetElements();
     } else {
         RunLayoutPass();  // names, bits and counts move boxes and labels
