@@ -209,6 +209,22 @@ TEST_F(DiagramTest, TheWindowStartsOnTheBusUntilTheUserScrolls) {
     EXPECT_EQ(vertical->value(), 0);
 }
 
+TEST_F(DiagramTest, ASelectionFromAnotherPaneIsBroughtIntoView) {
+    m_view->horizontalScrollBar()->setValue(0);
+    m_view->verticalScrollBar()->setValue(0);
+    const int last = static_cast<int>(m_doc->m_database.m_arrNodes.size()) - 1;
+    for (int i = last; i >= 0; --i) {
+        if (Node(i).m_arrMessages.empty()) continue;
+        kestrel::CSIGData& signal = *Message(i, 0).m_arrSignals.front();
+        const CLRect box = Layout().Geometry(Message(i, 0))->m_rcBox;
+        const QPoint centre((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+        ASSERT_FALSE(m_view->ToLogicalRect(m_view->viewport()->rect()).contains(centre));
+        m_doc->SelectElement(signal.m_nKey);
+        EXPECT_TRUE(m_view->ToLogicalRect(m_view->viewport()->rect()).contains(centre));
+        break;
+    }
+}
+
 TEST_F(DiagramTest, ZoomStepsBoxesAndFit) {
     const QSize view100 = m_view->ViewSize100();
     // A click in zoom-in mode: one step of 1.25.

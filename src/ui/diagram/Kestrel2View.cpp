@@ -187,10 +187,42 @@ void CKestrel2View::SelectElement(CDBCElementBase* e) {
 }
 
 void CKestrel2View::OnSelectionChanged(uint32_t key) {
-    (void)key;
     if (!m_pDocument) return;
-    if (!m_bOwnSelection) StopAnimation();
+    if (!m_bOwnSelection) {
+        StopAnimation();
+        // Chosen in another pane: the highlight is brought into the window.
+        if (key != 0) RevealElement(m_pDocument->m_database.FindByKey(key));
+    }
     InvalidateElements(m_pDocument->m_diagram.Changed());
+}
+
+void CKestrel2View::RevealElement(const CDBCElementBase* e) {
+    const kestrel::CDiagramLayout& layout = m_pDocument->m_diagram;
+    const kestrel::CMSGData* message = nullptr;
+    kestrel::CLRect box{};
+    switch (e != nullptr ? e->GetKind() : kestrel::kKindNone) {
+        case kestrel::kKindNode:
+            if (const auto* g = layout.Geometry(*static_cast<const kestrel::CNODEData*>(e))) {
+                box = g->m_rcBox;
+            }
+            break;
+        case kestrel::kKindSignal:
+            message = static_cast<const CSIGData*>(e)->m_pMessage;
+            break;
+        case kestrel::kKindMessage:
+            message = static_cast<const kestrel::CMSGData*>(e);
+            break;
+        default:
+            return;
+    }
+    if (message != nullptr) {
+        if (const auto* g = layout.Geometry(*message)) box = g->m_rcBox;
+    }
+    if (box.right <= box.left || box.bottom <= box.top) return;
+    const QRect target(QPoint(box.left, box.top), QPoint(box.right, box.bottom));
+    if (ToLogicalRect(viewport()->rect()).contains(target.center())) return;
+    m_bFollowBus = false;
+    CentreOnLogical(QPointF(target.center()));
 }
 
 void CKestrel2View::OnDatabaseChanged(EDatabaseChange change, uint32_t key) {

@@ -88,6 +88,9 @@ class CKestrel2View : public CZoomView {
     // left of the canvas, where the bus and the first nodes are (the top of a
     // canvas sized for the busiest node is mostly empty).
     void ShowBus();
+    // Scrolls e's box (a signal's message) into the middle of the window
+    // unless it is already in view.
+    void RevealElement(const kestrel::CDBCElementBase* e);
 
     QPointer<CKestrel2Doc> m_pDocument;
     QPoint m_ptPress;  // logical point of the last left press outside zoom mode
