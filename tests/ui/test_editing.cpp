@@ -287,6 +287,28 @@ TEST_F(EditingTest, CommandsRunOnlyOnTheirKindAndThePseudoNodeStays) {
     EXPECT_EQ(ChildTexts(Root()), QStringList{"Vector__XXX"});
 }
 
+TEST_F(EditingTest, ANewDatabaseTakesItsFirstNodeAndCanBeSaved) {
+    Open({});
+    m_pApp->OnFileNew();
+    QCoreApplication::processEvents();
+    CKestrel2Doc* doc = m_pApp->Documents().back();
+    ASSERT_EQ(Tree()->BoundDocument(), doc);
+    ASSERT_TRUE(doc->m_database.m_arrNodes.empty());
+    ASSERT_TRUE(Run(ID_ADD_NODE, kestrel::kBusKey));
+    ASSERT_EQ(doc->m_database.m_arrNodes.size(), 1u);
+    // A node field of one bit at bit 30.
+    EXPECT_EQ(doc->m_database.m_arrNodes[0]->m_nKey, 0x40000000u);
+    EXPECT_EQ(doc->m_database.m_bHasNodes, 1);
+    EXPECT_EQ(ChildTexts(Root()), QStringList{"NewNode*"});
+    const QString path = ScratchDir() + QStringLiteral("/first-node.dbc");
+    ASSERT_TRUE(doc->OnSaveDocument(path));
+    EXPECT_TRUE(ReadAll(path).contains("BU_: NewNode*"));
+    // Deleting it empties the database again.
+    ASSERT_TRUE(Run(ID_EDIT_CLEAR, 0x40000000u));
+    EXPECT_EQ(doc->m_database.m_bHasNodes, 0);
+    EXPECT_TRUE(ChildTexts(Root()).isEmpty());
+}
+
 TEST_F(EditingTest, EditDialogsWriteThroughOneUndoStep) {
     Open({DataFile("detail.dbc")});
     const QByteArray original = Saved(QStringLiteral("original.dbc"));
