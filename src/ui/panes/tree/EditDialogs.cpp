@@ -207,6 +207,22 @@ void FitToContents(QDialog* dialog) {
     dialog->resize(dialog->sizeHint().width(), dialog->minimumSizeHint().height());
 }
 
+QFormLayout* MakeForm() {
+    auto* form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    return form;
+}
+
+// The form above the dialog's OK and Cancel.
+void LayOutForm(QDialog* dialog, QFormLayout* form) {
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addLayout(form, 1);
+    layout->addSpacing(4);
+    layout->addWidget(MakeButtons(dialog));
+    FitToContents(dialog);
+}
+
 // A line box of about the width of chars characters.
 void SetWidthInChars(QLineEdit* edit, int chars) {
     const QFontMetrics metrics = edit->fontMetrics();
@@ -292,17 +308,11 @@ CNODEEdit::CNODEEdit(QWidget* parent) : QDialog(parent) {
     SetWidthInChars(m_pNameEdit, 32);
     m_pCommentEdit = MakeCommentEdit(this, 5);
 
-    auto* form = new QFormLayout;
-    form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    auto* form = MakeForm();
     form->addRow(MakeLabel(this, "Node Name :", m_pNameEdit), m_pNameEdit);
     form->addRow(MakeLabel(this, "Comments :", m_pCommentEdit), m_pCommentEdit);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form, 1);
-    layout->addSpacing(4);
-    layout->addWidget(MakeButtons(this));
-    FitToContents(this);
+    LayOutForm(this, form);
 }
 
 void CNODEEdit::Load(const kestrel::CDBCFileOperate& db, const kestrel::CNODEData& node) {
@@ -361,20 +371,14 @@ CMSGEdit::CMSGEdit(QWidget* parent) : QDialog(parent) {
     m_pIdEdit->setFixedWidth(shortWidth);
     m_pSizeEdit->setFixedWidth(shortWidth);
 
-    auto* form = new QFormLayout;
-    form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    auto* form = MakeForm();
     form->addRow(MakeLabel(this, "MSG ID :", m_pIdEdit), m_pIdEdit);
     form->addRow(MakeLabel(this, "MSG Name:", m_pNameEdit), m_pNameEdit);
     form->addRow(MakeLabel(this, "MSG Size :", m_pSizeEdit), m_pSizeEdit);
     form->addRow(MakeLabel(this, "Transmitter :", m_pTransmitterEdit), m_pTransmitterEdit);
     form->addRow(MakeLabel(this, "Comments :", m_pCommentEdit), m_pCommentEdit);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form, 1);
-    layout->addSpacing(4);
-    layout->addWidget(MakeButtons(this));
-    FitToContents(this);
+    LayOutForm(this, form);
 }
 
 void CMSGEdit::Load(const kestrel::CDBCFileOperate& db, const kestrel::CMSGData& message) {
