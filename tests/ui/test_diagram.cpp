@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -11,6 +12,7 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTest>
+#include <QUndoStack>
 #include <memory>
 
 #include "UiTestSupport.h"
@@ -20,6 +22,7 @@
 #include "diagram/DiagramPainter.h"
 #include "diagram/Kestrel2View.h"
 #include "document/Kestrel2Doc.h"
+#include "panes/tree/NodeListView.h"
 
 namespace kestrel::ui::test {
 namespace {
@@ -181,17 +184,41 @@ TEST_F(DiagramTest, TooltipShowsTheLabelUnderThePointer) {
     EXPECT_TRUE(m_view->TipText().isEmpty());
 }
 
-TEST_F(DiagramTest, ContextMenuHoldsTheEditCommandsGreyed) {
+TEST_F(DiagramTest, ContextMenuRunsTheEditingCommandsOnWhatItHits) {
     ASSERT_NE(m_view->ContextMenu(), nullptr);
-    const QList<QAction*> actions = m_view->ContextMenu()->actions();
-    ASSERT_EQ(actions.size(), 3);
-    const int ids[] = {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE};
-    const char* texts[] = {"Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V"};
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(actions[i], m_view->ContextAction(ids[i]));
-        EXPECT_EQ(actions[i]->text(), QString::fromLatin1(texts[i]));
-        EXPECT_FALSE(actions[i]->isEnabled());
-    }
+    QStringList texts;
+    for (QAction* action : m_view->ContextMenu()->actions()) texts.append(action->text());
+    EXPECT_EQ(texts, (QStringList{"Add Node", "Add Message", "Add Signal", "Edit....", "&Delete",
+                                  "", "Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V"}));
+    auto rightClick = [&](const QPoint& logical) {
+        const QPoint at = Device(logical.x(), logical.y());
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, m_view->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(m_view->viewport(), &event);
+        m_view->ContextMenu()->hide();
+    };
+    auto enabled = [&] {
+        QList<int> ids;
+        for (QAction* action : m_view->ContextMenu()->actions()) {
+            if (action->isEnabled() && !action->isSeparator()) ids.append(action->data().toInt());
+        }
+        return ids;
+    };
+    // A right click on a message selects it and offers what applies to it.
+    kestrel::CMSGData& message = Message(0, 0);
+    const CLRect box = Layout().Geometry(message)->m_rcBox;
+    ShowLogical(QPointF(box.left + 200, box.top));
+    rightClick(QPoint(box.right - 20, box.top + 10));
+    EXPECT_EQ(m_doc->SelectedKey(), message.m_nKey);
+    EXPECT_EQ(enabled(), (QList<int>{ID_ADD_SIGNAL, ID_EDIT_ELEMENT, ID_EDIT_CLEAR}));
+    const size_t signalCount = message.m_arrSignals.size();
+    m_view->ContextAction(ID_ADD_SIGNAL)->trigger();
+    EXPECT_EQ(message.m_arrSignals.size(), signalCount + 1);
+    EXPECT_EQ(m_doc->SelectedKey(), message.m_arrSignals.back()->m_nKey);
+    m_doc->UndoStack()->undo();
+    EXPECT_EQ(message.m_arrSignals.size(), signalCount);
+    // Empty canvas: nothing applies.
+    rightClick(QPoint(box.right + 40, box.top - 60));
+    EXPECT_TRUE(enabled().isEmpty());
 }
 
 TEST_F(DiagramTest, TheWindowStartsOnTheBusUntilTheUserScrolls) {

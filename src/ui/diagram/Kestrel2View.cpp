@@ -20,6 +20,8 @@
 #include "diagram/DiagramPainter.h"
 #include "diagram/ZoomCursors.h"
 #include "document/Kestrel2Doc.h"
+#include "panes/tree/ExplorerCommands.h"
+#include "panes/tree/NodeListView.h"
 #include "platform/CoreText.h"
 
 namespace kestrel::ui {
@@ -41,6 +43,25 @@ CKestrel2View::CKestrel2View(CKestrel2Doc* doc, QWidget* parent)
     SetZoomCursor(ZoomCursor(kZoomOutCursor));
 
     m_pContextMenu = new QMenu(QStringLiteral("Edit"), this);
+    // The editing commands of the node tree, on the element the right click hit.
+    const struct {
+        int id;
+        const char* text;
+    } elementItems[] = {
+        {ID_ADD_NODE, "Add Node"},     {ID_ADD_MESSAGE, "Add Message"},
+        {ID_ADD_SIGNAL, "Add Signal"}, {ID_EDIT_ELEMENT, "Edit...."},
+        {ID_EDIT_CLEAR, "&Delete"},
+    };
+    for (const auto& item : elementItems) {
+        QAction* action = m_pContextMenu->addAction(QString::fromLatin1(item.text));
+        action->setData(item.id);
+        action->setEnabled(false);
+        const int id = item.id;
+        connect(action, &QAction::triggered, this,
+                [this, id] { RunElementCommand(m_pDocument, this, m_nMenuKey, id); });
+        m_contextActions.insert(item.id, action);
+    }
+    m_pContextMenu->addSeparator();
     const struct {
         int id;
         const char* text;
@@ -371,6 +392,24 @@ bool CKestrel2View::viewportEvent(QEvent* event) {
 }
 
 void CKestrel2View::contextMenuEvent(QContextMenuEvent* event) {
+    // A right click selects what it hits, as a left click does; the menu's
+    // commands act on it. From the keyboard they act on the selection.
+    const CDBCElementBase* element = nullptr;
+    if (m_pDocument) {
+        if (event->reason() == QContextMenuEvent::Mouse) {
+            CDBCElementBase* hit = HitTest(ToLogical(QPointF(event->pos())).toPoint());
+            if (hit != nullptr) SelectElement(hit);
+            element = hit;
+        } else if (const uint32_t key = m_pDocument->SelectedKey(); key != 0) {
+            element = m_pDocument->m_database.FindByKey(key);
+        }
+    }
+    m_nMenuKey = element != nullptr ? element->m_nKey : 0;
+    const int kind = element != nullptr ? element->GetKind() : kestrel::kKindNone;
+    for (const int id :
+         {ID_ADD_NODE, ID_ADD_MESSAGE, ID_ADD_SIGNAL, ID_EDIT_ELEMENT, ID_EDIT_CLEAR}) {
+        m_contextActions.value(id)->setEnabled(ExplorerCommandApplies(id, kind));
+    }
     m_pContextMenu->popup(event->globalPos());
 }
 

@@ -48,8 +48,9 @@ class CKestrel2View : public CZoomView {
     // Selects e through the document and starts the route animation for a signal.
     void SelectElement(kestrel::CDBCElementBase* e);
 
-    // The Edit context menu (Cut, Copy, Paste), its items greyed until the
-    // editing commands enable and connect them; by command number.
+    // The Edit context menu: the node tree's editing commands on the element
+    // under the pointer, then Cut, Copy and Paste, always greyed; actions by
+    // command number.
     QMenu* ContextMenu() const { return m_pContextMenu; }
     QAction* ContextAction(int id) const { return m_contextActions.value(id, nullptr); }
 
@@ -106,6 +107,7 @@ class CKestrel2View : public CZoomView {
     QHash<int, QAction*> m_contextActions;
     bool m_bBusOnly = false;  // the database has no nodes: the bus follows the window
     bool m_bFollowBus = true;
+    uint32_t m_nMenuKey = 0;  // the element the context menu's commands act on
 };
 
 }  // namespace kestrel::ui

@@ -27,8 +27,8 @@ int RunDialog(QDialog& dialog) {
     return dialog.exec();
 }
 
-bool EditNode(CKestrel2Doc* doc, CNodeListView* view, kestrel::CNODEData& node) {
-    CNODEEdit dialog(view);
+bool EditNode(CKestrel2Doc* doc, QWidget* parent, kestrel::CNODEData& node) {
+    CNODEEdit dialog(parent);
     dialog.Load(doc->m_database, node);
     if (RunDialog(dialog) != QDialog::Accepted) {
         return false;
@@ -36,8 +36,8 @@ bool EditNode(CKestrel2Doc* doc, CNodeListView* view, kestrel::CNODEData& node) 
     return doc->PushEdit(std::make_unique<CNodeFieldsCommand>(doc, node.m_nKey, dialog.Fields()));
 }
 
-bool EditMessage(CKestrel2Doc* doc, CNodeListView* view, kestrel::CMSGData& message) {
-    CMSGEdit dialog(view);
+bool EditMessage(CKestrel2Doc* doc, QWidget* parent, kestrel::CMSGData& message) {
+    CMSGEdit dialog(parent);
     dialog.Load(doc->m_database, message);
     if (RunDialog(dialog) != QDialog::Accepted) {
         return false;
@@ -53,8 +53,8 @@ bool EditMessage(CKestrel2Doc* doc, CNodeListView* view, kestrel::CMSGData& mess
     return doc->PushEdits(std::move(edits), QStringLiteral("Edit Message"));
 }
 
-bool EditSignal(CKestrel2Doc* doc, CNodeListView* view, kestrel::CSIGData& signal) {
-    CSIGEdit dialog(view);
+bool EditSignal(CKestrel2Doc* doc, QWidget* parent, kestrel::CSIGData& signal) {
+    CSIGEdit dialog(parent);
     dialog.Load(doc->m_database, signal);
     if (RunDialog(dialog) != QDialog::Accepted) {
         return false;
@@ -63,14 +63,14 @@ bool EditSignal(CKestrel2Doc* doc, CNodeListView* view, kestrel::CSIGData& signa
         std::make_unique<CSignalFieldsCommand>(doc, signal.m_nKey, dialog.Fields()));
 }
 
-bool EditElement(CKestrel2Doc* doc, CNodeListView* view, kestrel::CDBCElementBase& element) {
+bool EditElement(CKestrel2Doc* doc, QWidget* parent, kestrel::CDBCElementBase& element) {
     switch (element.GetKind()) {
         case kestrel::kKindNode:
-            return EditNode(doc, view, static_cast<kestrel::CNODEData&>(element));
+            return EditNode(doc, parent, static_cast<kestrel::CNODEData&>(element));
         case kestrel::kKindMessage:
-            return EditMessage(doc, view, static_cast<kestrel::CMSGData&>(element));
+            return EditMessage(doc, parent, static_cast<kestrel::CMSGData&>(element));
         case kestrel::kKindSignal:
-            return EditSignal(doc, view, static_cast<kestrel::CSIGData&>(element));
+            return EditSignal(doc, parent, static_cast<kestrel::CSIGData&>(element));
         default:
             return false;
     }
@@ -82,41 +82,52 @@ void SetEditDialogRunner(EditDialogRunner runner) {
     Runner() = std::move(runner);
 }
 
-bool RunExplorerCommand(CNodeListView* view, int id) {
-    CKestrel2Doc* doc = view != nullptr ? view->BoundDocument() : nullptr;
-    const uint32_t key = view != nullptr ? view->CaretKey() : 0;
-    if (doc == nullptr || key == 0) {
-        return false;
-    }
-    kestrel::CDBCElementBase* element = doc->m_database.FindByKey(key);
-    if (element == nullptr) {
-        return false;
-    }
-    const int kind = element->GetKind();
+bool ExplorerCommandApplies(int id, int kind) {
     switch (id) {
         case ID_ADD_NODE:
-            return kind == kestrel::kKindBus && doc->PushEdit(std::make_unique<CAddElementCommand>(
-                                                    doc, kestrel::kKindNode, key));
+            return kind == kestrel::kKindBus;
         case ID_ADD_MESSAGE:
-            return kind == kestrel::kKindNode && doc->PushEdit(std::make_unique<CAddElementCommand>(
-                                                     doc, kestrel::kKindMessage, key));
+            return kind == kestrel::kKindNode;
         case ID_ADD_SIGNAL:
-            return kind == kestrel::kKindMessage &&
-                   doc->PushEdit(
-                       std::make_unique<CAddElementCommand>(doc, kestrel::kKindSignal, key));
+            return kind == kestrel::kKindMessage;
         case ID_EDIT_ELEMENT:
-            if (!EditElement(doc, view, *element)) {
+        case ID_EDIT_CLEAR:
+            return kind >= kestrel::kKindNode && kind <= kestrel::kKindSignal;
+        default:  // cut, copy and paste do nothing
+            return false;
+    }
+}
+
+bool RunElementCommand(CKestrel2Doc* doc, QWidget* parent, uint32_t key, int id) {
+    kestrel::CDBCElementBase* element =
+        doc != nullptr && key != 0 ? doc->m_database.FindByKey(key) : nullptr;
+    if (element == nullptr || !ExplorerCommandApplies(id, element->GetKind())) {
+        return false;
+    }
+    switch (id) {
+        case ID_ADD_NODE:
+            return doc->PushEdit(
+                std::make_unique<CAddElementCommand>(doc, kestrel::kKindNode, key));
+        case ID_ADD_MESSAGE:
+            return doc->PushEdit(
+                std::make_unique<CAddElementCommand>(doc, kestrel::kKindMessage, key));
+        case ID_ADD_SIGNAL:
+            return doc->PushEdit(
+                std::make_unique<CAddElementCommand>(doc, kestrel::kKindSignal, key));
+        case ID_EDIT_ELEMENT:
+            if (!EditElement(doc, parent, *element)) {
                 return false;
             }
             // The edited element is shown everywhere, with what it now holds.
             doc->SelectElement(key);
             return true;
-        case ID_EDIT_CLEAR:
-            return kind >= kestrel::kKindNode && kind <= kestrel::kKindSignal &&
-                   doc->PushEdit(std::make_unique<CDeleteElementCommand>(doc, key));
         default:
-            return false;  // cut, copy and paste do nothing
+            return doc->PushEdit(std::make_unique<CDeleteElementCommand>(doc, key));
     }
+}
+
+bool RunExplorerCommand(CNodeListView* view, int id) {
+    return view != nullptr && RunElementCommand(view->BoundDocument(), view, view->CaretKey(), id);
 }
 
 void ConnectExplorerCommands(CNodeListView* view) {

@@ -4,13 +4,26 @@
 // each one step of the document's undo stack. Cut, Copy and Paste stay
 // disabled.
 
+#include <cstdint>
 #include <functional>
 
 class QDialog;
+class QWidget;
 
 namespace kestrel::ui {
 
+class CKestrel2Doc;
 class CNodeListView;
+
+// Whether command id (ENodeListCommand) acts on an element of kind: Add Node
+// on the bus, Add Message on a node, Add Signal on a message, Edit.... and
+// Delete on a node, message or signal. Cut, Copy and Paste never do.
+bool ExplorerCommandApplies(int id, int kind);
+
+// Runs command id on the element of key in doc's database; dialogs open over
+// parent. Nothing runs when the element is not of the command's kind. True
+// when the database changed.
+bool RunElementCommand(CKestrel2Doc* doc, QWidget* parent, uint32_t key, int id);
 
 // Connects the menu's editing commands of view to RunExplorerCommand.
 void ConnectExplorerCommands(CNodeListView* view);

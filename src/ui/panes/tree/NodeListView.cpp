@@ -11,6 +11,7 @@
 #include <QToolBar>
 
 #include "document/Kestrel2Doc.h"
+#include "panes/tree/ExplorerCommands.h"
 
 namespace kestrel::ui {
 
@@ -164,24 +165,9 @@ void CNodeListView::MarkCommandConnected(int id) {
 }
 
 void CNodeListView::UpdateCommandStates() {
-    const int kind = m_nMenuKind;
-    auto rule = [kind](int id) {
-        switch (id) {
-            case ID_ADD_NODE:
-                return kind == kestrel::kKindBus;
-            case ID_ADD_MESSAGE:
-                return kind == kestrel::kKindNode;
-            case ID_ADD_SIGNAL:
-                return kind == kestrel::kKindMessage;
-            case ID_EDIT_ELEMENT:
-            case ID_EDIT_CLEAR:
-                return kind >= kestrel::kKindNode && kind <= kestrel::kKindSignal;
-            default:  // cut, copy and paste never apply to the tree
-                return false;
-        }
-    };
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
-        it.value()->setEnabled(rule(it.key()) && m_connected.contains(it.key()));
+        it.value()->setEnabled(ExplorerCommandApplies(it.key(), m_nMenuKind) &&
+                               m_connected.contains(it.key()));
     }
 }
 
