@@ -152,6 +152,23 @@ class PropertiesTest : public AppTest {
     QString m_strPath;
 };
 
+TEST(PropertyGridTest, RowsFollowANewFont) {
+    CPropertyGrid grid;
+    grid.AddGroup(QStringLiteral("Group"));
+    grid.AddRow(CPropertyRow{1, QStringLiteral("Name"), QStringLiteral("Description")});
+    grid.SetValue(1, QStringLiteral("old"));
+    grid.CommitValue(1, QStringLiteral("new"));  // marked changed: bold
+    QFont font = grid.font();
+    font.setPointSize(font.pointSize() + 6);
+    grid.setFont(font);  // as a change of the system's font reaches the pane
+    const QModelIndex value = grid.ValueIndex(1);
+    const QFont shown = value.data(Qt::FontRole).value<QFont>();
+    EXPECT_EQ(shown.pointSize(), font.pointSize());
+    EXPECT_TRUE(shown.bold());
+    const QFont header = grid.View()->model()->index(0, 0).data(Qt::FontRole).value<QFont>();
+    EXPECT_EQ(header.pointSize(), font.pointSize());
+}
+
 TEST_F(PropertiesTest, ShowsTheSelectedSignalAndMessage) {
     CKestrel2Doc* doc = OpenCopy(QStringLiteral("good.dbc"));
     ASSERT_NE(doc, nullptr);

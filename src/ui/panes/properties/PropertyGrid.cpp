@@ -1,6 +1,7 @@
 #include "panes/properties/PropertyGrid.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -295,7 +296,7 @@ void CPropertyGrid::RefreshRow(const CPropertyRow& row) {
     QStandardItem* name = value->parent() != nullptr ? value->parent()->child(value->row(), 0)
                                                      : m_pModel->item(value->row(), 0);
     value->setText(row.m_strValue);
-    QFont font = value->font();
+    QFont font = this->font();  // the system's font, made again when it changes
     font.setBold(row.m_strValue != row.m_strOriginal);  // changed values are marked
     value->setFont(font);
     Qt::ItemFlags flags = Qt::ItemIsSelectable;
@@ -306,6 +307,14 @@ void CPropertyGrid::RefreshRow(const CPropertyRow& row) {
     if (name != nullptr) {
         name->setFlags(row.m_bEnabled ? (Qt::ItemIsSelectable | Qt::ItemIsEnabled)
                                       : Qt::ItemIsSelectable);
+    }
+}
+
+void CPropertyGrid::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // A new system font reaches the widgets; the rows' own bold fonts follow.
+    if (event->type() == QEvent::FontChange) {
+        Rebuild();
     }
 }
 
@@ -339,7 +348,7 @@ void CPropertyGrid::Rebuild() {
         for (const CGroup& group : m_groups) {
             auto* header = new QStandardItem(group.m_strName);
             header->setData(0, kRowIdRole);
-            QFont font = header->font();
+            QFont font = this->font();
             font.setBold(true);
             header->setFont(font);
             header->setFlags(Qt::ItemIsEnabled);

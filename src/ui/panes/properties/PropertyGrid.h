@@ -82,6 +82,7 @@ class CPropertyGrid : public QWidget {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     struct CGroup {
