@@ -74,6 +74,18 @@ TEST(EditRules, NodeRenames) {
               "The node Vector__XXX stands for no node and cannot be renamed.");
 }
 
+TEST(EditRules, AnIdentifierAnotherMessageHasIsRefused) {
+    CDBCFileOperate db;
+    CNullMessageSink sink;
+    ASSERT_EQ(OpenDatabaseBytes(
+                  Lines({"VERSION \"\"", "BU_: A B", "BO_ 1 M: 8 A", "BO_ 496 N: 8 B"}), db, sink),
+              EOpenResult::kOpened);
+    const CMSGData& m = *db.m_arrNodes[0]->m_arrMessages[0];
+    EXPECT_EQ(MessageIdTakenRefusal(db, m, 496), "The message N already has the identifier 0x1f0.");
+    EXPECT_EQ(MessageIdTakenRefusal(db, m, 1), "");  // its own
+    EXPECT_EQ(MessageIdTakenRefusal(db, m, 2), "");
+}
+
 TEST(NameSearch, FindsPartsOfNamesInTreeOrderWithLetterCase) {
     CDBCFileOperate db;
     CNullMessageSink sink;

@@ -287,7 +287,7 @@ TEST_F(EditDialogTest, TypedMessageValuesReadBack) {
     const Case cases[] = {
         {"Zero", "IdEdit", "0x100", 256, 8},
         {"Zero", "IdEdit", "256", 256, 8},
-        {"Zero", "IdEdit", "0X98fef100", 0x98FEF100u, 8},
+        {"Zero", "IdEdit", "0X98fef200", 0x98FEF200u, 8},  // another message has ...100
         {"J1939", "IdEdit", "2566844673", 0x98FEF101u, 8},
         {"J1939", "IdEdit", "0x18FEF100", 0x18FEF100u, 8},  // typed without bit 31
         {"Zero", "SizeEdit", "0", 0, 0},

@@ -345,6 +345,18 @@ TEST_F(EditingTest, EditDialogsWriteThroughOneUndoStep) {
     EXPECT_EQ(zeta->m_vecSignalOrder, (std::vector<int>{1, 0}));
     Shot(Frame(), QStringLiteral("editing"));
 
+    // An identifier another message has is refused in the dialog, which stays open.
+    SetEditDialogRunner([](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>(QStringLiteral("IdEdit"))->setText("101");
+        dialog.accept();
+        EXPECT_TRUE(dialog.result() != QDialog::Accepted);
+        dialog.reject();
+        return dialog.result();
+    });
+    EXPECT_FALSE(Run(ID_EDIT_ELEMENT, zeta->m_nKey));
+    EXPECT_EQ(m_boxes.Texts(), QStringList{"The message Alpha already has the identifier 0x65."});
+    EXPECT_EQ(zeta->m_nId, 0x1F0u);
+
     // Cancel changes nothing.
     SetEditDialogRunner([](QDialog& dialog) {
         dialog.findChild<QLineEdit*>(QStringLiteral("NameEdit"))->setText("Nope");

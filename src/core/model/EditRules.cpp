@@ -1,5 +1,7 @@
 #include "model/EditRules.h"
 
+#include <cstdio>
+
 #include "model/Database.h"
 #include "model/Element.h"
 
@@ -96,6 +98,14 @@ std::string MessageIdRefusal(uint64_t id) {
                "extended frame).";
     }
     return {};
+}
+
+std::string MessageIdTakenRefusal(const CDBCFileOperate& db, const CMSGData& message, uint64_t id) {
+    const CMSGData* other = db.FindMessageById(id);
+    if (other == nullptr || other == &message) return {};
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "0x%llx", static_cast<unsigned long long>(id));
+    return "The message " + other->m_szName + " already has the identifier " + hex + ".";
 }
 
 }  // namespace kestrel

@@ -10,6 +10,7 @@
 namespace kestrel {
 
 class CDBCFileOperate;
+class CMSGData;
 class CNODEData;
 
 // Bits a signal can cover from its start bit before it runs past byte 7:
@@ -48,5 +49,10 @@ std::string CommentRefusal(std::string_view comment);
 inline constexpr uint64_t kExtendedIdFlag = 0x80000000u;
 inline constexpr uint64_t kMaxFrameId = 0x1FFFFFFFu;
 std::string MessageIdRefusal(uint64_t id);
+
+// A new identifier for message that another message of db already has: the
+// file attaches comments, attributes and value descriptions by identifier, so
+// on reopening they would all go to the first of the two.
+std::string MessageIdTakenRefusal(const CDBCFileOperate& db, const CMSGData& message, uint64_t id);
 
 }  // namespace kestrel

@@ -190,6 +190,14 @@ QString CMessageFieldsCommand::Check() const {
             !refusal.empty()) {
             return FromCore(refusal);
         }
+        const auto* message = Find<kestrel::CMSGData>(Document(), m_nKey, kestrel::kKindMessage);
+        if (message != nullptr) {
+            if (const std::string refusal =
+                    kestrel::MessageIdTakenRefusal(Document()->m_database, *message, m_after.m_nId);
+                !refusal.empty()) {
+                return FromCore(refusal);
+            }
+        }
     }
     return {};
 }

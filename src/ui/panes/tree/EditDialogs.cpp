@@ -410,8 +410,10 @@ void CMSGEdit::accept() {
             Refuse(this, m_pIdEdit, kEnterInteger);
             return;
         }
-        const std::string refusal =
-            kestrel::MessageIdRefusal(read == ERead::kOk ? id : ~uint64_t{0});
+        std::string refusal = kestrel::MessageIdRefusal(read == ERead::kOk ? id : ~uint64_t{0});
+        if (refusal.empty()) {
+            refusal = kestrel::MessageIdTakenRefusal(*m_pDatabase, *m_pMessage, id);
+        }
         if (!refusal.empty()) {
             Refuse(this, m_pIdEdit, FromCore(refusal));
             return;
