@@ -81,6 +81,11 @@ CEditCommand::CEditCommand(CKestrel2Doc* doc, const QString& text) : m_pDoc(doc)
     setText(text);
 }
 
+kestrel::CDBCElementBase* CEditCommand::FindElement(uint32_t key, int kind) const {
+    kestrel::CDBCElementBase* element = key != 0 ? m_pDoc->m_database.FindByKey(key) : nullptr;
+    return element != nullptr && element->GetKind() == kind ? element : nullptr;
+}
+
 void CEditCommand::redo() {
     Run(true);
 }

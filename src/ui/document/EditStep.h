@@ -116,6 +116,8 @@ class CEditCommand : public QUndoCommand {
     virtual void Redo(CEditScope& scope) = 0;
     virtual void Undo(CEditScope& scope) = 0;
     void SetStructural(bool structural = true) { m_bStructural = structural; }
+    // The element of key in the document's database when it is of kind, else null.
+    kestrel::CDBCElementBase* FindElement(uint32_t key, int kind) const;
 
   private:
     void Run(bool forward);

@@ -75,15 +75,6 @@ bool CSignalFields::operator==(const CSignalFields& o) const {
            m_szReceivers == o.m_szReceivers;
 }
 
-CSignalFieldsCommand::CSignalFieldsCommand(CKestrel2Doc* doc, uint32_t signalKey,
-                                           CSignalFields after, const QString& text)
-    : CEditCommand(doc, text), m_nKey(signalKey), m_after(std::move(after)) {
-    if (const auto* signal = Find<kestrel::CSIGData>(doc, signalKey, kestrel::kKindSignal)) {
-        m_bFound = true;
-        m_before = CSignalFields::Of(*signal);
-    }
-}
-
 QString CSignalFieldsCommand::Check() const {
     if (m_after.m_szName != m_before.m_szName) {
         if (const std::string refusal = kestrel::NameRefusal("signal", m_after.m_szName);
@@ -115,33 +106,17 @@ QString CSignalFieldsCommand::Check() const {
     return {};
 }
 
-bool CSignalFieldsCommand::IsNoOp() const {
-    return !m_bFound || m_before == m_after;
-}
-
-void CSignalFieldsCommand::Redo(CEditScope& scope) {
-    Store(scope, m_after, m_before);
-}
-
-void CSignalFieldsCommand::Undo(CEditScope& scope) {
-    Store(scope, m_before, m_after);
-}
-
-void CSignalFieldsCommand::Store(CEditScope& scope, const CSignalFields& fields,
-                                 const CSignalFields& previous) {
-    auto* signal = Find<kestrel::CSIGData>(Document(), m_nKey, kestrel::kKindSignal);
-    if (signal == nullptr) {
-        return;
-    }
-    fields.ApplyTo(*signal);
-    scope.ElementChanged(signal);
+void CSignalFieldsCommand::Store(CEditScope& scope, kestrel::CSIGData& signal,
+                                 const CSignalFields& fields, const CSignalFields& previous) {
+    fields.ApplyTo(signal);
+    scope.ElementChanged(&signal);
     scope.LayoutChanged();  // the signal's label in the diagram
     if (fields.m_szName != previous.m_szName) {
-        scope.SignalsRenamed(signal->m_pMessage);
+        scope.SignalsRenamed(signal.m_pMessage);
     }
     if (fields.m_nStartBit != previous.m_nStartBit || fields.m_nLength != previous.m_nLength ||
         fields.m_nByteOrder != previous.m_nByteOrder) {
-        scope.SignalsMoved(signal->m_pMessage);
+        scope.SignalsMoved(signal.m_pMessage);
     }
 }
 
@@ -163,15 +138,6 @@ void CMessageFields::ApplyTo(kestrel::CMSGData& message) const {
     message.m_szComment = m_szComment;
 }
 
-CMessageFieldsCommand::CMessageFieldsCommand(CKestrel2Doc* doc, uint32_t messageKey,
-                                             CMessageFields after, const QString& text)
-    : CEditCommand(doc, text), m_nKey(messageKey), m_after(std::move(after)) {
-    if (const auto* message = Find<kestrel::CMSGData>(doc, messageKey, kestrel::kKindMessage)) {
-        m_bFound = true;
-        m_before = CMessageFields::Of(*message);
-    }
-}
-
 QString CMessageFieldsCommand::Check() const {
     if (m_after.m_szName != m_before.m_szName) {
         if (const std::string refusal = kestrel::NameRefusal("message", m_after.m_szName);
@@ -190,8 +156,7 @@ QString CMessageFieldsCommand::Check() const {
             !refusal.empty()) {
             return FromCore(refusal);
         }
-        const auto* message = Find<kestrel::CMSGData>(Document(), m_nKey, kestrel::kKindMessage);
-        if (message != nullptr) {
+        if (const kestrel::CMSGData* message = Target()) {
             if (const std::string refusal =
                     kestrel::MessageIdTakenRefusal(Document()->m_database, *message, m_after.m_nId);
                 !refusal.empty()) {
@@ -202,28 +167,12 @@ QString CMessageFieldsCommand::Check() const {
     return {};
 }
 
-bool CMessageFieldsCommand::IsNoOp() const {
-    return !m_bFound || m_before == m_after;
-}
-
-void CMessageFieldsCommand::Redo(CEditScope& scope) {
-    Store(scope, m_after);
-}
-
-void CMessageFieldsCommand::Undo(CEditScope& scope) {
-    Store(scope, m_before);
-}
-
-void CMessageFieldsCommand::Store(CEditScope& scope, const CMessageFields& fields) {
-    auto* message = Find<kestrel::CMSGData>(Document(), m_nKey, kestrel::kKindMessage);
-    if (message == nullptr) {
-        return;
-    }
-    const bool idChanged = message->m_nId != fields.m_nId;
-    fields.ApplyTo(*message);
-    scope.ElementChanged(message);
+void CMessageFieldsCommand::Store(CEditScope& scope, kestrel::CMSGData& message,
+                                  const CMessageFields& fields, const CMessageFields& previous) {
+    fields.ApplyTo(message);
+    scope.ElementChanged(&message);
     scope.LayoutChanged();
-    if (idChanged) {
+    if (fields.m_nId != previous.m_nId) {
         scope.IndexesChanged();  // messages are found by identifier
     }
 }
@@ -234,17 +183,8 @@ CNodeFields CNodeFields::Of(const kestrel::CNODEData& node) {
     return CNodeFields{node.m_szName, node.m_szComment};
 }
 
-CNodeFieldsCommand::CNodeFieldsCommand(CKestrel2Doc* doc, uint32_t nodeKey, CNodeFields after,
-                                       const QString& text)
-    : CEditCommand(doc, text), m_nKey(nodeKey), m_after(std::move(after)) {
-    if (const auto* node = Find<kestrel::CNODEData>(doc, nodeKey, kestrel::kKindNode)) {
-        m_bFound = true;
-        m_before = CNodeFields::Of(*node);
-    }
-}
-
 QString CNodeFieldsCommand::Check() const {
-    const auto* node = Find<kestrel::CNODEData>(Document(), m_nKey, kestrel::kKindNode);
+    const kestrel::CNODEData* node = Target();
     if (m_after.m_szComment != m_before.m_szComment) {
         if (const std::string refusal = kestrel::CommentRefusal(m_after.m_szComment);
             !refusal.empty()) {
@@ -257,34 +197,18 @@ QString CNodeFieldsCommand::Check() const {
     return FromCore(kestrel::NodeRenameRefusal(Document()->m_database, *node, m_after.m_szName));
 }
 
-bool CNodeFieldsCommand::IsNoOp() const {
-    return !m_bFound || m_before == m_after;
-}
-
-void CNodeFieldsCommand::Redo(CEditScope& scope) {
-    Store(scope, m_after);
-}
-
-void CNodeFieldsCommand::Undo(CEditScope& scope) {
-    Store(scope, m_before);
-}
-
-void CNodeFieldsCommand::Store(CEditScope& scope, const CNodeFields& fields) {
-    auto* node = Find<kestrel::CNODEData>(Document(), m_nKey, kestrel::kKindNode);
-    if (node == nullptr) {
-        return;
-    }
-    const bool renamed = node->m_szName != fields.m_szName;
-    node->m_szName = fields.m_szName;
-    node->m_szComment = fields.m_szComment;
-    if (renamed) {
-        kestrel::RewriteReceiversTexts(Document()->m_database, *node);
+void CNodeFieldsCommand::Store(CEditScope& scope, kestrel::CNODEData& node,
+                               const CNodeFields& fields, const CNodeFields& previous) {
+    node.m_szName = fields.m_szName;
+    node.m_szComment = fields.m_szComment;
+    if (fields.m_szName != previous.m_szName) {
+        kestrel::RewriteReceiversTexts(Document()->m_database, node);
         scope.IndexesChanged();  // nodes are found by name
         scope.LayoutChanged();
     }
     // One notice: panes that show a transmitter's or receiver's name follow
     // its node.
-    scope.ElementChanged(node);
+    scope.ElementChanged(&node);
 }
 
 CRenameNodeCommand::CRenameNodeCommand(CKestrel2Doc* doc, uint32_t nodeKey, std::string newName,

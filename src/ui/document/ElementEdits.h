@@ -9,12 +9,44 @@
 #include <QString>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/EditStep.h"
 #include "model/Element.h"
 
 namespace kestrel::ui {
+
+// A command that writes one set of fields (Fields::Of reads them) into the
+// element of a key of kind Kind, and the fields it found there on undo.
+template <typename Fields, typename Element, int Kind>
+class CFieldsCommand : public CEditCommand {
+  public:
+    CFieldsCommand(CKestrel2Doc* doc, uint32_t key, Fields after, const QString& text)
+        : CEditCommand(doc, text), m_nKey(key), m_after(std::move(after)) {
+        if (const Element* element = Target()) {
+            m_bFound = true;
+            m_before = Fields::Of(*element);
+        }
+    }
+    bool IsNoOp() const override { return !m_bFound || m_before == m_after; }
+
+  protected:
+    void Redo(CEditScope& scope) override {
+        if (Element* element = Target()) Store(scope, *element, m_after, m_before);
+    }
+    void Undo(CEditScope& scope) override {
+        if (Element* element = Target()) Store(scope, *element, m_before, m_after);
+    }
+    // Writes fields into element (which held previous) and says what changed.
+    virtual void Store(CEditScope& scope, Element& element, const Fields& fields,
+                       const Fields& previous) = 0;
+    Element* Target() const { return static_cast<Element*>(FindElement(m_nKey, Kind)); }
+
+    uint32_t m_nKey;
+    bool m_bFound = false;
+    Fields m_before, m_after;
+};
 
 // The fields of a signal that its field edit writes.
 struct CSignalFields {
@@ -37,23 +69,17 @@ struct CSignalFields {
     bool operator==(const CSignalFields& other) const;
 };
 
-class CSignalFieldsCommand : public CEditCommand {
+class CSignalFieldsCommand
+    : public CFieldsCommand<CSignalFields, kestrel::CSIGData, kestrel::kKindSignal> {
   public:
     CSignalFieldsCommand(CKestrel2Doc* doc, uint32_t signalKey, CSignalFields after,
-                         const QString& text = QStringLiteral("Edit Signal"));
+                         const QString& text = QStringLiteral("Edit Signal"))
+        : CFieldsCommand(doc, signalKey, std::move(after), text) {}
     QString Check() const override;
-    bool IsNoOp() const override;
 
   protected:
-    void Redo(CEditScope& scope) override;
-    void Undo(CEditScope& scope) override;
-
-  private:
-    void Store(CEditScope& scope, const CSignalFields& fields, const CSignalFields& previous);
-
-    uint32_t m_nKey;
-    bool m_bFound = false;
-    CSignalFields m_before, m_after;
+    void Store(CEditScope& scope, kestrel::CSIGData& element, const CSignalFields& fields,
+               const CSignalFields& previous) override;
 };
 
 // The fields of a message that its field edit writes.
@@ -68,23 +94,17 @@ struct CMessageFields {
     bool operator==(const CMessageFields& other) const = default;
 };
 
-class CMessageFieldsCommand : public CEditCommand {
+class CMessageFieldsCommand
+    : public CFieldsCommand<CMessageFields, kestrel::CMSGData, kestrel::kKindMessage> {
   public:
     CMessageFieldsCommand(CKestrel2Doc* doc, uint32_t messageKey, CMessageFields after,
-                          const QString& text = QStringLiteral("Edit Message"));
+                          const QString& text = QStringLiteral("Edit Message"))
+        : CFieldsCommand(doc, messageKey, std::move(after), text) {}
     QString Check() const override;
-    bool IsNoOp() const override;
 
   protected:
-    void Redo(CEditScope& scope) override;
-    void Undo(CEditScope& scope) override;
-
-  private:
-    void Store(CEditScope& scope, const CMessageFields& fields);
-
-    uint32_t m_nKey;
-    bool m_bFound = false;
-    CMessageFields m_before, m_after;
+    void Store(CEditScope& scope, kestrel::CMSGData& element, const CMessageFields& fields,
+               const CMessageFields& previous) override;
 };
 
 // The fields of a node that its field edit writes.
@@ -99,23 +119,17 @@ struct CNodeFields {
 // Renames a node and sets its comment; every message it transmits and every
 // signal it receives shows the new name. Only the node is announced as
 // changed.
-class CNodeFieldsCommand : public CEditCommand {
+class CNodeFieldsCommand
+    : public CFieldsCommand<CNodeFields, kestrel::CNODEData, kestrel::kKindNode> {
   public:
     CNodeFieldsCommand(CKestrel2Doc* doc, uint32_t nodeKey, CNodeFields after,
-                       const QString& text = QStringLiteral("Edit Node"));
+                       const QString& text = QStringLiteral("Edit Node"))
+        : CFieldsCommand(doc, nodeKey, std::move(after), text) {}
     QString Check() const override;
-    bool IsNoOp() const override;
 
   protected:
-    void Redo(CEditScope& scope) override;
-    void Undo(CEditScope& scope) override;
-
-  private:
-    void Store(CEditScope& scope, const CNodeFields& fields);
-
-    uint32_t m_nKey;
-    bool m_bFound = false;
-    CNodeFields m_before, m_after;
+    void Store(CEditScope& scope, kestrel::CNODEData& element, const CNodeFields& fields,
+               const CNodeFields& previous) override;
 };
 
 // Renames a node, keeping its comment.
