@@ -16,6 +16,7 @@
 #include "document/DocumentPane.h"
 #include "document/ElementEdits.h"
 #include "document/Kestrel2Doc.h"
+#include "document/StructureEdits.h"
 #include "model/Database.h"
 
 namespace kestrel::ui::test {
@@ -37,39 +38,6 @@ class CRecordingPane : public QWidget, public IDocumentPane {
     }
     CKestrel2Doc* m_pDoc = nullptr;
     std::vector<std::pair<EDatabaseChange, uint32_t>> m_changes;
-};
-
-// Removes a message's last signal; undo puts the same signal back and selects it.
-class CRemoveLastSignal : public CEditCommand {
-  public:
-    CRemoveLastSignal(CKestrel2Doc* doc, uint32_t messageKey)
-        : CEditCommand(doc, QStringLiteral("Delete Signal")), m_nKey(messageKey) {
-        SetStructural();
-    }
-
-  protected:
-    kestrel::CMSGData* Message() {
-        return static_cast<kestrel::CMSGData*>(Document()->m_database.FindByKey(m_nKey));
-    }
-    void Redo(CEditScope& scope) override {
-        kestrel::CMSGData* message = Message();
-        m_pSignal = std::move(message->m_arrSignals.back());
-        message->m_arrSignals.pop_back();
-        scope.SignalsMoved(message);
-        scope.SignalsRenamed(message);
-    }
-    void Undo(CEditScope& scope) override {
-        kestrel::CMSGData* message = Message();
-        const uint32_t key = m_pSignal->m_nKey;
-        message->m_arrSignals.push_back(std::move(m_pSignal));
-        scope.SignalsMoved(message);
-        scope.SignalsRenamed(message);
-        scope.Select(key);
-    }
-
-  private:
-    uint32_t m_nKey;
-    std::unique_ptr<kestrel::CSIGData> m_pSignal;
 };
 
 class EditStepTest : public AppTest {
@@ -150,7 +118,7 @@ TEST_F(EditStepTest, AStructuralChangeIsAnnouncedAroundItAndSelectsWhatItNames) 
     kestrel::CSIGData* a1 = Signal(doc, "First", "A1");
     const uint32_t a2Key = a2->m_nKey;
     kestrel::CMSGData* first = a2->m_pMessage;
-    ASSERT_TRUE(doc->PushEdit(std::make_unique<CRemoveLastSignal>(doc, first->m_nKey)));
+    ASSERT_TRUE(doc->PushEdit(std::make_unique<CDeleteElementCommand>(doc, a2Key)));
     EXPECT_EQ(recorder->m_changes, (std::vector<std::pair<EDatabaseChange, uint32_t>>{
                                        {EDatabaseChange::kStructureAboutToChange, 0},
                                        {EDatabaseChange::kStructureChanged, 0}}));

@@ -16,77 +16,13 @@
 #include "document/EditStep.h"
 #include "document/ElementEdits.h"
 #include "document/Kestrel2Doc.h"
+#include "document/StructureEdits.h"
 #include "model/Database.h"
 #include "panes/properties/PropertiesWnd.h"
 #include "panes/search/SearchView.h"
 
 namespace kestrel::ui::test {
 namespace {
-
-// Removes a message's last signal; undo puts the same signal back.
-class CRemoveLastSignal : public CEditCommand {
-  public:
-    CRemoveLastSignal(CKestrel2Doc* doc, uint32_t messageKey)
-        : CEditCommand(doc, QStringLiteral("Delete Signal")), m_nKey(messageKey) {
-        SetStructural();
-    }
-
-  protected:
-    void Redo(CEditScope& scope) override {
-        auto* message = static_cast<kestrel::CMSGData*>(Document()->m_database.FindByKey(m_nKey));
-        m_pSignal = std::move(message->m_arrSignals.back());
-        message->m_arrSignals.pop_back();
-        scope.SignalsMoved(message);
-        scope.SignalsRenamed(message);
-    }
-    void Undo(CEditScope& scope) override {
-        auto* message = static_cast<kestrel::CMSGData*>(Document()->m_database.FindByKey(m_nKey));
-        message->m_arrSignals.push_back(std::move(m_pSignal));
-        scope.SignalsMoved(message);
-        scope.SignalsRenamed(message);
-    }
-
-  private:
-    uint32_t m_nKey;
-    std::unique_ptr<kestrel::CSIGData> m_pSignal;
-};
-
-// Removes a message's first signal; the others move up a number (and key).
-class CRemoveFirstSignal : public CEditCommand {
-  public:
-    CRemoveFirstSignal(CKestrel2Doc* doc, uint32_t messageKey)
-        : CEditCommand(doc, QStringLiteral("Delete Signal")), m_nKey(messageKey) {
-        SetStructural();
-    }
-
-  protected:
-    kestrel::CMSGData* Message() {
-        return static_cast<kestrel::CMSGData*>(Document()->m_database.FindByKey(m_nKey));
-    }
-    void Redo(CEditScope& scope) override {
-        kestrel::CMSGData* message = Message();
-        m_pSignal = std::move(message->m_arrSignals.front());
-        message->m_arrSignals.erase(message->m_arrSignals.begin());
-        for (auto& signal : message->m_arrSignals) {
-            Document()->m_database.ShiftKeyIndex(signal.get(), kestrel::kKindSignal, -1);
-        }
-        scope.SignalsMoved(message);
-        scope.SignalsRenamed(message);
-    }
-    void Undo(CEditScope& scope) override {
-        kestrel::CMSGData* message = Message();
-        for (auto& signal : message->m_arrSignals) {
-            Document()->m_database.ShiftKeyIndex(signal.get(), kestrel::kKindSignal, +1);
-        }
-        message->m_arrSignals.insert(message->m_arrSignals.begin(), std::move(m_pSignal));
-        scope.SignalsMoved(message);
-        scope.SignalsRenamed(message);
-    }
-
-  private:
-    uint32_t m_nKey;
-    std::unique_ptr<kestrel::CSIGData> m_pSignal;
-};
 
 class SearchTest : public AppTest {
   protected:
@@ -250,7 +186,9 @@ TEST_F(SearchTest, ARowOfARemovedElementGoesAndComesBackWithTheNextSearch) {
     CKestrel2Doc* doc = m_pApp->Documents().front();
     const uint32_t engineData = doc->m_database.m_arrNodes[0]->m_arrMessages[0]->m_nKey;
     EXPECT_EQ(Search(QStringLiteral("e")).size(), 8);
-    ASSERT_TRUE(doc->PushEdit(std::make_unique<CRemoveLastSignal>(doc, engineData)));
+    const uint32_t lastSignal =
+        doc->m_database.m_arrNodes[0]->m_arrMessages[0]->m_arrSignals.back()->m_nKey;
+    ASSERT_TRUE(doc->PushEdit(std::make_unique<CDeleteElementCommand>(doc, lastSignal)));
     EXPECT_EQ(Rows(),
               (QStringList{"0 Engine NODE", "1 EngineData MSG", "2 Speed SIG", "3 Brakes NODE",
                            "4 BrakeData MSG", "5 Pressure SIG", "6 Vector__XXX NODE"}));
@@ -266,7 +204,8 @@ TEST_F(SearchTest, RowsFollowTheirElementsWhenOthersAreRenumbered) {
     kestrel::CSIGData* temperature = engine->FindSignal("Temperature");
     Frame()->PaneDock(CMainFrame::kSearchPane)->raise();
     EXPECT_EQ(Search(QStringLiteral("e")).size(), 8);
-    ASSERT_TRUE(doc->PushEdit(std::make_unique<CRemoveFirstSignal>(doc, engine->m_nKey)));
+    ASSERT_TRUE(doc->PushEdit(
+        std::make_unique<CDeleteElementCommand>(doc, engine->m_arrSignals.front()->m_nKey)));
     // Speed is gone; Temperature is now signal 1 and its row carries that key.
     EXPECT_EQ(Rows(), (QStringList{"0 Engine NODE", "1 EngineData MSG", "2 Temperature SIG",
                                    "3 Brakes NODE", "4 BrakeData MSG", "5 Pressure SIG",

@@ -12,6 +12,7 @@
 #include <QToolBar>
 
 #include "PaneTestSupport.h"
+#include "document/StructureEdits.h"
 #include "panes/detail/MsgSigStatic.h"
 #include "panes/detail/MsgTab.h"
 #include "panes/detail/SheetsWnd.h"
@@ -195,13 +196,8 @@ TEST_F(TreeTest, EditsRefreshItemsAndKeepExpansionAndSelection) {
     kestrel::CMSGData* mid = Message("Mid");
     kestrel::CSIGData* pressure = Signal("Mid", "Pressure");
     Doc()->SelectElement(pressure->m_nKey, nullptr);
-    Doc()->NotifyChanged(EDatabaseChange::kStructureAboutToChange, 0);
-    Db().m_arrNodes.erase(Db().m_arrNodes.begin());
-    for (auto& node : Db().m_arrNodes) {
-        Db().ShiftKeyIndex(node.get(), kestrel::kKindNode, -1);
-    }
-    Db().RebuildIndexes();
-    Doc()->NotifyChanged(EDatabaseChange::kStructureChanged, 0);
+    ASSERT_TRUE(Doc()->PushEdit(
+        std::make_unique<CDeleteElementCommand>(Doc(), Db().m_arrNodes[0]->m_nKey)));
 
     const QModelIndex root = view->Model()->index(0, 0);
     EXPECT_EQ(ChildTexts(view, root), (QStringList{"Brakes", "Body", "Vector__XXX"}));

@@ -19,13 +19,6 @@ void AddOnce(std::vector<T>& list, T item) {
     }
 }
 
-// The diagram's layout pass over the whole database. The document runs it
-// with every change notice (CKestrel2Doc::NotifyChanged), which the step
-// sends right after settling; nothing more to do here.
-void RunLayoutPass(CKestrel2Doc* doc) {
-    (void)doc;
-}
-
 }  // namespace
 
 void CEditScope::Renumber(const kestrel::CKeyLayout& layout,
@@ -73,7 +66,8 @@ void CEditScope::Settle() {
         m_nSelectKey = m_pSelectElement->m_nKey;
     }
     if (m_bLayout) {
-        RunLayoutPass(m_pDoc);
+        // Once per command, before the panes and the diagram are told.
+        m_pDoc->RunLayoutPass();
     }
 }
 

@@ -18,6 +18,20 @@ T* Find(CKestrel2Doc* doc, uint32_t key, int kind) {
     return element != nullptr && element->GetKind() == kind ? static_cast<T*>(element) : nullptr;
 }
 
+// The first of a command's checks that refuses, as its box shows it. A check
+// runs only for a value that changed and while nothing has been refused.
+class CFirstRefusal {
+  public:
+    template <typename Check>
+    void If(bool changed, Check check) {
+        if (changed && m_strText.empty()) m_strText = check();
+    }
+    QString Text() const { return FromCore(m_strText); }
+
+  private:
+    std::string m_strText;
+};
+
 // The unit between its double quotes.
 std::string_view UnquotedUnit(std::string_view unit) {
     if (unit.size() >= 2 && unit.front() == '"' && unit.back() == '"') {
@@ -76,34 +90,23 @@ bool CSignalFields::operator==(const CSignalFields& o) const {
 }
 
 QString CSignalFieldsCommand::Check() const {
-    if (m_after.m_szName != m_before.m_szName) {
-        if (const std::string refusal = kestrel::NameRefusal("signal", m_after.m_szName);
-            !refusal.empty()) {
-            return FromCore(refusal);
-        }
-    }
-    if (m_after.m_nStartBit != m_before.m_nStartBit || m_after.m_nLength != m_before.m_nLength ||
-        m_after.m_nByteOrder != m_before.m_nByteOrder) {
-        // A length beyond 255 cannot be held; it runs past the frame anyway.
-        if (const std::string refusal = kestrel::SignalPlacementRefusal(
-                m_after.m_szName, m_after.m_nStartBit, m_after.m_nLength, m_after.m_nByteOrder);
-            !refusal.empty()) {
-            return FromCore(refusal);
-        }
-    }
-    if (m_after.m_szComment != m_before.m_szComment) {
-        if (const std::string refusal = kestrel::CommentRefusal(m_after.m_szComment);
-            !refusal.empty()) {
-            return FromCore(refusal);
-        }
-    }
-    if (m_after.m_szUnit != m_before.m_szUnit) {
-        if (const std::string refusal = kestrel::UnitRefusal(UnquotedUnit(m_after.m_szUnit));
-            !refusal.empty()) {
-            return FromCore(refusal);
-        }
-    }
-    return {};
+    const CSignalFields& a = m_after;
+    const CSignalFields& b = m_before;
+    CFirstRefusal refusal;
+    refusal.If(a.m_szName != b.m_szName,
+               [&] { return kestrel::NameRefusal("signal", a.m_szName); });
+    // A length beyond 255 cannot be held; it runs past the frame anyway.
+    refusal.If(a.m_nStartBit != b.m_nStartBit || a.m_nLength != b.m_nLength ||
+                   a.m_nByteOrder != b.m_nByteOrder,
+               [&] {
+                   return kestrel::SignalPlacementRefusal(a.m_szName, a.m_nStartBit, a.m_nLength,
+                                                          a.m_nByteOrder);
+               });
+    refusal.If(a.m_szComment != b.m_szComment,
+               [&] { return kestrel::CommentRefusal(a.m_szComment); });
+    refusal.If(a.m_szUnit != b.m_szUnit,
+               [&] { return kestrel::UnitRefusal(UnquotedUnit(a.m_szUnit)); });
+    return refusal.Text();
 }
 
 void CSignalFieldsCommand::Store(CEditScope& scope, kestrel::CSIGData& signal,
@@ -139,32 +142,19 @@ void CMessageFields::ApplyTo(kestrel::CMSGData& message) const {
 }
 
 QString CMessageFieldsCommand::Check() const {
-    if (m_after.m_szName != m_before.m_szName) {
-        if (const std::string refusal = kestrel::NameRefusal("message", m_after.m_szName);
-            !refusal.empty()) {
-            return FromCore(refusal);
-        }
-    }
-    if (m_after.m_szComment != m_before.m_szComment) {
-        if (const std::string refusal = kestrel::CommentRefusal(m_after.m_szComment);
-            !refusal.empty()) {
-            return FromCore(refusal);
-        }
-    }
-    if (m_after.m_nId != m_before.m_nId) {
-        if (const std::string refusal = kestrel::MessageIdRefusal(m_after.m_nId);
-            !refusal.empty()) {
-            return FromCore(refusal);
-        }
-        if (const kestrel::CMSGData* message = Target()) {
-            if (const std::string refusal =
-                    kestrel::MessageIdTakenRefusal(Document()->m_database, *message, m_after.m_nId);
-                !refusal.empty()) {
-                return FromCore(refusal);
-            }
-        }
-    }
-    return {};
+    const CMessageFields& a = m_after;
+    const CMessageFields& b = m_before;
+    const kestrel::CMSGData* message = Target();
+    CFirstRefusal refusal;
+    refusal.If(a.m_szName != b.m_szName,
+               [&] { return kestrel::NameRefusal("message", a.m_szName); });
+    refusal.If(a.m_szComment != b.m_szComment,
+               [&] { return kestrel::CommentRefusal(a.m_szComment); });
+    refusal.If(a.m_nId != b.m_nId, [&] { return kestrel::MessageIdRefusal(a.m_nId); });
+    refusal.If(a.m_nId != b.m_nId && message != nullptr, [&] {
+        return kestrel::MessageIdTakenRefusal(Document()->m_database, *message, a.m_nId);
+    });
+    return refusal.Text();
 }
 
 void CMessageFieldsCommand::Store(CEditScope& scope, kestrel::CMSGData& message,
@@ -185,16 +175,13 @@ CNodeFields CNodeFields::Of(const kestrel::CNODEData& node) {
 
 QString CNodeFieldsCommand::Check() const {
     const kestrel::CNODEData* node = Target();
-    if (m_after.m_szComment != m_before.m_szComment) {
-        if (const std::string refusal = kestrel::CommentRefusal(m_after.m_szComment);
-            !refusal.empty()) {
-            return FromCore(refusal);
-        }
-    }
-    if (node == nullptr || m_after.m_szName == m_before.m_szName) {
-        return {};
-    }
-    return FromCore(kestrel::NodeRenameRefusal(Document()->m_database, *node, m_after.m_szName));
+    CFirstRefusal refusal;
+    refusal.If(m_after.m_szComment != m_before.m_szComment,
+               [&] { return kestrel::CommentRefusal(m_after.m_szComment); });
+    refusal.If(node != nullptr && m_after.m_szName != m_before.m_szName, [&] {
+        return kestrel::NodeRenameRefusal(Document()->m_database, *node, m_after.m_szName);
+    });
+    return refusal.Text();
 }
 
 void CNodeFieldsCommand::Store(CEditScope& scope, kestrel::CNODEData& node,

@@ -212,8 +212,6 @@ void CKestrel2Doc::NotifyChanged(EDatabaseChange change, uint32_t key) {
         m_nSelectedKey = 0;
         m_diagram.ResetDisplayStates(m_database);
         m_diagram.ForgetElements();
-    } else {
-        RunLayoutPass();  // names, bits and counts move boxes and labels
     }
     emit DatabaseChanged(change, key);
     if (CMainFrame* frame = CKestrel2App::MainFrameOf()) {

@@ -152,7 +152,7 @@ void CMSGTab::ClearTab() {
     m_bSyncing = false;
     m_pDatabase = nullptr;
     m_pShown = nullptr;
-    m_nShownKey = 0;
+    TakeShownKey();
     m_pGrid->Clear();
     m_pAttrList->clear();
     m_pComment->clear();
@@ -197,7 +197,7 @@ void CMSGTab::ShowMessage(const kestrel::CMSGData* message) {
 }
 
 void CMSGTab::BeginRebuild() {
-    m_nShownKey = m_pShown != nullptr ? m_pShown->m_nKey : 0;
+    KeepShownKey();
     m_pShown = nullptr;
     m_pGrid->Clear();
     m_bSyncing = true;
@@ -209,15 +209,10 @@ void CMSGTab::EndRebuild(kestrel::CDBCFileOperate* db) {
     m_pDatabase = db;
     m_pModel->EndRebuild(db);
     m_bSyncing = false;
-    const uint32_t key = m_nShownKey;
-    m_nShownKey = 0;
+    const uint32_t key = TakeShownKey();
     if (key == 0 || !SelectMessage(key)) {
         ShowMessage(nullptr);
     }
-}
-
-void CMSGTab::OnKeysChanged(const kestrel::CKeyMap& oldToNew) {
-    m_nShownKey = kestrel::MapKey(oldToNew, m_nShownKey);
 }
 
 void CMSGTab::OnElementChanged(uint32_t key) {

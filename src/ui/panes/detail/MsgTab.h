@@ -66,7 +66,6 @@ class CMSGTab : public CSplitterPage {
     // Structure edits: drop pointers, then fill again showing the same message.
     void BeginRebuild();
     void EndRebuild(kestrel::CDBCFileOperate* db);
-    void OnKeysChanged(const kestrel::CKeyMap& oldToNew);
     void OnElementChanged(uint32_t key);
 
     void LayoutColumns(int w, int h);
@@ -79,7 +78,7 @@ class CMSGTab : public CSplitterPage {
     CMSGSIGStatic* Grid() const { return m_pGrid; }
     QTreeWidget* AttributeList() const { return m_pAttrList; }
     QLineEdit* CommentEdit() const { return m_pComment; }
-    uint32_t CommentKey() const override { return m_pShown != nullptr ? m_pShown->m_nKey : 0; }
+    const kestrel::CDBCElementBase* ShownElement() const override { return m_pShown; }
 
   signals:
     // The user picked a message in the list (mouse or keyboard).
@@ -108,7 +107,6 @@ class CMSGTab : public CSplitterPage {
     int m_nWidth = 0;
     int m_nHeight = 0;
     const kestrel::CMSGData* m_pShown = nullptr;
-    uint32_t m_nShownKey = 0;  // kept across a structure edit
     bool m_bSyncing = false;
 };
 

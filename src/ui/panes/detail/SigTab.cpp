@@ -296,7 +296,7 @@ void CSIGTab::ClearTab() {
     m_bSyncing = false;
     m_pDatabase = nullptr;
     m_pShown = nullptr;
-    m_nShownKey = 0;
+    TakeShownKey();
     m_pAttrList->clear();
     m_pComment->clear();
     m_pValueDescs->clear();
@@ -356,7 +356,7 @@ void CSIGTab::ShowSignalData(const kestrel::CSIGData* signal) {
 }
 
 void CSIGTab::BeginRebuild() {
-    m_nShownKey = m_pShown != nullptr ? m_pShown->m_nKey : 0;
+    KeepShownKey();
     m_pShown = nullptr;
     m_bSyncing = true;
     m_pModel->BeginRebuild();
@@ -367,15 +367,10 @@ void CSIGTab::EndRebuild(kestrel::CDBCFileOperate* db) {
     m_pDatabase = db;
     m_pModel->EndRebuild(db);
     m_bSyncing = false;
-    const uint32_t key = m_nShownKey;
-    m_nShownKey = 0;
+    const uint32_t key = TakeShownKey();
     if (key == 0 || !SelectSignalRow(key)) {
         ShowSignalData(nullptr);
     }
-}
-
-void CSIGTab::OnKeysChanged(const kestrel::CKeyMap& oldToNew) {
-    m_nShownKey = kestrel::MapKey(oldToNew, m_nShownKey);
 }
 
 void CSIGTab::OnElementChanged(uint32_t key) {

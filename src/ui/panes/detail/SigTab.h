@@ -73,7 +73,6 @@ class CSIGTab : public CSplitterPage {
 
     void BeginRebuild();
     void EndRebuild(kestrel::CDBCFileOperate* db);
-    void OnKeysChanged(const kestrel::CKeyMap& oldToNew);
     void OnElementChanged(uint32_t key);
 
     void LayoutColumns(int w, int h);
@@ -85,7 +84,7 @@ class CSIGTab : public CSplitterPage {
     CSignalTableModel* SignalModel() const { return m_pModel; }
     QTreeWidget* AttributeList() const { return m_pAttrList; }
     QPlainTextEdit* CommentEdit() const { return m_pComment; }
-    uint32_t CommentKey() const override { return m_pShown != nullptr ? m_pShown->m_nKey : 0; }
+    const kestrel::CDBCElementBase* ShownElement() const override { return m_pShown; }
     QLineEdit* ValueDescEdit() const { return m_pValueDescs; }
 
   signals:
@@ -114,7 +113,6 @@ class CSIGTab : public CSplitterPage {
     int m_nWidth = 0;
     int m_nHeight = 0;
     const kestrel::CSIGData* m_pShown = nullptr;
-    uint32_t m_nShownKey = 0;
     bool m_bSyncing = false;
 };
 

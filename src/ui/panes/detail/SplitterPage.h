@@ -6,7 +6,10 @@
 
 #include <QRect>
 #include <QWidget>
+#include <utility>
 #include <vector>
+
+#include "model/Database.h"
 
 namespace kestrel::ui {
 
@@ -39,9 +42,19 @@ class CSplitterPage : public QWidget {
     void ResetSplitter();
     // Lays the page out for its current size (also while it is hidden).
     virtual void Relayout() = 0;
+    // The element the page shows (a message or a signal), null when none.
+    virtual const kestrel::CDBCElementBase* ShownElement() const { return nullptr; }
     // Key of the element whose comment the page's comment box shows (the
     // bus's for the network comment), 0 when it shows none.
-    virtual uint32_t CommentKey() const { return 0; }
+    virtual uint32_t CommentKey() const {
+        const kestrel::CDBCElementBase* shown = ShownElement();
+        return shown != nullptr ? shown->m_nKey : 0;
+    }
+    // Elements were renumbered while a structure edit runs: the key of the
+    // element shown before it follows.
+    void OnKeysChanged(const kestrel::CKeyMap& oldToNew) {
+        m_nShownKey = kestrel::MapKey(oldToNew, m_nShownKey);
+    }
 
   signals:
     // The user changed the comment box's text and left the box.
@@ -51,6 +64,13 @@ class CSplitterPage : public QWidget {
     // Makes box (a QLineEdit or QPlainTextEdit) the page's editable comment
     // box; its text is set with ShowComment.
     void WatchComment(QWidget* box);
+    // A structure edit begins: the shown element's key is kept (and followed
+    // through renumbering) until TakeShownKey hands it back once it is over.
+    void KeepShownKey() {
+        const kestrel::CDBCElementBase* shown = ShownElement();
+        m_nShownKey = shown != nullptr ? shown->m_nKey : 0;
+    }
+    uint32_t TakeShownKey() { return std::exchange(m_nShownKey, 0u); }
     void ShowComment(const QString& text);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -72,6 +92,7 @@ class CSplitterPage : public QWidget {
     CSplitBar m_active;
     QWidget* m_pTrackLine = nullptr;
     QWidget* m_pCommentBox = nullptr;
+    uint32_t m_nShownKey = 0;
 };
 
 }  // namespace kestrel::ui
