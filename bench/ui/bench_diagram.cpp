@@ -15,6 +15,7 @@
 #include <string>
 
 #include "BenchInput.h"
+#include "OffscreenBench.h"
 #include "diagram/Kestrel2View.h"
 #include "document/DocumentCore.h"
 #include "document/Kestrel2Doc.h"
@@ -194,10 +195,5 @@ BENCHMARK(BM_AnimationTick)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kestrel::bench::RunOffscreen(argc, argv);
 }

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "BenchInput.h"
+#include "OffscreenBench.h"
 #include "app/Kestrel2App.h"
 #include "app/MainFrame.h"
 #include "document/ElementEdits.h"
@@ -142,15 +143,5 @@ BENCHMARK(BM_DeleteNode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    // Settings of this run stay in a folder of its own.
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kestrel::bench::RunOffscreen(argc, argv);
 }

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "BenchInput.h"
+#include "OffscreenBench.h"
 #include "document/DocumentCore.h"
 #include "document/Kestrel2Doc.h"
 #include "panes/detail/OutputWnd.h"
@@ -127,12 +128,5 @@ BENCHMARK(BM_ScrollSignalTable)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kestrel::bench::RunOffscreen(argc, argv);
 }
