@@ -172,22 +172,6 @@ void CDBCFileOperate::RekeyAll(const CKeyLayout& newLayout) {
     NotifyKeys(changes);
 }
 
-void CDBCFileOperate::ShiftKeyIndex(CDBCElementBase* element, int which, int delta) {
-    if (!element) return;
-    CKeyMap changes;
-    ForEachBelow(*element, [&](CDBCElementBase& e) {
-        const CDecodedKey d = DecodeKey(e.m_nKey);
-        int node = d.m_nNode, message = d.m_nMessage, signal = d.m_nSignal;
-        if (which == kKindNode) node += delta;
-        if (which == kKindMessage) message += delta;
-        if (which == kKindSignal) signal += delta;
-        e.m_nOldKey = e.m_nKey;
-        e.m_nKey = PackKey(node, message, signal, m_keyLayout);
-        if (e.m_nKey != e.m_nOldKey) changes[e.m_nOldKey] = e.m_nKey;
-    });
-    NotifyKeys(changes);
-}
-
 CDecodedKey CDBCFileOperate::DecodeKey(uint32_t key) const {
     CDecodedKey d;
     if ((key & ~m_keyLayout.m_nValidMask) != 0) {

@@ -103,9 +103,6 @@ class CDBCFileOperate {
                       const std::vector<CDBCElementBase*>& removed = {});
     // Re-packs every key for newLayout (numbers kept), telling the observer once.
     void RekeyAll(const CKeyLayout& newLayout);
-    // Moves the number of field `which` (a kind) of element and everything
-    // below it by delta, telling the observer once.
-    void ShiftKeyIndex(CDBCElementBase* element, int which, int delta);
     CDecodedKey DecodeKey(uint32_t key) const;
     CDBCElementBase* FindByKey(uint32_t key);
     uint32_t PackKey(int node, int message, int signal, const CKeyLayout& layout) const;

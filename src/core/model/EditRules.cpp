@@ -32,14 +32,8 @@ std::string SignalSizeZeroText(std::string_view name) {
 
 std::string SignalPlacementRefusal(std::string_view name, int32_t startBit, int length,
                                    int byteOrder) {
-    if (length > SignalBitsAvailable(startBit, byteOrder)) {
-        return std::string(name) +
-               " Sig out of range\r\n Please change it and try re-open with Kestrel+";
-    }
-    if (length <= 0) {
-        return std::string(name) +
-               " size is zero\r\n Please change it and try re-open with Kestrel+";
-    }
+    if (length > SignalBitsAvailable(startBit, byteOrder)) return SignalOutOfRangeText(name);
+    if (length <= 0) return SignalSizeZeroText(name);
     return {};
 }
 

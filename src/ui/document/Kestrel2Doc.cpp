@@ -240,6 +240,7 @@ void CKestrel2Doc::RunLayoutPass() {
 
 void CKestrel2Doc::OnKeysChanged(const kestrel::CKeyMap& oldToNew) {
     m_nSelectedKey = kestrel::MapKey(oldToNew, m_nSelectedKey);
+    emit KeysChanged(oldToNew);
     if (CMainFrame* frame = CKestrel2App::MainFrameOf()) {
         frame->OnKeysChanged(this, oldToNew);
     }

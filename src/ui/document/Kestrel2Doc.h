@@ -99,6 +99,9 @@ class CKestrel2Doc : public QObject, public kestrel::IKeyObserver {
     void DatabaseChanged(kestrel::ui::EDatabaseChange change, uint32_t key);
     // The modified state changed (an edit, an undo back to the saved state, a save).
     void ModifiedChanged(bool modified);
+    // Elements were renumbered (old key -> new key, 0 for one taken out); for
+    // holders of keys that follow this document whether it is active or not.
+    void KeysChanged(const kestrel::CKeyMap& oldToNew);
     // After every layout pass: the diagram takes the new canvas.
     void LayoutChanged();
 

@@ -9,7 +9,6 @@
 #include <QResizeEvent>
 #include <QTableView>
 #include <algorithm>
-#include <unordered_map>
 
 #include "app/Kestrel2App.h"
 #include "app/MainFrame.h"
@@ -80,23 +79,18 @@ std::vector<kestrel::CNameHit> CSearchResultModel::TakeHits() {
     return hits;
 }
 
-void CSearchResultModel::RemoveRow(int row) {
-    if (row < 0 || row >= static_cast<int>(m_hits.size())) {
+void CSearchResultModel::MapKeys(const kestrel::CKeyMap& oldToNew) {
+    for (kestrel::CNameHit& hit : m_hits) {
+        hit.m_nKey = kestrel::MapKey(oldToNew, hit.m_nKey);
+    }
+    if (std::none_of(m_hits.begin(), m_hits.end(),
+                     [](const kestrel::CNameHit& hit) { return hit.m_nKey == 0; })) {
         return;
     }
-    beginRemoveRows({}, row, row);
-    m_hits.erase(m_hits.begin() + row);
-    endRemoveRows();
-    // "I" numbers the rows; those after it move up.
-    if (row < static_cast<int>(m_hits.size())) {
-        emit dataChanged(index(row, 0), index(static_cast<int>(m_hits.size()) - 1, 0));
-    }
-}
-
-void CSearchResultModel::SetKey(int row, uint32_t key) {
-    if (row >= 0 && row < static_cast<int>(m_hits.size())) {
-        m_hits[static_cast<size_t>(row)].m_nKey = key;
-    }
+    // "I" numbers the rows: the rows after a removed one move up.
+    beginResetModel();
+    std::erase_if(m_hits, [](const kestrel::CNameHit& hit) { return hit.m_nKey == 0; });
+    endResetModel();
 }
 
 int CSearchResultModel::rowCount(const QModelIndex& parent) const {
@@ -246,14 +240,9 @@ void CSearchView::OnSearch() {
         }
         m_pResultDoc = doc;
         connect(doc, &QObject::destroyed, this, &CSearchView::ForgetResults);
-        connect(doc, &CKestrel2Doc::DatabaseChanged, this,
-                [this](EDatabaseChange change, uint32_t) {
-                    if (change == EDatabaseChange::kStructureAboutToChange) {
-                        NoteRowElements();
-                    } else if (change == EDatabaseChange::kStructureChanged) {
-                        FollowRowElements();
-                    }
-                });
+        // Connected to this view, so that ForgetResults disconnects it.
+        connect(doc, &CKestrel2Doc::KeysChanged, this,
+                [this](const kestrel::CKeyMap& oldToNew) { m_pModel->MapKeys(oldToNew); });
         m_pModel->SetHits(std::move(hits));
     }
     m_pCombo->insertItem(0, text);
@@ -273,58 +262,6 @@ int CSearchView::FindRowByKey(uint32_t key) const {
     const auto it = std::find_if(hits.begin(), hits.end(),
                                  [key](const kestrel::CNameHit& hit) { return hit.m_nKey == key; });
     return it == hits.end() ? -1 : static_cast<int>(it - hits.begin());
-}
-
-void CSearchView::NoteRowElements() {
-    m_rowElements.clear();
-    if (!m_pResultDoc) {
-        return;
-    }
-    kestrel::CDBCFileOperate& db = m_pResultDoc->m_database;
-    m_rowElements.reserve(m_pModel->Hits().size());
-    for (const kestrel::CNameHit& hit : m_pModel->Hits()) {
-        m_rowElements.push_back(hit.m_nKey != 0 ? db.FindByKey(hit.m_nKey) : nullptr);
-    }
-}
-
-void CSearchView::FollowRowElements() {
-    const auto& hits = m_pModel->Hits();
-    if (!m_pResultDoc || m_rowElements.size() != hits.size()) {
-        m_rowElements.clear();
-        return;
-    }
-    // The elements' keys after the change, found by walking the tree once.
-    std::unordered_map<const kestrel::CDBCElementBase*, uint32_t> keys;
-    for (const kestrel::CDBCElementBase* element : m_rowElements) {
-        if (element != nullptr) {
-            keys.emplace(element, 0);
-        }
-    }
-    auto note = [&keys](const kestrel::CDBCElementBase& element) {
-        if (auto it = keys.find(&element); it != keys.end()) {
-            it->second = element.m_nKey;
-        }
-    };
-    for (const auto& node : m_pResultDoc->m_database.m_arrNodes) {
-        note(*node);
-        for (const auto& message : node->m_arrMessages) {
-            note(*message);
-            for (const auto& signal : message->m_arrSignals) {
-                note(*signal);
-            }
-        }
-    }
-    // Rows of elements still in the tree take their new keys; the rest go.
-    for (int row = static_cast<int>(hits.size()) - 1; row >= 0; --row) {
-        const kestrel::CDBCElementBase* element = m_rowElements[static_cast<size_t>(row)];
-        const auto it = element != nullptr ? keys.find(element) : keys.end();
-        if (it == keys.end() || it->second == 0) {
-            m_pModel->RemoveRow(row);
-        } else {
-            m_pModel->SetKey(row, it->second);
-        }
-    }
-    m_rowElements.clear();
 }
 
 void CSearchView::OnClick(const QModelIndex& index) {

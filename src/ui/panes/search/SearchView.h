@@ -44,8 +44,9 @@ class CSearchResultModel : public QAbstractTableModel {
     // Empties the list and hands over its rows.
     std::vector<kestrel::CNameHit> TakeHits();
     const std::vector<kestrel::CNameHit>& Hits() const { return m_hits; }
-    void RemoveRow(int row);
-    void SetKey(int row, uint32_t key);
+    // Elements were renumbered: each row takes its element's new key, and the
+    // rows of elements taken out (mapped to 0) go.
+    void MapKeys(const kestrel::CKeyMap& oldToNew);
     // New rows with an even index come in selected, as in every list of the
     // program; the first click selects its row alone.
     bool EvenRowsSelected() const { return m_bEvenRowsSelected; }
@@ -93,16 +94,10 @@ class CSearchView : public QWidget, public IDocumentPane {
   private:
     void OnClick(const QModelIndex& index);
     void OnDoubleClick(const QModelIndex& index);
-    // Around a change of the result document's tree: each row's element is
-    // noted before, and afterwards the row takes that element's new key, or
-    // goes when the element is gone.
-    void NoteRowElements();
-    void FollowRowElements();
     void ForgetResults();
 
     CKestrel2Doc* m_pDocument = nullptr;
     QPointer<CKestrel2Doc> m_pResultDoc;
-    std::vector<const kestrel::CDBCElementBase*> m_rowElements;  // during a tree change
     QComboBox* m_pCombo = nullptr;
     CSearchToolBar* m_pToolBar = nullptr;
     QTableView* m_pList = nullptr;
