@@ -57,12 +57,12 @@ void AddRows(QTreeWidget* list, const std::vector<kestrel::CAttrRecord>& records
     for (size_t i = 0; i < records.size(); ++i) {
         const kestrel::CAttrRecord& record = records[i];
         QStringList texts;
-        texts << PaneInt(first + static_cast<int64_t>(i)) << PaneText(record.m_szName)
-              << PaneText(kestrel::FormatDefault(record));
+        texts << PaneInt(first + static_cast<int64_t>(i)) << FromCore(record.m_szName)
+              << FromCore(kestrel::FormatDefault(record));
         if (values) {
-            texts << PaneText(kestrel::FormatValue(record));
+            texts << FromCore(kestrel::FormatValue(record));
         }
-        texts << PaneText(record.m_szTypeName) << PaneText(kestrel::FormatRange(record));
+        texts << FromCore(record.m_szTypeName) << FromCore(kestrel::FormatRange(record));
         auto* item = new QTreeWidgetItem(texts);
         item->setTextAlignment(0, Qt::AlignCenter);
         if (checkBoxes) {

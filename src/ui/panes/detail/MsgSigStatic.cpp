@@ -69,7 +69,7 @@ void CMSGSIGStatic::BuildShapes() {
     for (const auto& signal : m_pMessage->m_arrSignals) {
         CShape shape;
         shape.m_colour = colours[static_cast<size_t>(index++ % 8)];
-        shape.m_strName = PaneText(signal->m_szName);
+        shape.m_strName = FromCore(signal->m_szName);
         shape.m_bIntel = signal->m_nByteOrder == 1;
         shape.m_nKey = signal->m_nKey;
         // Walk the bits in signal order: Intel upward through the frame,

@@ -46,11 +46,11 @@ void CMessageListModel::Build(kestrel::CDBCFileOperate* db) {
         // The node's first message goes where the sorted list puts it (a
         // binary search, as a sorted list box does over whatever order the
         // rows are in); each later message right after the one before it.
-        const QString name = PaneText(node->m_arrMessages.front()->m_szName);
+        const QString name = FromCore(node->m_arrMessages.front()->m_szName);
         size_t lo = 0, hi = m_rows.size();
         while (lo < hi) {
             const size_t mid = lo + (hi - lo) / 2;
-            if (QString::compare(PaneText(m_rows[mid]->m_szName), name, Qt::CaseInsensitive) <= 0) {
+            if (QString::compare(FromCore(m_rows[mid]->m_szName), name, Qt::CaseInsensitive) <= 0) {
                 lo = mid + 1;
             } else {
                 hi = mid;
@@ -101,7 +101,7 @@ QVariant CMessageListModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     if (role == Qt::DisplayRole) {
-        return PaneText(message->m_szName);
+        return FromCore(message->m_szName);
     }
     if (role == kKeyRole) {
         return static_cast<qulonglong>(message->m_nKey);

@@ -1,6 +1,5 @@
 #pragma once
-// Model text (8-bit, the file's code page) shown in the panes, and the number
-// texts of the lists.
+// The number texts of the lists; model text is shown through FromCore.
 
 #include <QString>
 #include <string>
@@ -10,10 +9,6 @@
 #include "text/Numbers.h"
 
 namespace kestrel::ui {
-
-inline QString PaneText(std::string_view bytes) {
-    return FromCore(bytes);
-}
 
 inline QString PaneInt(int64_t value) {
     return QString::fromStdString(kestrel::FormatInt(value));

@@ -151,9 +151,9 @@ QString CSignalTableModel::Text(const kestrel::CSIGData* s, int column) const {
     const int kind = s->m_nNumberKind;
     switch (column) {
         case 1:
-            return s->m_pMessage ? PaneText(s->m_pMessage->m_szName) : QString();
+            return s->m_pMessage ? FromCore(s->m_pMessage->m_szName) : QString();
         case 2:
-            return PaneText(s->m_szName);
+            return FromCore(s->m_szName);
         case 3:
             return s->m_nMuxMode != 0 ? QStringLiteral("M") : QStringLiteral("n");
         case 4:
@@ -173,9 +173,9 @@ QString CSignalTableModel::Text(const kestrel::CSIGData* s, int column) const {
         case 11:
             return NumberText(s->m_maximum, kind);
         case 12:
-            return PaneText(s->m_szUnit);
+            return FromCore(s->m_szUnit);
         case 13:
-            return PaneText(s->m_szReceivers);
+            return FromCore(s->m_szReceivers);
         case 14:
             switch (kind) {
                 case 0:
@@ -351,7 +351,7 @@ void CSIGTab::ShowSignalData(const kestrel::CSIGData* signal) {
     }
     FillAttributeList(m_pAttrList, signal->m_vecAttrValues);
     ShowComment(CommentToBox(signal->m_szComment));
-    m_pValueDescs->setText(PaneText(signal->m_szValueDescs));
+    m_pValueDescs->setText(FromCore(signal->m_szValueDescs));
     m_pValueDescs->setCursorPosition(0);
 }
 

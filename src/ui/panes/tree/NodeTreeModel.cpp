@@ -297,11 +297,11 @@ QVariant CNodeTreeModel::data(const QModelIndex& index, int role) const {
             }
             switch (element->GetKind()) {
                 case kestrel::kKindNode:
-                    return PaneText(static_cast<const kestrel::CNODEData*>(element)->m_szName);
+                    return FromCore(static_cast<const kestrel::CNODEData*>(element)->m_szName);
                 case kestrel::kKindMessage:
-                    return PaneText(static_cast<const kestrel::CMSGData*>(element)->m_szName);
+                    return FromCore(static_cast<const kestrel::CMSGData*>(element)->m_szName);
                 case kestrel::kKindSignal:
-                    return PaneText(static_cast<const kestrel::CSIGData*>(element)->m_szName);
+                    return FromCore(static_cast<const kestrel::CSIGData*>(element)->m_szName);
                 default:
                     return {};
             }
