@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFile>
 #include <QSettings>
 
+#include "document/Kestrel2Doc.h"
 #include "platform/Settings.h"
 
 namespace kestrel::ui::test {
@@ -115,6 +117,16 @@ CKestrel2App& AppTest::Start(const QStringList& arguments, CAppOptions options) 
     EXPECT_TRUE(m_pApp->InitInstance(arguments));
     QCoreApplication::processEvents();
     return *m_pApp;
+}
+
+CKestrel2Doc* AppTest::OpenCopy(const QString& name) {
+    m_strPath = ScratchDir() + u'/' + name;
+    QFile::remove(m_strPath);
+    EXPECT_TRUE(QFile::copy(DataFile(name), m_strPath));
+    QFile::setPermissions(m_strPath, QFile::ReadOwner | QFile::WriteOwner);
+    Start({m_strPath});
+    m_boxes.m_boxes.clear();
+    return m_pApp->Documents().empty() ? nullptr : m_pApp->Documents().front();
 }
 
 void AppTest::Stop() {

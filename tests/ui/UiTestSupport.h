@@ -90,10 +90,15 @@ class AppTest : public ::testing::Test {
     void Stop();
 
     CMainFrame* Frame() const { return m_pApp ? m_pApp->MainFrame() : nullptr; }
+    // Starts the application on a copy of fixture name (so that saves do not
+    // touch the fixture; m_strPath names the copy) and forgets the boxes of
+    // the open. Returns the document, or null when it did not open.
+    CKestrel2Doc* OpenCopy(const QString& name);
 
     CBoxRecorder m_boxes;
     CFileAnswers m_files;
     std::unique_ptr<CKestrel2App> m_pApp;
+    QString m_strPath;
 };
 
 }  // namespace kestrel::ui::test

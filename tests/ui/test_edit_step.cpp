@@ -42,16 +42,6 @@ class CRecordingPane : public QWidget, public IDocumentPane {
 
 class EditStepTest : public AppTest {
   protected:
-    // Opens a copy of a fixture so that saves do not touch it.
-    CKestrel2Doc* OpenCopy(const QString& name) {
-        m_strPath = ScratchDir() + u'/' + name;
-        QFile::remove(m_strPath);
-        EXPECT_TRUE(QFile::copy(DataFile(name), m_strPath));
-        QFile::setPermissions(m_strPath, QFile::ReadOwner | QFile::WriteOwner);
-        Start({m_strPath});
-        m_boxes.m_boxes.clear();
-        return m_pApp->Documents().empty() ? nullptr : m_pApp->Documents().front();
-    }
     static kestrel::CSIGData* Signal(CKestrel2Doc* doc, const char* message, const char* name) {
         for (auto& node : doc->m_database.m_arrNodes) {
             for (auto& m : node->m_arrMessages) {
@@ -68,7 +58,6 @@ class EditStepTest : public AppTest {
         if (length >= 0) fields.m_nLength = length;
         return doc->PushEdit(std::make_unique<CSignalFieldsCommand>(doc, signal->m_nKey, fields));
     }
-    QString m_strPath;
 };
 
 TEST_F(EditStepTest, MovingASignalOutOfAnOverlapClearsTheMarksAndUndoRestoresThem) {

@@ -122,15 +122,6 @@ TEST(EditExTest, EditingKeysWorkAsUsual) {
 
 class PropertiesTest : public AppTest {
   protected:
-    CKestrel2Doc* OpenCopy(const QString& name) {
-        m_strPath = ScratchDir() + u'/' + name;
-        QFile::remove(m_strPath);
-        EXPECT_TRUE(QFile::copy(DataFile(name), m_strPath));
-        QFile::setPermissions(m_strPath, QFile::ReadOwner | QFile::WriteOwner);
-        Start({m_strPath});
-        m_boxes.m_boxes.clear();
-        return m_pApp->Documents().empty() ? nullptr : m_pApp->Documents().front();
-    }
     CPropertiesWnd* Pane() const {
         return qobject_cast<CPropertiesWnd*>(
             Frame()->PaneDock(CMainFrame::kPropertyPane)->widget());
@@ -149,7 +140,6 @@ class PropertiesTest : public AppTest {
         Grid()->CommitValue(row, value);
         QCoreApplication::processEvents();
     }
-    QString m_strPath;
 };
 
 TEST(PropertyGridTest, RowsFollowANewFont) {
