@@ -62,6 +62,9 @@ class CAttrValueDelegate : public QStyledItemDelegate {
                       const QModelIndex& index) const override {
         QString text;
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+            if (combo->currentIndex() < 0) {
+                return;  // a number no name stands for, and none picked
+            }
             text = combo->currentText();
         } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
             text = edit->text();
