@@ -249,6 +249,11 @@ TEST(AttrEditingTest, DefinitionsAreBuiltOrRefusedWithTheReason) {
             EXPECT_TRUE(again.SameContent(def)) << c.name;
         }
     }
+    // An ENUM default that names no value is offered as the file wrote it.
+    CAttrRecord sigMode = *FindAttrDefinition(db, kAttrSignal, "SigMode");
+    sigMode.m_default.m_int = -1;
+    sigMode.m_default.m_text = "Medium";
+    EXPECT_EQ(AttrDefInputOf(sigMode).m_szDefault, "Medium");
     // A definition keeps its own name when edited in place.
     CAttrDefInput same = AttrDefInputOf(*FindAttrDefinition(db, kAttrMessage, "Mask"));
     CAttrRecord def;

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTreeWidget>
 
 #include "PaneTestSupport.h"
@@ -270,6 +271,33 @@ TEST_F(AttrEditTest, DefinitionsAreAddedRenamedRetypedAndDeletedWithTheirValuesI
     OneStepUndoneToTheSameBytes([&] { attr->Actions(1)->DeleteAction()->trigger(); });
     EXPECT_TRUE(asked.isEmpty());
     SetMessageBoxHandler(previous);
+
+    // The network's definitions from the project page's menu.
+    CPrjTAB* prj = detail->ProjectPage();
+    SetAttrDialogRunner(Answer([](CAttrDefDlg& dlg) {
+        dlg.NameEdit()->setText(QStringLiteral("BusSpeed"));
+        dlg.TypeBox()->setCurrentText(QStringLiteral("ENUM"));
+        dlg.NamesEdit()->setPlainText(QStringLiteral("500k\n1M"));
+        dlg.DefaultEdit()->setText(QStringLiteral("1M"));
+    }));
+    OneStepUndoneToTheSameBytes([&] {
+        prj->DefinitionActions()->AddAction()->trigger();
+        ASSERT_EQ(prj->AttributeList()->topLevelItemCount(), 2);
+        EXPECT_EQ(prj->AttributeList()->topLevelItem(1)->text(3), QStringLiteral("1M"));
+        EXPECT_NE(Saved(Doc()).find("BA_DEF_ \"BusSpeed\" ENUM \"500k\",\"1M\";"),
+                  std::string::npos);
+    });
+    // Edit from the ATTRView menu acts on the current row.
+    SetAttrDialogRunner(Answer([](CAttrDefDlg& dlg) {
+        EXPECT_EQ(dlg.NameEdit()->text(), QStringLiteral("Gain"));
+        dlg.MinEdit()->setText(QStringLiteral("-10"));
+    }));
+    attr->SignalList()->setCurrentItem(attr->SignalList()->topLevelItem(1));
+    OneStepUndoneToTheSameBytes([&] {
+        attr->Actions(2)->EditAction()->trigger();
+        EXPECT_EQ(attr->SignalList()->topLevelItem(1)->text(4),
+                  QStringLiteral("Min:-10.000000 ~ Max:2.500000"));
+    });
 }
 
 TEST_F(AttrEditTest, ValueDescriptionTableEditsAddsAndRemovesPairsWithinTheRawRange) {

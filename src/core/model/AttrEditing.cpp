@@ -259,8 +259,10 @@ std::string AttrInputText(const CAttrRecord& def, const CAttrSlot& slot) {
         case kAttrString:
             return slot.m_text;
         case kAttrEnum: {
+            // A slot that names no value keeps what the file wrote, if anything.
             const std::string* name = def.EnumName(slot.m_int);
-            return name ? *name : FormatInt(slot.m_int);
+            if (name != nullptr) return *name;
+            return slot.m_text.empty() ? FormatInt(slot.m_int) : slot.m_text;
         }
         case kAttrFloat:
             return FormatDoubleRoundTrip(slot.m_float);
