@@ -191,14 +191,15 @@ void CPrjTAB::Layout(int w, int h) {
     m_nHeight = h;
     const int b = static_cast<int>(static_cast<float>(w - 4) * m_fList);
     m_nListRight = b;
-    // The network's list over the top half, the node's under it.
-    const int split = 30 + std::max(0, h - 50) / 2;
+    // The network's list above the node's, the comment above the value
+    // tables; a bar across the page between the two rows.
+    const int split = 30 + static_cast<int>(static_cast<float>(std::max(0, h - 50)) * m_fTop);
+    m_nSplit = split;
     m_pList->setGeometry(EdgeRect(0, 30, b, split));
-    m_pNodeLabel->setGeometry(EdgeRect(0, split + 2, b, split + 22));
+    m_pNodeLabel->setGeometry(EdgeRect(0, split + 4, b, split + 22));
     m_pNodeList->setGeometry(EdgeRect(0, split + 22, b, h - 20));
-    // The comment over the top half, the value tables under it.
     m_pComment->setGeometry(EdgeRect(b + 4, 30, w, split));
-    m_pTablesLabel->setGeometry(EdgeRect(b + 4, split + 2, w, split + 22));
+    m_pTablesLabel->setGeometry(EdgeRect(b + 4, split + 4, w, split + 22));
     const int names = b + 4 + std::max(0, w - b - 4) / 3;
     m_pTableNames->setGeometry(EdgeRect(b + 4, split + 22, names, h - 20));
     m_pTableValues->setGeometry(EdgeRect(names + 4, split + 22, w, h - 20));
@@ -211,10 +212,28 @@ std::vector<CSplitBar> CPrjTAB::SplitBars() const {
     bar.m_rect = EdgeRect(m_nListRight, 30, m_nListRight + 4, m_nHeight - 20);
     bar.m_nLower = 300;
     bar.m_nUpper = m_nWidth - 100;
-    return {bar};
+    CSplitBar rows;
+    rows.m_rect = EdgeRect(0, m_nSplit, m_nWidth, m_nSplit + 4);
+    rows.m_bVertical = false;
+    rows.m_nLower = 30 + 30;
+    rows.m_nUpper = m_nHeight - 20 - 50;
+    rows.m_nTrackFrom = 0;
+    rows.m_nTrackTo = m_nWidth;
+    return {bar, rows};
 }
 
 bool CPrjTAB::DropBar(int bar, int pos) {
+    if (bar == 1) {
+        // The top row ends 2 above the drop.
+        const float fh = static_cast<float>(m_nHeight - 50);
+        const float top = (static_cast<float>(pos - 2 - 30) + 0.5f) / fh;
+        if (!(fh > 0.f && top > 0.f && top < 1.f)) {
+            return false;
+        }
+        m_fTop = top;
+        Relayout();
+        return true;
+    }
     const float f = static_cast<float>(m_nWidth - 4);
     if (bar != 0 || f <= 0) {
         return false;

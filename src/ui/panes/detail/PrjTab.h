@@ -2,8 +2,8 @@
 // CPrjTAB: the project page. The network attribute definitions with their
 // defaults and values on the left, above the attribute values of the node
 // picked last; the network comment on the right, above the value tables
-// (names, and the pairs of the one picked). One splitter bar between the two
-// sides.
+// (names, and the pairs of the one picked). A splitter bar between the two
+// sides and one between the two rows.
 
 #include "model/Database.h"
 #include "panes/detail/SplitterPage.h"
@@ -89,6 +89,8 @@ class CPrjTAB : public CSplitterPage {
     QPlainTextEdit* m_pComment = nullptr;
     bool m_bShowing = false;
     float m_fList = 0.5f;  // the list's share of the width
+    float m_fTop = 0.5f;   // the top row's share of the height
+    int m_nSplit = 0;      // where the top row ends
     int m_nListRight = 0;
     int m_nWidth = 0;
     int m_nHeight = 0;
