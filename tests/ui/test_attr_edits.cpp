@@ -279,6 +279,7 @@ TEST_F(AttrEditTest, DefinitionsAreAddedRenamedRetypedAndDeletedWithTheirValuesI
         dlg.TypeBox()->setCurrentText(QStringLiteral("ENUM"));
         dlg.NamesEdit()->setPlainText(QStringLiteral("500k\n1M"));
         dlg.DefaultEdit()->setText(QStringLiteral("1M"));
+        Shot(&dlg, QStringLiteral("attribute-definition-dialog"));
     }));
     OneStepUndoneToTheSameBytes([&] {
         prj->DefinitionActions()->AddAction()->trigger();
