@@ -1,5 +1,6 @@
 #include "document/AttrEdits.h"
 
+#include <functional>
 #include <utility>
 
 #include "document/Kestrel2Doc.h"
@@ -42,6 +43,22 @@ std::vector<kestrel::CAttrRecord>* ValuesOf(CKestrel2Doc* doc, uint32_t key) {
 CAttrValueCommand::CAttrValueCommand(CKestrel2Doc* doc, uint32_t key, const QString& text)
     : CEditCommand(doc, text), m_nKey(key) {}
 
+void CAttrValueCommand::PlanNetworkChange(kestrel::CDBCFileOperate& db,
+                                          const std::function<void()>& change) {
+    auto& defs = db.m_vecNetworkAttrDefs;
+    m_bFound = true;
+    m_defsBefore = defs;
+    m_before = db.m_vecNetworkAttrValues;
+    m_nCountBefore = db.m_nNetworkAttrValueCount;
+    change();
+    m_defsAfter = defs;
+    m_after = db.m_vecNetworkAttrValues;
+    // Planned on the database itself; put back until Redo.
+    defs = m_defsBefore;
+    db.m_vecNetworkAttrValues = m_before;
+    db.m_nNetworkAttrValueCount = m_nCountBefore;
+}
+
 std::unique_ptr<CAttrValueCommand> CAttrValueCommand::Set(CKestrel2Doc* doc, uint32_t key,
                                                           const std::string& name, int recordIndex,
                                                           const std::string& text) {
@@ -54,19 +71,9 @@ std::unique_ptr<CAttrValueCommand> CAttrValueCommand::Set(CKestrel2Doc* doc, uin
             if (defs[i].m_szName != name) continue;
             kestrel::CAttrSlot slot;
             command->m_strRefusal = kestrel::ParseAttrInput(defs[i], text, slot);
-            command->m_bFound = true;
-            command->m_defsBefore = defs;
-            command->m_before = db.m_vecNetworkAttrValues;
-            command->m_nCountBefore = db.m_nNetworkAttrValueCount;
-            if (command->m_strRefusal.empty()) {
-                kestrel::SetNetworkValue(db, i, slot);
-                command->m_defsAfter = defs;
-                command->m_after = db.m_vecNetworkAttrValues;
-                // Planned on the database itself; put back until Redo.
-                defs = command->m_defsBefore;
-                db.m_vecNetworkAttrValues = command->m_before;
-                db.m_nNetworkAttrValueCount = command->m_nCountBefore;
-            }
+            command->PlanNetworkChange(db, [&] {
+                if (command->m_strRefusal.empty()) kestrel::SetNetworkValue(db, i, slot);
+            });
             break;
         }
         return command;
@@ -102,16 +109,7 @@ std::unique_ptr<CAttrValueCommand> CAttrValueCommand::Reset(CKestrel2Doc* doc, u
         auto& defs = db.m_vecNetworkAttrDefs;
         for (size_t i = 0; i < defs.size(); ++i) {
             if (defs[i].m_szName != name) continue;
-            command->m_bFound = true;
-            command->m_defsBefore = defs;
-            command->m_before = db.m_vecNetworkAttrValues;
-            command->m_nCountBefore = db.m_nNetworkAttrValueCount;
-            kestrel::ResetNetworkValue(db, i);
-            command->m_defsAfter = defs;
-            command->m_after = db.m_vecNetworkAttrValues;
-            defs = command->m_defsBefore;
-            db.m_vecNetworkAttrValues = command->m_before;
-            db.m_nNetworkAttrValueCount = command->m_nCountBefore;
+            command->PlanNetworkChange(db, [&] { kestrel::ResetNetworkValue(db, i); });
             break;
         }
         return command;

@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,9 @@ class CAttrValueCommand : public CEditCommand {
   private:
     CAttrValueCommand(CKestrel2Doc* doc, uint32_t key, const QString& text);
     bool IsNetwork() const { return m_nKey == 0 || m_nKey == kestrel::kBusKey; }
+    // Runs change on the network's records to learn their state after it,
+    // keeps both states and puts the records back as they were.
+    void PlanNetworkChange(kestrel::CDBCFileOperate& db, const std::function<void()>& change);
     void Store(CEditScope& scope, bool forward);
 
     uint32_t m_nKey;
