@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSpinBox>
 #include <QTest>
 #include <QTreeView>
+#include <algorithm>
 
 #include "UiTestSupport.h"
 #include "document/Kestrel2Doc.h"
@@ -22,6 +25,7 @@
 #include "panes/properties/EditEx.h"
 #include "panes/properties/PropertiesWnd.h"
 #include "panes/tree/NodeListView.h"
+#include "platform/MessageBox.h"
 
 namespace kestrel::ui::test {
 namespace {
@@ -394,7 +398,22 @@ TEST_F(PropertiesTest, RefusedValuesChangeNothing) {
         {W::kStartBit, "63",
          "Speed Sig out of range\n Please change it and try re-open with Kestrel+"},
         {W::kSigName, "Two words",
-         "The signal name \"Two words\" cannot hold a blank or a double quote."},
+         "The signal name \"Two words\" cannot hold a blank: a name starts with a letter or \"_\" "
+         "and holds only letters, digits and \"_\"."},
+        {W::kSigName, "Idle:Time,x;y",
+         "The signal name \"Idle:Time,x;y\" cannot hold \":\": a name starts with a letter or "
+         "\"_\" and holds only letters, digits and \"_\"."},
+        {W::kSigName, "Temperature",
+         "The message EngineData already has a signal named Temperature."},
+        {W::kSigName, "\u03A9mega",
+         "The character \"\u03A9\" (U+03A9) cannot be stored: a DBC file holds only the characters "
+         "of the Windows-1252 code page."},
+        {W::kUnit, "\u00B5s\u2126",
+         "The character \"\u2126\" (U+2126) cannot be stored: a DBC file holds only the characters "
+         "of the Windows-1252 code page."},
+        {W::kTransmit, "\u03A9",
+         "The character \"\u03A9\" (U+03A9) cannot be stored: a DBC file holds only the characters "
+         "of the Windows-1252 code page."},
         {W::kSigName, "", "A signal name cannot be empty."},
         {W::kUnit, "km h", "The unit \"km h\" cannot hold a blank or a double quote."},
         {W::kFactor, "-", "Enter a number."},
@@ -410,8 +429,8 @@ TEST_F(PropertiesTest, RefusedValuesChangeNothing) {
         SCOPED_TRACE(c.value);
         const QString before = Grid()->Value(c.row);
         m_boxes.m_boxes.clear();
-        Commit(c.row, QString::fromLatin1(c.value));
-        EXPECT_EQ(m_boxes.Texts(), QStringList{QString::fromLatin1(c.box)});
+        Commit(c.row, QString::fromUtf8(c.value));
+        EXPECT_EQ(m_boxes.Texts(), QStringList{QString::fromUtf8(c.box)});
         EXPECT_EQ(Grid()->Value(c.row), before);  // the database's value again
     }
     EXPECT_EQ(speed->m_nLength, 16);

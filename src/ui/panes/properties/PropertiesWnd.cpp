@@ -418,6 +418,10 @@ void CPropertiesWnd::CommitSignalRow(const CTarget& target, int id, const QStrin
     if (signal == nullptr) {
         return;
     }
+    if (const QString refusal = CodePageRefusal(value); !refusal.isEmpty()) {
+        ShowMessageBox(window(), refusal);
+        return;
+    }
     CSignalFields fields = CSignalFields::Of(*signal);
     QWidget* parent = window();
     auto parseNumber = [&](kestrel::CSigNumber* slot) {
@@ -496,6 +500,10 @@ void CPropertiesWnd::CommitSignalRow(const CTarget& target, int id, const QStrin
 void CPropertiesWnd::CommitMessageRow(const CTarget& target, int id, const QString& value) {
     auto* message = static_cast<kestrel::CMSGData*>(Resolve(target, kestrel::kKindMessage));
     if (message == nullptr) {
+        return;
+    }
+    if (const QString refusal = CodePageRefusal(value); !refusal.isEmpty()) {
+        ShowMessageBox(window(), refusal);
         return;
     }
     if (id == kMsgId) {
