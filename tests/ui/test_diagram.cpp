@@ -364,14 +364,19 @@ TEST_F(DiagramTest, PrintsToAPdfFile) {
     EXPECT_GT(file.size(), 1000);
 }
 
-// The share of dark pixels of picture played onto an image of size, scaled by factor.
-double DarkShare(QPicture& picture, const QSize& size, double factor) {
+// The share of dark pixels of picture played onto an image of size, scaled by
+// factor (saved as name with the other shots).
+double DarkShare(QPicture& picture, const QSize& size, double factor, const QString& name) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.scale(factor, factor);
     picture.play(&painter);
     painter.end();
+    if (const QString folder = qEnvironmentVariable("KESTREL_UI_SHOTS"); !folder.isEmpty()) {
+        QDir().mkpath(folder);
+        image.save(folder + u'/' + name + QStringLiteral(".png"));
+    }
     qint64 dark = 0;
     for (int y = 0; y < image.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
@@ -396,8 +401,8 @@ TEST_F(DiagramTest, APrintPreviewLooksLikeThePrintedPage) {
         QPainter painter(&small);
         m_view->PaintPage(painter, canvas);
     }
-    const double printed = DarkShare(small, canvas, 1.0);
-    const double preview = DarkShare(page, canvas, 1.0 / 8);
+    const double printed = DarkShare(small, canvas, 1.0, QStringLiteral("print-page"));
+    const double preview = DarkShare(page, canvas, 1.0 / 8, QStringLiteral("print-preview"));
     ASSERT_GT(printed, 0.0);
     EXPECT_LT(preview, printed * 1.5) << preview << " " << printed;
     EXPECT_GT(preview, printed * 0.5) << preview << " " << printed;

@@ -478,6 +478,7 @@ TEST_F(PropertiesTest, ABoxRefusingAHugePastedNameFitsOnTheScreen) {
     QCoreApplication::processEvents();
     EXPECT_LT(box.width(), 1024);
     EXPECT_LT(box.height(), 600);
+    Shot(&box, QStringLiteral("box-pasted-name"));
     box.hide();
 }
 
