@@ -170,6 +170,15 @@ TEST_F(TreeTest, ClicksBesideALabelLeaveTheHighlightOnTheSelection) {
         EXPECT_EQ(tree->selectionModel()->selectedIndexes(),
                   QModelIndexList{Tree()->FindItemByKey(speed)});
     }
+    // The branch button still opens a node, and only opens it.
+    const QModelIndex first = Tree()->FindItemByKey(Db().m_arrNodes[0]->m_nKey);
+    tree->collapse(first);
+    const QRect firstRow = tree->visualRect(first);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      QPoint(firstRow.left() - tree->indentation() / 2, firstRow.center().y()));
+    EXPECT_TRUE(tree->isExpanded(first));
+    EXPECT_EQ(Doc()->SelectedKey(), speed);
+    EXPECT_EQ(tree->currentIndex(), Tree()->FindItemByKey(speed));
     // A click on the label itself still selects.
     ClickTreeItem(temp);
     EXPECT_EQ(Doc()->SelectedKey(), temp);
