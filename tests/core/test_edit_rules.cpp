@@ -47,14 +47,97 @@ TEST(EditRules, IdentifiersNamesAndUnits) {
     for (const uint64_t bad : {0x20000000ull, 0xA0000000ull, 0x100000000ull}) {
         EXPECT_NE(MessageIdRefusal(bad), "") << bad;
     }
-    EXPECT_EQ(NameRefusal("signal", "Speed_1"), "");
-    EXPECT_NE(NameRefusal("signal", "two words"), "");
-    EXPECT_NE(NameRefusal("signal", "quo\"te"), "");
-    EXPECT_EQ(NameRefusal("signal", "a,b"), "");
-    EXPECT_NE(NameRefusal("node", "a,b"), "");
     EXPECT_EQ(UnitRefusal("km/h"), "");
     EXPECT_EQ(UnitRefusal(""), "");
     EXPECT_NE(UnitRefusal("km h"), "");
+}
+
+TEST(EditRules, TypedNamesAreDbcIdentifiers) {
+    const std::string rule =
+        ": a name starts with a letter or \"_\" and holds only letters, digits and \"_\".";
+    const struct {
+        const char* what;
+        std::string name;
+        std::string refusal;
+    } cases[] = {
+        {"signal", "Speed_1", ""},
+        {"node", "_private", ""},
+        {"message", "Vector__XXX", ""},
+        {"signal", "", "A signal name cannot be empty."},
+        {"signal", "Idle:Time,x;y", "The signal name \"Idle:Time,x;y\" cannot hold \":\"" + rule},
+        {"node", "a,b", "The node name \"a,b\" cannot hold \",\"" + rule},
+        {"message", "two words", "The message name \"two words\" cannot hold a blank" + rule},
+        {"signal", "quo\"te", "The signal name \"quo\"te\" cannot hold a double quote" + rule},
+        {"signal", "tab\tbed",
+         "The signal name \"tab\tbed\" cannot hold the control character 0x09" + rule},
+        {"signal", "1st", "The signal name \"1st\" cannot start with \"1\"" + rule},
+        {"node", "NewNode*", "The node name \"NewNode*\" cannot hold \"*\"" + rule},
+        {"signal", "caf\xE9", "The signal name \"caf\xE9\" cannot hold \"\xE9\"" + rule},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NameRefusal(c.what, c.name), c.refusal) << c.name;
+    }
+}
+
+TEST(EditRules, ASignalNameAnotherSignalOfItsMessageHasIsRefused) {
+    auto loaded = test::LoadText(Lines({
+        "VERSION \"\"",
+        "BU_: A",
+        "BO_ 1 M: 8 A",
+        " SG_ Speed : 0|8@1+ (1,0) [0|1] \"\" A",
+        " SG_ Gear : 8|8@1+ (1,0) [0|1] \"\" A",
+        " SG_ Gear : 16|8@1+ (1,0) [0|1] \"\" A",  // a file may hold two already
+        "BO_ 2 N: 8 A",
+        " SG_ Torque : 0|8@1+ (1,0) [0|1] \"\" A",
+    }));
+    ASSERT_EQ(loaded->result, 1);
+    const CMSGData& m = *loaded->db->m_arrNodes[0]->m_arrMessages[0];
+    const CSIGData& speed = *m.m_arrSignals[0];
+    EXPECT_EQ(SignalRenameRefusal(speed, "Gear"), "The message M already has a signal named Gear.");
+    EXPECT_EQ(SignalRenameRefusal(speed, "Speed"), "");   // its own name
+    EXPECT_EQ(SignalRenameRefusal(speed, "Torque"), "");  // another message's
+    EXPECT_EQ(SignalRenameRefusal(speed, "gear"), "");    // names differ by letter case
+    EXPECT_EQ(SignalRenameRefusal(speed, "Ge ar"), NameRefusal("signal", "Ge ar"));
+    EXPECT_EQ(SignalRenameRefusal(*m.m_arrSignals[1], "Gear"),
+              "The message M already has a signal named Gear.");
+}
+
+TEST(EditRules, SignalsStayWithinTheirMessagesSize) {
+    const struct {
+        int32_t start;
+        int length;
+        int order;
+        int bytes;
+    } places[] = {
+        {0, 1, 1, 1},   {7, 1, 1, 1},  {7, 2, 1, 2}, {0, 64, 1, 8}, {56, 8, 1, 8},
+        {0, 1, 0, 1},   {7, 8, 0, 1},  {7, 9, 0, 2}, {0, 2, 0, 2},  {16, 16, 0, 5},
+        {23, 16, 0, 4}, {7, 64, 0, 8}, {0, 0, 1, 0},
+    };
+    for (const auto& p : places) {
+        EXPECT_EQ(SignalBytesUsed(p.start, p.length, p.order), p.bytes)
+            << p.start << "|" << p.length << "@" << p.order;
+    }
+    auto loaded = test::LoadText(Lines({
+        "VERSION \"\"",
+        "BU_: A",
+        "BO_ 1 M: 4 A",
+        " SG_ Low : 0|8@1+ (1,0) [0|1] \"\" A",
+        " SG_ High : 16|16@1+ (1,0) [0|1] \"\" A",
+    }));
+    ASSERT_EQ(loaded->result, 1);
+    const CMSGData& m = *loaded->db->m_arrNodes[0]->m_arrMessages[0];
+    EXPECT_EQ(MessageSizeRefusal(m, 4), "");
+    EXPECT_EQ(MessageSizeRefusal(m, 8), "");
+    EXPECT_EQ(MessageSizeRefusal(m, 2),
+              "The message M cannot be 2 bytes long: its signal High "
+              "reaches byte 4.");
+    EXPECT_EQ(MessageSizeRefusal(m, 0),
+              "The message M cannot be 0 bytes long: its signal Low "
+              "reaches byte 1.");
+    EXPECT_EQ(SignalFitRefusal(m, "Low", 24, 8, 1), "");
+    EXPECT_EQ(SignalFitRefusal(m, "Low", 25, 8, 1),
+              "The signal Low would reach byte 5 of the message M, which is 4 bytes long. Make "
+              "the message longer first.");
 }
 
 TEST(EditRules, NodeRenames) {

@@ -27,8 +27,11 @@ std::unique_ptr<CDBCFileOperate> Synthetic(int nodes, int messages, int signals)
         InsertNode(*db, db->m_arrNodes.size(), std::move(node));
         CNODEData& owner = *db->m_arrNodes.back();
         for (int j = 0; j < messages; ++j) {
-            InsertMessage(owner, owner.m_arrMessages.size(),
-                          NewMessage(*db, owner, static_cast<uint64_t>(i * messages + j)));
+            // Named here: NewMessage looks through every message for a free name.
+            auto added = std::make_unique<CMSGData>(db.get());
+            added->m_szName = "M" + std::to_string(i * messages + j);
+            added->m_nId = static_cast<uint64_t>(i * messages + j);
+            InsertMessage(owner, owner.m_arrMessages.size(), std::move(added));
             CMSGData& message = *owner.m_arrMessages.back();
             for (int k = 0; k < signals; ++k) {
                 message.m_arrSignals.push_back(NewSignal(*db, message));
@@ -173,13 +176,19 @@ TEST(Editing, NewElementsAndTheirPlaces) {
     EXPECT_EQ(NewNodePosition(db), 1u);  // in front of the pseudo-node
 
     auto message = NewMessage(db, *db.m_arrNodes[0], 2);
-    EXPECT_EQ(message->m_szName, "NewMSG*");
+    EXPECT_EQ(message->m_szName, "NewMSG_1");
     EXPECT_EQ(message->m_nDlc, 0);
     auto signal = NewSignal(db, *message);
-    EXPECT_EQ(signal->m_szName, "NewSIG*");
+    EXPECT_EQ(signal->m_szName, "NewSIG_1");
     EXPECT_EQ(signal->m_nLength, 1);
     EXPECT_EQ(signal->m_nStartBit, 0);
-    EXPECT_TRUE(signal->m_arrReceivers.empty());
+    EXPECT_EQ(signal->m_szUnit, "\"\"");
+    // Received by the pseudo-node, which the writer names.
+    EXPECT_EQ(signal->m_arrReceivers, std::vector<CNODEData*>{db.m_arrNodes.back().get()});
+    EXPECT_EQ(signal->m_szReceivers, "Vector__XXX");
+    EXPECT_EQ(FindPseudoNode(db), db.m_arrNodes.back().get());
+    CDBCFileOperate empty;
+    EXPECT_EQ(FindPseudoNode(empty), nullptr);
 
     struct IdCase {
         std::vector<uint64_t> ids;
@@ -194,6 +203,33 @@ TEST(Editing, NewElementsAndTheirPlaces) {
         }
         EXPECT_EQ(LowestFreeMessageId(other), c.lowest);
     }
+}
+
+TEST(Editing, NewElementsGetTheLowestNameTheirScopeDoesNotHave) {
+    auto loaded = test::LoadText(test::Lines({
+        "BU_: A NewNode_1 NewNode_3",
+        "BO_ 1 NewMSG_1: 8 A",
+        " SG_ NewSIG_2 : 0|1@1+ (1,0) [0|1] \"\" A",
+        " SG_ NewSIG_01 : 1|1@1+ (1,0) [0|1] \"\" A",
+        " SG_ NewSIG_1x : 2|1@1+ (1,0) [0|1] \"\" A",
+        " SG_ NewSIG_ : 3|1@1+ (1,0) [0|1] \"\" A",
+        "BO_ 2 NewMSG_2: 8 NewNode_1",
+        " SG_ NewSIG_1 : 0|1@1+ (1,0) [0|1] \"\" A",
+        " SG_ NewSIG_2 : 1|1@1+ (1,0) [0|1] \"\" A",
+        " SG_ NewSIG_99999999999999999999 : 2|1@1+ (1,0) [0|1] \"\" A",
+        "BO_ 3 Empty: 8 A",
+    }));
+    ASSERT_EQ(loaded->result, 1);
+    CDBCFileOperate& db = *loaded->db;
+    EXPECT_EQ(NewNode(db)->m_szName, "NewNode_2");
+    EXPECT_EQ(NewMessage(db, *db.m_arrNodes[0], 9)->m_szName, "NewMSG_3");  // over every node
+    CNODEData& a = *db.m_arrNodes[0];
+    CNODEData& n1 = *db.m_arrNodes[1];
+    EXPECT_EQ(NewSignal(db, *a.m_arrMessages[0])->m_szName, "NewSIG_1");
+    EXPECT_EQ(NewSignal(db, *n1.m_arrMessages[0])->m_szName, "NewSIG_3");
+    EXPECT_EQ(NewSignal(db, *a.m_arrMessages[1])->m_szName, "NewSIG_1");  // only its message
+    CDBCFileOperate empty;
+    EXPECT_EQ(NewNode(empty)->m_szName, "NewNode_1");
 }
 
 TEST(Editing, SignalsInAndOutKeepOrderAndOverlapMarks) {
@@ -213,11 +249,11 @@ TEST(Editing, SignalsInAndOutKeepOrderAndOverlapMarks) {
     EXPECT_EQ(message.m_vecSignalOrder, (std::vector<int>{1, 2, 0}));
     EXPECT_TRUE(message.m_arrSignals[1]->m_bOverlapped);
     EXPECT_TRUE(message.m_arrSignals[2]->m_bOverlapped);
-    EXPECT_EQ(message.FindSignal("NewSIG*"), message.m_arrSignals[2].get());
+    EXPECT_EQ(message.FindSignal("NewSIG_1"), message.m_arrSignals[2].get());
 
     auto taken = TakeSignal(message, 2);
     EXPECT_FALSE(message.m_arrSignals[1]->m_bOverlapped);
-    EXPECT_EQ(message.FindSignal("NewSIG*"), nullptr);
+    EXPECT_EQ(message.FindSignal("NewSIG_1"), nullptr);
     TakeSignal(message, 0);
     TakeSignal(message, 0);
     EXPECT_TRUE(message.m_vecSignalOrder.empty());

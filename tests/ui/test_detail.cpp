@@ -271,6 +271,29 @@ TEST_F(DetailTest, LayoutGridPaintsEachSignalOverItsOwnBits) {
     EXPECT_EQ(Doc()->SelectedKey(), Signal("Zeta", "Temp")->m_nKey);
 }
 
+// The grid's outline stays inside the control at every size, also when the
+// cells fill it exactly.
+TEST(LayoutGridTest, KeepsItsRightAndBottomBorderAtEverySize) {
+    CMSGSIGStatic grid;
+    for (const QSize size :
+         {QSize(25 + 8 * 40, 15 + 8 * 20), QSize(25 + 8 * 40 + 1, 15 + 8 * 20 + 1),
+          QSize(25 + 8 * 40 + 7, 15 + 8 * 20 + 7), QSize(26 + 8 * 33, 16 + 8 * 9)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        grid.resize(size);
+        const QImage image = grid.grab().toImage();
+        const QRect cells = grid.GridRect();
+        const int right = cells.left() + cells.width();
+        const int bottom = cells.top() + cells.height();
+        ASSERT_LT(right, image.width());
+        ASSERT_LT(bottom, image.height());
+        const QColor background = grid.palette().color(QPalette::Window);
+        EXPECT_NE(image.pixelColor(right, cells.center().y()), background);
+        EXPECT_NE(image.pixelColor(cells.center().x(), bottom), background);
+        EXPECT_NE(image.pixelColor(right, cells.center().y()), QColor(Qt::white));
+        EXPECT_NE(image.pixelColor(cells.center().x(), bottom), QColor(Qt::white));
+    }
+}
+
 // Every bar of every page: dropped past either limit it stops at the limit,
 // dropped between them it stays where it was dropped; the shares add up.
 TEST_F(DetailTest, SplitterBarsStopAtTheirLimitsAndStayWhereDropped) {

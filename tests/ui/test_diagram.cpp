@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QImage>
 #include <QMenu>
+#include <QPainter>
+#include <QPicture>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTest>
@@ -360,6 +362,50 @@ TEST_F(DiagramTest, PrintsToAPdfFile) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5).startsWith("%PDF"));
     EXPECT_GT(file.size(), 1000);
+}
+
+// The share of dark pixels of picture played onto an image of size, scaled by
+// factor (saved as name with the other shots).
+double DarkShare(QPicture& picture, const QSize& size, double factor, const QString& name) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.scale(factor, factor);
+    picture.play(&painter);
+    painter.end();
+    if (const QString folder = qEnvironmentVariable("KESTREL_UI_SHOTS"); !folder.isEmpty()) {
+        QDir().mkpath(folder);
+        image.save(folder + u'/' + name + QStringLiteral(".png"));
+    }
+    qint64 dark = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) dark += qGray(line[x]) < 160 ? 1 : 0;
+    }
+    return double(dark) / double(image.width() * image.height());
+}
+
+TEST_F(DiagramTest, APrintPreviewLooksLikeThePrintedPage) {
+    // A preview records the page as a picture and shows it scaled to its
+    // window: a page 8 times the canvas shown at 1/8 must look like the
+    // canvas printed at its own size, not with lines 8 pixels wide.
+    const QSize canvas = m_view->CanvasSize();
+    ASSERT_FALSE(canvas.isEmpty());
+    QPicture page;
+    {
+        QPainter painter(&page);
+        m_view->PaintPage(painter, canvas * 8);
+    }
+    QPicture small;
+    {
+        QPainter painter(&small);
+        m_view->PaintPage(painter, canvas);
+    }
+    const double printed = DarkShare(small, canvas, 1.0, QStringLiteral("print-page"));
+    const double preview = DarkShare(page, canvas, 1.0 / 8, QStringLiteral("print-preview"));
+    ASSERT_GT(printed, 0.0);
+    EXPECT_LT(preview, printed * 1.5) << preview << " " << printed;
+    EXPECT_GT(preview, printed * 0.5) << preview << " " << printed;
 }
 
 TEST_F(DiagramTest, NewDocumentShowsTheBusAcrossTheWindow) {

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -111,6 +112,9 @@ void Type(QDialog& dialog, const char* name, const QString& text) {
         edit->selectAll();
         if (text.isEmpty()) {
             edit->del();
+        } else if (std::any_of(text.begin(), text.end(),
+                               [](QChar c) { return c.unicode() > 0x7F; })) {
+            edit->insert(text);  // as pasted: the key simulation knows ASCII only
         } else {
             QTest::keyClicks(edit, text);
         }
@@ -290,7 +294,7 @@ TEST_F(EditDialogTest, TypedMessageValuesReadBack) {
         {"Zero", "IdEdit", "0X98fef200", 0x98FEF200u, 8},  // another message has ...100
         {"J1939", "IdEdit", "2566844673", 0x98FEF101u, 8},
         {"J1939", "IdEdit", "0x18FEF100", 0x18FEF100u, 8},  // typed without bit 31
-        {"Zero", "SizeEdit", "0", 0, 0},
+        {"Zero", "SizeEdit", "3", 0, 3},                    // Speed ends in byte 3
         {"Zero", "SizeEdit", " 4 ", 0, 4},
     };
     for (const Case& c : cases) {
@@ -369,6 +373,10 @@ TEST_F(EditDialogTest, RefusalsKeepTheDialogOpenWithTheFocusInTheBox) {
     const kestrel::CNODEData& engine = Node("Engine");
     const kestrel::CNODEData& brakes = Node("Brakes");
     const QString badId = Core(kestrel::MessageIdRefusal(0x20000000));
+    // Not in the file's code page: named, not stored as '?'.
+    const QString omega = QStringLiteral(
+        "The character \"\u03A9\" (U+03A9) cannot be stored: a DBC file holds only the "
+        "characters of the Windows-1252 code page.");
     const Case cases[] = {
         {kNode, "NameEdit", "Brakes", Core(kestrel::NodeRenameRefusal(m_db, engine, "Brakes"))},
         {kNode, "NameEdit", "vector__xxx",
@@ -376,6 +384,7 @@ TEST_F(EditDialogTest, RefusalsKeepTheDialogOpenWithTheFocusInTheBox) {
         {kNode, "NameEdit", "", Core(kestrel::NameRefusal("node", ""))},
         {kNode, "NameEdit", "En,gine", Core(kestrel::NameRefusal("node", "En,gine"))},
         {kNode, "CommentEdit", "say \"hi\"", quote},
+        {kNode, "CommentEdit", "\u03A9mega", omega},
         {kMessage, "IdEdit", "12abc", integer},
         {kMessage, "IdEdit", "0x", integer},
         {kMessage, "IdEdit", "", integer},
@@ -386,6 +395,8 @@ TEST_F(EditDialogTest, RefusalsKeepTheDialogOpenWithTheFocusInTheBox) {
         {kMessage, "SizeEdit", "9",
          QStringLiteral("The message size must lie between 0 and 8 bytes.")},
         {kMessage, "SizeEdit", "8 bytes", integer},
+        {kMessage, "SizeEdit", "2", Core(kestrel::MessageSizeRefusal(Message("Zero"), 2))},
+        {kMessage, "NameEdit", "Zero\u03A9", omega},
         {kMessage, "TransmitterEdit", "Engine",
          Core(kestrel::NodeRenameRefusal(m_db, brakes, "Engine"))},
         {kMessage, "TransmitterEdit", "Vector__XXX",
@@ -394,6 +405,10 @@ TEST_F(EditDialogTest, RefusalsKeepTheDialogOpenWithTheFocusInTheBox) {
         {kMessage, "CommentEdit", "\"", quote},
         {kIntSignal, "NameEdit", "Te mp", Core(kestrel::NameRefusal("signal", "Te mp"))},
         {kIntSignal, "NameEdit", "Te\"mp", Core(kestrel::NameRefusal("signal", "Te\"mp"))},
+        {kIntSignal, "NameEdit", "Idle:Time,x;y",
+         Core(kestrel::NameRefusal("signal", "Idle:Time,x;y"))},
+        {kIntSignal, "NameEdit", "Speed",
+         QStringLiteral("The message Zero already has a signal named Speed.")},
         {kIntSignal, "StartBitEdit", "abc", positive},
         {kIntSignal, "StartBitEdit", "-1", positive},
         {kIntSignal, "StartBitEdit", "64",
@@ -404,6 +419,7 @@ TEST_F(EditDialogTest, RefusalsKeepTheDialogOpenWithTheFocusInTheBox) {
         {kIntSignal, "LengthEdit", "65",
          QStringLiteral("The signal length must lie between 1 and 64 bits.")},
         {kIntSignal, "UnitEdit", "deg C", Core(kestrel::UnitRefusal("deg C"))},
+        {kIntSignal, "UnitEdit", "\u03A9", omega},
         {kIntSignal, "UnitEdit", "\"degC\"", Core(kestrel::UnitRefusal("\"degC\""))},
         {kIntSignal, "FactorEdit", "0.5", integer},
         {kIntSignal, "FactorEdit", "12abc", integer},

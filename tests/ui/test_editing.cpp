@@ -24,6 +24,7 @@
 #include "panes/detail/SigTab.h"
 #include "panes/search/SearchView.h"
 #include "panes/tree/ExplorerCommands.h"
+#include "writer/DbcWriter.h"
 
 namespace kestrel::ui::test {
 namespace {
@@ -123,9 +124,9 @@ TEST_F(EditingTest, AddsReachEveryPaneTheDiagramAndUndo) {
         const char* name;
     };
     const Case cases[] = {
-        {ID_ADD_NODE, nullptr, nullptr, "NewNode*"},
-        {ID_ADD_MESSAGE, nullptr, "Body", "NewMSG*"},
-        {ID_ADD_SIGNAL, "Mid", nullptr, "NewSIG*"},
+        {ID_ADD_NODE, nullptr, nullptr, "NewNode_1"},
+        {ID_ADD_MESSAGE, nullptr, "Body", "NewMSG_1"},
+        {ID_ADD_SIGNAL, "Mid", nullptr, "NewSIG_1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,8 +178,8 @@ TEST_F(EditingTest, NewElementsGoBeforeThePseudoNodeWithFreeIdentifiers) {
     Open({path});
     kestrel::CMSGData* pseudoMessage = Message("M1");
     ASSERT_TRUE(Run(ID_ADD_NODE, kestrel::kBusKey));
-    ASSERT_TRUE(Run(ID_ADD_NODE, kestrel::kBusKey));  // a second one of the same name
-    EXPECT_EQ(ChildTexts(Root()), (QStringList{"A", "NewNode*", "NewNode*", "Vector__XXX"}));
+    ASSERT_TRUE(Run(ID_ADD_NODE, kestrel::kBusKey));  // a second one takes the next number
+    EXPECT_EQ(ChildTexts(Root()), (QStringList{"A", "NewNode_1", "NewNode_2", "Vector__XXX"}));
     // The pseudo-node's message and signal follow it to node number 4.
     EXPECT_EQ(Db().DecodeKey(pseudoMessage->m_nKey).m_nNode, 4);
     EXPECT_EQ(Tree()->FindItemByKey(pseudoMessage->m_nKey).data().toString(), "M1");
@@ -295,18 +296,39 @@ TEST_F(EditingTest, ANewDatabaseTakesItsFirstNodeAndCanBeSaved) {
     ASSERT_EQ(Tree()->BoundDocument(), doc);
     ASSERT_TRUE(doc->m_database.m_arrNodes.empty());
     ASSERT_TRUE(Run(ID_ADD_NODE, kestrel::kBusKey));
-    ASSERT_EQ(doc->m_database.m_arrNodes.size(), 1u);
-    // A node field of one bit at bit 30.
-    EXPECT_EQ(doc->m_database.m_arrNodes[0]->m_nKey, 0x40000000u);
+    // The first node brings the pseudo-node after it, as a read file has it.
+    EXPECT_EQ(ChildTexts(Root()), (QStringList{"NewNode_1", "Vector__XXX"}));
     EXPECT_EQ(doc->m_database.m_bHasNodes, 1);
-    EXPECT_EQ(ChildTexts(Root()), QStringList{"NewNode*"});
-    const QString path = ScratchDir() + QStringLiteral("/first-node.dbc");
-    ASSERT_TRUE(doc->OnSaveDocument(path));
-    EXPECT_TRUE(ReadAll(path).contains("BU_: NewNode*"));
-    // Deleting it empties the database again.
-    ASSERT_TRUE(Run(ID_EDIT_CLEAR, 0x40000000u));
+    ExpectKeysFindTheirElements();
+    const uint32_t node = doc->m_database.m_arrNodes[0]->m_nKey;
+    ASSERT_TRUE(Run(ID_ADD_MESSAGE, node));
+    ASSERT_TRUE(Run(ID_ADD_SIGNAL, doc->m_database.m_arrNodes[0]->m_arrMessages[0]->m_nKey));
+    ExpectKeysFindTheirElements();
+    // Names are DBC identifiers, the signal has a unit and a receiver, and the
+    // message grew to hold it.
+    const QByteArray expected = QByteArray(kestrel::DbcHeader().data(),
+                                           static_cast<qsizetype>(kestrel::DbcHeader().size())) +
+                                "BS_:\r\n\r\n"
+                                "BU_: NewNode_1 Vector__XXX \r\n\r\n\r\n"
+                                "BO_ 0 NewMSG_1: 1 NewNode_1\r\n"
+                                " SG_ NewSIG_1 : 0|1@0+ (0,0) [0|0] \"\" Vector__XXX\r\n\r\n"
+                                "\r\n";
+    auto saved = [doc](const QString& name) {
+        const QString path = ScratchDir() + QLatin1Char('/') + name;
+        EXPECT_TRUE(doc->OnSaveDocument(path));
+        return ReadAll(path);
+    };
+    EXPECT_EQ(saved(QStringLiteral("new.dbc")), expected);
+    // Undone one by one, the database is empty again.
+    for (int i = 0; i < 3; ++i) doc->UndoStack()->undo();
+    EXPECT_TRUE(doc->m_database.m_arrNodes.empty());
     EXPECT_EQ(doc->m_database.m_bHasNodes, 0);
     EXPECT_TRUE(ChildTexts(Root()).isEmpty());
+    for (int i = 0; i < 3; ++i) doc->UndoStack()->redo();
+    EXPECT_EQ(saved(QStringLiteral("redone.dbc")), expected);
+    // Deleting the node leaves the pseudo-node, which stays.
+    ASSERT_TRUE(Run(ID_EDIT_CLEAR, doc->m_database.m_arrNodes[0]->m_nKey));
+    EXPECT_EQ(ChildTexts(Root()), QStringList{"Vector__XXX"});
 }
 
 TEST_F(EditingTest, EditDialogsWriteThroughOneUndoStep) {
@@ -380,8 +402,8 @@ TEST_F(EditingTest, EditsAreSavedAsAFileWrittenByHand) {
     const QByteArray after =
         "VERSION \"\"\r\n\r\nBU_: A B\r\n\r\n"
         "BO_ 5 M: 8 A\r\n SG_ S : 0|8@1+ (1,0) [0|255] \"\" B\r\n"
-        " SG_ NewSIG* : 0|1@0+ (0,0) [0|0]\r\n\r\n"
-        "BO_ 0 NewMSG*: 0 B\r\n\r\n"
+        " SG_ NewSIG_1 : 0|1@0+ (0,0) [0|0] \"\" Vector__XXX\r\n\r\n"
+        "BO_ 0 NewMSG_1: 0 B\r\n\r\n"
         "CM_ \"Bus notes\";\r\n"
         "CM_ BO_ 5 \"Message notes\";\r\n";
     Open({WriteFixture(QStringLiteral("before.dbc"), before)});
@@ -405,18 +427,33 @@ TEST_F(EditingTest, EditsAreSavedAsAFileWrittenByHand) {
     EXPECT_EQ(Saved(), SavedFrom(after, QStringLiteral("after-saved.dbc")));
 }
 
-TEST_F(EditingTest, ACommentWithAQuoteIsRefusedAndTheBoxShowsTheStoredOne) {
+TEST_F(EditingTest, ACommentTheFileCannotHoldIsRefusedAndTheBoxShowsTheStoredOne) {
     Open({DataFile("detail.dbc")});
     Doc()->SelectElement(Signal("Zeta", "Speed")->m_nKey);
     QPlainTextEdit* box = Detail()->SignalPage()->CommentEdit();
-    box->setFocus();
-    QTest::keyClicks(box, " \"quoted\"");
-    Tree()->Tree()->setFocus();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(Signal("Zeta", "Speed")->m_szComment, "Speed comment");
-    EXPECT_EQ(box->toPlainText(), "Speed comment");
-    EXPECT_EQ(m_boxes.Texts(), QStringList{"A comment cannot hold a double quote."});
-    EXPECT_EQ(Doc()->UndoStack()->count(), 0);
+    const struct {
+        const char* typed;
+        const char* refusal;
+    } cases[] = {
+        {" \"quoted\"", "A comment cannot hold a double quote."},
+        // Not stored as "?mega": the character is named.
+        {" \u03A9mega",
+         "The character \"\u03A9\" (U+03A9) cannot be stored: a DBC file holds only the "
+         "characters of the Windows-1252 code page."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        m_boxes.m_boxes.clear();
+        box->setFocus();
+        box->moveCursor(QTextCursor::End);
+        box->insertPlainText(QString::fromUtf8(c.typed));
+        Tree()->Tree()->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Signal("Zeta", "Speed")->m_szComment, "Speed comment");
+        EXPECT_EQ(box->toPlainText(), "Speed comment");
+        EXPECT_EQ(m_boxes.Texts(), QStringList{QString::fromUtf8(c.refusal)});
+        EXPECT_EQ(Doc()->UndoStack()->count(), 0);
+    }
 }
 
 }  // namespace

@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSpinBox>
 #include <QTest>
 #include <QTreeView>
+#include <algorithm>
 
 #include "UiTestSupport.h"
 #include "document/Kestrel2Doc.h"
@@ -22,6 +25,7 @@
 #include "panes/properties/EditEx.h"
 #include "panes/properties/PropertiesWnd.h"
 #include "panes/tree/NodeListView.h"
+#include "platform/MessageBox.h"
 
 namespace kestrel::ui::test {
 namespace {
@@ -394,7 +398,22 @@ TEST_F(PropertiesTest, RefusedValuesChangeNothing) {
         {W::kStartBit, "63",
          "Speed Sig out of range\n Please change it and try re-open with Kestrel+"},
         {W::kSigName, "Two words",
-         "The signal name \"Two words\" cannot hold a blank or a double quote."},
+         "The signal name \"Two words\" cannot hold a blank: a name starts with a letter or \"_\" "
+         "and holds only letters, digits and \"_\"."},
+        {W::kSigName, "Idle:Time,x;y",
+         "The signal name \"Idle:Time,x;y\" cannot hold \":\": a name starts with a letter or "
+         "\"_\" and holds only letters, digits and \"_\"."},
+        {W::kSigName, "Temperature",
+         "The message EngineData already has a signal named Temperature."},
+        {W::kSigName, "\u03A9mega",
+         "The character \"\u03A9\" (U+03A9) cannot be stored: a DBC file holds only the characters "
+         "of the Windows-1252 code page."},
+        {W::kUnit, "\u00B5s\u2126",
+         "The character \"\u2126\" (U+2126) cannot be stored: a DBC file holds only the characters "
+         "of the Windows-1252 code page."},
+        {W::kTransmit, "\u03A9",
+         "The character \"\u03A9\" (U+03A9) cannot be stored: a DBC file holds only the characters "
+         "of the Windows-1252 code page."},
         {W::kSigName, "", "A signal name cannot be empty."},
         {W::kUnit, "km h", "The unit \"km h\" cannot hold a blank or a double quote."},
         {W::kFactor, "-", "Enter a number."},
@@ -410,8 +429,8 @@ TEST_F(PropertiesTest, RefusedValuesChangeNothing) {
         SCOPED_TRACE(c.value);
         const QString before = Grid()->Value(c.row);
         m_boxes.m_boxes.clear();
-        Commit(c.row, QString::fromLatin1(c.value));
-        EXPECT_EQ(m_boxes.Texts(), QStringList{QString::fromLatin1(c.box)});
+        Commit(c.row, QString::fromUtf8(c.value));
+        EXPECT_EQ(m_boxes.Texts(), QStringList{QString::fromUtf8(c.box)});
         EXPECT_EQ(Grid()->Value(c.row), before);  // the database's value again
     }
     EXPECT_EQ(speed->m_nLength, 16);
@@ -419,6 +438,109 @@ TEST_F(PropertiesTest, RefusedValuesChangeNothing) {
     EXPECT_EQ(engine->m_pTransmitter->m_szName, "Engine");
     EXPECT_EQ(engine->m_nId, 100u);
     EXPECT_FALSE(doc->IsModified());
+}
+
+TEST(MessageBoxTest, LongValuesAreCutWithAnEllipsis) {
+    const QString word(kBoxWordLimit, u'w');
+    const QString ellipsis(QChar(0x2026));
+    const struct {
+        QString text;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("Short text\nsecond line"), QStringLiteral("Short text\nsecond line")},
+        {QStringLiteral("The name \"") + word + QStringLiteral("\" is long."),
+         QStringLiteral("The name \"") + word.left(kBoxWordLimit - 1) + ellipsis +
+             QStringLiteral(" is long.")},
+        {QStringLiteral("x ") + word + QStringLiteral("yyyy z"),
+         QStringLiteral("x ") + word + ellipsis + QStringLiteral(" z")},
+        {QStringLiteral("ab ").repeated(1000),
+         QStringLiteral("ab ").repeated(kBoxTextLimit / 3 + 1).left(kBoxTextLimit) + ellipsis},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(BoxText(c.text), c.shown);
+    }
+}
+
+TEST_F(PropertiesTest, ABoxRefusingAHugePastedNameFitsOnTheScreen) {
+    CKestrel2Doc* doc = OpenCopy(QStringLiteral("good.dbc"));
+    ASSERT_NE(doc, nullptr);
+    doc->SelectElement(Message(doc, "EngineData")->FindSignal("Speed")->m_nKey);
+    const QString pasted = QString(50000, u'N') + QStringLiteral(" ") + QString(50000, u'M');
+    Commit(CPropertiesWnd::kSigName, pasted);
+    ASSERT_EQ(m_boxes.m_boxes.size(), 1u);
+    const QString shown = m_boxes.m_boxes.front().m_strText;
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("The signal name \"NNNN")));
+    EXPECT_TRUE(shown.contains(QChar(0x2026)));
+    EXPECT_LT(shown.size(), 400);
+    // Shown, the box lays its text out as on screen.
+    QMessageBox box(QMessageBox::Warning, MessageBoxTitle(), shown, QMessageBox::Ok);
+    box.show();
+    QCoreApplication::processEvents();
+    EXPECT_LT(box.width(), 1024);
+    EXPECT_LT(box.height(), 600);
+    Shot(&box, QStringLiteral("box-pasted-name"));
+    box.hide();
+}
+
+TEST_F(PropertiesTest, TheCurrentRowIsReadableWhileAndAfterEditing) {
+    CKestrel2Doc* doc = OpenCopy(QStringLiteral("good.dbc"));
+    ASSERT_NE(doc, nullptr);
+    Frame()->resize(1400, 900);
+    Frame()->show();
+    Frame()->PaneDock(CMainFrame::kPropertyPane)->show();
+    Frame()->PaneDock(CMainFrame::kPropertyPane)->raise();
+    QCoreApplication::processEvents();
+    kestrel::CMSGData* engine = Message(doc, "EngineData");
+    doc->SelectElement(engine->m_nKey);
+    doc->SelectElement(engine->FindSignal("Speed")->m_nKey);
+    QTreeView* view = Grid()->View();
+    // Text stands out from its cell: dark on light or light on dark.
+    auto readable = [&](const QModelIndex& index) {
+        const QRect cell = view->visualRect(index).adjusted(2, 2, -3, -3);
+        const QImage image = view->viewport()->grab(cell).toImage();
+        int darkest = 255, lightest = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const int grey = qGray(image.pixel(x, y));
+                darkest = std::min(darkest, grey);
+                lightest = std::max(lightest, grey);
+            }
+        }
+        return lightest - darkest > 80;
+    };
+    const QModelIndex value = Grid()->ValueIndex(CPropertiesWnd::kUnit);
+    const QModelIndex name = value.siblingAtColumn(0);
+    view->setFocus();
+    view->setCurrentIndex(value);  // a click: the editor opens over the value
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(readable(name));
+    Shot(view, QStringLiteral("grid-current-row-editing"));
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, view);
+    QTest::keyClick(editor, Qt::Key_Return);  // committed unchanged: the row stays current
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->currentIndex(), value);
+    EXPECT_TRUE(readable(name));
+    EXPECT_TRUE(readable(value));
+    Shot(view, QStringLiteral("grid-current-row"));
+}
+
+TEST_F(PropertiesTest, ASignalMovedPastItsMessagesSizeIsRefused) {
+    CKestrel2Doc* doc = OpenCopy(QStringLiteral("good.dbc"));
+    ASSERT_NE(doc, nullptr);
+    kestrel::CSIGData* pressure = Message(doc, "BrakeData")->FindSignal("Pressure");  // 4 bytes
+    doc->SelectElement(pressure->m_nKey);
+    Commit(CPropertiesWnd::kStartBit, QStringLiteral("21"));  // bits 21..32: byte 5
+    EXPECT_EQ(m_boxes.Texts(),
+              QStringList{QStringLiteral("The signal Pressure would reach byte 5 of the message "
+                                         "BrakeData, which is 4 bytes long. Make the message "
+                                         "longer first.")});
+    EXPECT_EQ(pressure->m_nStartBit, 0);
+    EXPECT_FALSE(doc->IsModified());
+    m_boxes.m_boxes.clear();
+    Commit(CPropertiesWnd::kStartBit, QStringLiteral("20"));  // bits 20..31: the last byte
+    EXPECT_TRUE(m_boxes.m_boxes.empty());
+    EXPECT_EQ(pressure->m_nStartBit, 20);
 }
 
 TEST_F(PropertiesTest, AnExtendedIdentifierKeepsItsFlag) {

@@ -104,15 +104,15 @@ TEST_F(SearchTest, NewSignalNamesAreFoundAsWritten) {
     Start({DataFile("good.dbc")});
     CKestrel2Doc* doc = m_pApp->Documents().front();
     auto& engine = *doc->m_database.m_arrNodes[0]->m_arrMessages[0];
-    for (const auto& [signal, name] : {std::pair{engine.m_arrSignals[0].get(), "NewSIG*"},
+    for (const auto& [signal, name] : {std::pair{engine.m_arrSignals[0].get(), "NewSIG_1"},
                                        std::pair{engine.m_arrSignals[1].get(), "NewSIG1"}}) {
         CSignalFields fields = CSignalFields::Of(*signal);
         fields.m_szName = name;
         ASSERT_TRUE(
             doc->PushEdit(std::make_unique<CSignalFieldsCommand>(doc, signal->m_nKey, fields)));
     }
-    EXPECT_EQ(Search(QStringLiteral("NewSIG*")), QStringList{"0 NewSIG* SIG"});
-    EXPECT_EQ(Search(QStringLiteral("NewSIG")), (QStringList{"0 NewSIG* SIG", "1 NewSIG1 SIG"}));
+    EXPECT_EQ(Search(QStringLiteral("NewSIG_")), QStringList{"0 NewSIG_1 SIG"});
+    EXPECT_EQ(Search(QStringLiteral("NewSIG")), (QStringList{"0 NewSIG_1 SIG", "1 NewSIG1 SIG"}));
 }
 
 TEST_F(SearchTest, ANewDocumentFindsNothing) {

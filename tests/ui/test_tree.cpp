@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDockWidget>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QTabBar>
 #include <QTableView>
 #include <QToolBar>
+#include <functional>
 
 #include "PaneTestSupport.h"
 #include "document/StructureEdits.h"
@@ -125,6 +129,98 @@ TEST_F(TreeTest, ClickSelectsTheElementEverywhere) {
     ClickTreeItem(kestrel::kBusKey);
     EXPECT_EQ(Doc()->SelectedKey(), brakes->m_nKey);
     EXPECT_EQ(detail->CurrentPage(), COutputWnd::kProjectPage);
+}
+
+TEST_F(TreeTest, ClicksBesideALabelLeaveTheHighlightOnTheSelection) {
+    Open({DataFile("detail.dbc")});
+    CViewTree* tree = Tree()->Tree();
+    const uint32_t speed = Signal("Zeta", "Speed")->m_nKey;
+    const uint32_t temp = Signal("Zeta", "Temp")->m_nKey;
+    ClickTreeItem(speed);
+    ASSERT_EQ(Doc()->SelectedKey(), speed);
+    const QRect row = tree->visualRect(Tree()->FindItemByKey(temp));
+    struct Case {
+        const char* where;
+        std::function<void()> act;
+    } cases[] = {
+        {"right of the label",
+         [&] {
+             QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                               QPoint(tree->viewport()->width() - 4, row.center().y()));
+         }},
+        {"dragged from a label onto another item",
+         [&] {
+             const QRect from = tree->visualRect(Tree()->FindItemByKey(speed));
+             QTest::mousePress(tree->viewport(), Qt::LeftButton, {},
+                               QPoint(from.left() + 24, from.center().y()));
+             QMouseEvent move(
+                 QEvent::MouseMove, QPointF(row.left() + 24, row.center().y()),
+                 tree->viewport()->mapToGlobal(QPointF(row.left() + 24, row.center().y())),
+                 Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+             QCoreApplication::sendEvent(tree->viewport(), &move);
+             QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {},
+                                 QPoint(row.left() + 24, row.center().y()));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        c.act();
+        EXPECT_EQ(Doc()->SelectedKey(), speed);
+        EXPECT_EQ(tree->currentIndex(), Tree()->FindItemByKey(speed));
+        EXPECT_EQ(tree->selectionModel()->selectedIndexes(),
+                  QModelIndexList{Tree()->FindItemByKey(speed)});
+    }
+    // The branch button still opens a node, and only opens it.
+    const QModelIndex first = Tree()->FindItemByKey(Db().m_arrNodes[0]->m_nKey);
+    tree->collapse(first);
+    const QRect firstRow = tree->visualRect(first);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      QPoint(firstRow.left() - tree->indentation() / 2, firstRow.center().y()));
+    EXPECT_TRUE(tree->isExpanded(first));
+    EXPECT_EQ(Doc()->SelectedKey(), speed);
+    EXPECT_EQ(tree->currentIndex(), Tree()->FindItemByKey(speed));
+    // A click on the label itself still selects.
+    ClickTreeItem(temp);
+    EXPECT_EQ(Doc()->SelectedKey(), temp);
+    EXPECT_EQ(tree->currentIndex(), Tree()->FindItemByKey(temp));
+}
+
+TEST_F(TreeTest, AClickBringsThePropertyGridInFrontOfTheSearchPane) {
+    Open({DataFile("detail.dbc")});
+    QDockWidget* properties = Frame()->PaneDock(CMainFrame::kPropertyPane);
+    QDockWidget* search = Frame()->PaneDock(CMainFrame::kSearchPane);
+    // The tab bar of the two panes names the one in front.
+    auto inFront = [&] {
+        for (const QTabBar* bar : Frame()->findChildren<QTabBar*>()) {
+            for (int i = 0; i < bar->count(); ++i) {
+                if (bar->tabText(i) == properties->windowTitle()) {
+                    return bar->tabText(bar->currentIndex());
+                }
+            }
+        }
+        return QString();
+    };
+    search->raise();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(inFront(), search->windowTitle());
+    ClickTreeItem(Signal("Zeta", "Speed")->m_nKey);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(inFront(), properties->windowTitle());
+}
+
+TEST_F(TreeTest, ShiftF10OpensTheExplorerMenuAsTheMenuKeyDoes) {
+    Open({DataFile("detail.dbc")});
+    CNodeListView* view = Tree();
+    const QModelIndex zeta = view->FindItemByKey(Message("Zeta")->m_nKey);
+    view->Tree()->scrollTo(zeta);
+    view->OpenContextMenu(view->Tree()->visualRect(zeta).center(), false);
+    view->ExplorerMenu()->hide();
+    ASSERT_FALSE(view->ExplorerMenu()->isVisible());
+    QTest::keyClick(view->Tree(), Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_TRUE(view->ExplorerMenu()->isVisible());
+    EXPECT_EQ(view->MenuKind(), kestrel::kKindMessage);
+    EXPECT_TRUE(view->MenuAction(ID_ADD_SIGNAL)->isEnabled());
+    view->ExplorerMenu()->hide();
 }
 
 TEST_F(TreeTest, SelectionMadeElsewhereMovesTheTreeHighlight) {

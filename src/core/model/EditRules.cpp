@@ -1,6 +1,7 @@
 #include "model/EditRules.h"
 
 #include <cstdio>
+#include <string>
 
 #include "model/Database.h"
 #include "model/Element.h"
@@ -9,8 +10,8 @@ namespace kestrel {
 
 namespace {
 
-bool IsBreakingCharacter(unsigned char c, bool forbidComma) {
-    return c <= ' ' || c == 0x7F || c == '"' || (forbidComma && c == ',');
+bool IsBreakingCharacter(unsigned char c) {
+    return c <= ' ' || c == 0x7F || c == '"';
 }
 
 }  // namespace
@@ -44,16 +45,86 @@ std::string SignalPlacementRefusal(std::string_view name, int32_t startBit, int 
     return {};
 }
 
+namespace {
+
+bool IsIdentifierStart(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+bool IsIdentifierPart(unsigned char c) {
+    return IsIdentifierStart(c) || (c >= '0' && c <= '9');
+}
+
+// A character as the refusal quotes it: itself, or its code when it shows nothing.
+std::string QuotedCharacter(unsigned char c) {
+    if (c == '"') return "a double quote";
+    if (c > ' ' && c != 0x7F) return "\"" + std::string(1, static_cast<char>(c)) + "\"";
+    if (c == ' ') return "a blank";
+    char code[48];
+    std::snprintf(code, sizeof code, "the control character 0x%02X", c);
+    return code;
+}
+
+}  // namespace
+
 std::string NameRefusal(std::string_view what, std::string_view name) {
     if (name.empty()) {
         return "A " + std::string(what) + " name cannot be empty.";
     }
-    const bool node = what == "node";
+    const std::string rule =
+        ": a name starts with a letter or \"_\" and holds only letters, digits and \"_\".";
+    const auto first = static_cast<unsigned char>(name.front());
+    if (!IsIdentifierStart(first)) {
+        return "The " + std::string(what) + " name \"" + std::string(name) +
+               "\" cannot start with " + QuotedCharacter(first) + rule;
+    }
     for (const char c : name) {
-        if (IsBreakingCharacter(static_cast<unsigned char>(c), node)) {
-            return "The " + std::string(what) + " name \"" + std::string(name) +
-                   (node ? "\" cannot hold a blank, a comma or a double quote."
-                         : "\" cannot hold a blank or a double quote.");
+        if (!IsIdentifierPart(static_cast<unsigned char>(c))) {
+            return "The " + std::string(what) + " name \"" + std::string(name) + "\" cannot hold " +
+                   QuotedCharacter(static_cast<unsigned char>(c)) + rule;
+        }
+    }
+    return {};
+}
+
+std::string SignalRenameRefusal(const CSIGData& signal, std::string_view newName) {
+    std::string refusal = NameRefusal("signal", newName);
+    if (!refusal.empty() || signal.m_pMessage == nullptr) return refusal;
+    for (const auto& other : signal.m_pMessage->m_arrSignals) {
+        if (other.get() != &signal && other->m_szName == newName) {
+            return "The message " + signal.m_pMessage->m_szName + " already has a signal named " +
+                   std::string(newName) + ".";
+        }
+    }
+    return {};
+}
+
+int SignalBytesUsed(int32_t startBit, int length, int byteOrder) {
+    if (length <= 0 || startBit < 0) return 0;
+    if (byteOrder == 1) return static_cast<int>((int64_t{startBit} + length - 1) / 8 + 1);
+    const int firstRun = startBit % 8 + 1;  // bits from the start bit down to bit 0 of its byte
+    const int firstByte = startBit / 8 + 1;
+    return length <= firstRun ? firstByte : firstByte + (length - firstRun + 7) / 8;
+}
+
+std::string SignalFitRefusal(const CMSGData& message, std::string_view name, int32_t startBit,
+                             int length, int byteOrder) {
+    const int used = SignalBytesUsed(startBit, length, byteOrder);
+    if (used <= message.m_nDlc) return {};
+    return "The signal " + std::string(name) + " would reach byte " + std::to_string(used) +
+           " of the message " + message.m_szName + ", which is " + std::to_string(message.m_nDlc) +
+           (message.m_nDlc == 1 ? " byte long." : " bytes long.") +
+           " Make the message longer first.";
+}
+
+std::string MessageSizeRefusal(const CMSGData& message, int size) {
+    for (const auto& signal : message.m_arrSignals) {
+        const int used =
+            SignalBytesUsed(signal->m_nStartBit, signal->m_nLength, signal->m_nByteOrder);
+        if (used > size) {
+            return "The message " + message.m_szName + " cannot be " + std::to_string(size) +
+                   (size == 1 ? " byte" : " bytes") + " long: its signal " + signal->m_szName +
+                   " reaches byte " + std::to_string(used) + ".";
         }
     }
     return {};
@@ -79,7 +150,7 @@ std::string NodeRenameRefusal(const CDBCFileOperate& db, const CNODEData& node,
 
 std::string UnitRefusal(std::string_view unit) {
     for (const char c : unit) {
-        if (IsBreakingCharacter(static_cast<unsigned char>(c), false)) {
+        if (IsBreakingCharacter(static_cast<unsigned char>(c))) {
             return "The unit \"" + std::string(unit) + "\" cannot hold a blank or a double quote.";
         }
     }

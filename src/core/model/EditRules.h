@@ -12,6 +12,7 @@ namespace kestrel {
 class CDBCFileOperate;
 class CMSGData;
 class CNODEData;
+class CSIGData;
 
 // Bits a signal can cover from its start bit before it runs past byte 7:
 // Intel (byteOrder 1) counts up to bit 63, Motorola counts down within a byte
@@ -30,10 +31,27 @@ std::string SignalSizeZeroText(std::string_view name);
 std::string SignalPlacementRefusal(std::string_view name, int32_t startBit, int length,
                                    int byteOrder);
 
-// A node, message or signal name must be one word of the file: not empty, no
-// blank, control character or double quote (a node name no comma either, which
-// separates receivers). what names the element kind for the text ("signal").
+// A name the user types for a node, message, signal or attribute must be a DBC
+// identifier: a letter or "_", then letters, digits and "_". what names the
+// element kind for the text ("signal"). Names read from a file are not checked
+// until the user changes them.
 std::string NameRefusal(std::string_view what, std::string_view name);
+
+// A new name for signal: one that NameRefusal refuses, or one that another
+// signal of its message has (the file ties comments, value descriptions and
+// attribute values to the message and the signal name).
+std::string SignalRenameRefusal(const CSIGData& signal, std::string_view newName);
+
+// Bytes of the frame, from the first, that a signal reaches: Intel counts up
+// from the start bit, Motorola down within a byte and on at bit 7 of the next.
+int SignalBytesUsed(int32_t startBit, int length, int byteOrder);
+
+// A place for signal (named name) that runs past the size of message.
+std::string SignalFitRefusal(const CMSGData& message, std::string_view name, int32_t startBit,
+                             int length, int byteOrder);
+
+// A new size of message that one of its signals runs past; names the first.
+std::string MessageSizeRefusal(const CMSGData& message, int size);
 
 // A new name for node: a name that another node has, the pseudo-node's name,
 // or a name that NameRefusal refuses; the pseudo-node itself keeps its name.

@@ -2,18 +2,68 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 
 namespace kestrel {
 
+namespace {
+
+// prefix and the lowest number from 1 on that no name forEachName visits has.
+// Of n names, one of the numbers 1 to n + 1 is free: only those are marked.
+template <typename ForEachName>
+std::string UniqueName(std::string_view prefix, ForEachName forEachName) {
+    std::vector<uint64_t> numbers;
+    forEachName([&](const std::string& name) {
+        if (name.size() <= prefix.size() || name.size() > prefix.size() + 18 ||
+            name.compare(0, prefix.size(), prefix) != 0 || name[prefix.size()] == '0') {
+            return;
+        }
+        uint64_t number = 0;
+        for (size_t i = prefix.size(); i < name.size(); ++i) {
+            if (name[i] < '0' || name[i] > '9') return;
+            number = number * 10 + static_cast<uint64_t>(name[i] - '0');
+        }
+        numbers.push_back(number);
+    });
+    std::vector<bool> taken(numbers.size() + 2, false);
+    for (const uint64_t number : numbers) {
+        if (number < taken.size()) taken[number] = true;
+    }
+    uint64_t free = 1;
+    while (taken[free]) ++free;
+    return std::string(prefix) + std::to_string(free);
+}
+
+}  // namespace
+
 std::unique_ptr<CNODEData> NewNode(CDBCFileOperate& db) {
     auto node = std::make_unique<CNODEData>(&db);
-    node->m_szName = kNewNodeName;
+    node->m_szName = UniqueName(kNewNodePrefix, [&](auto visit) {
+        for (const auto& other : db.m_arrNodes) visit(other->m_szName);
+    });
     return node;
+}
+
+std::unique_ptr<CNODEData> NewPseudoNode(CDBCFileOperate& db) {
+    auto node = std::make_unique<CNODEData>(&db);
+    node->m_szName = kPseudoNodeName;
+    return node;
+}
+
+CNODEData* FindPseudoNode(const CDBCFileOperate& db) {
+    for (auto it = db.m_arrNodes.rbegin(); it != db.m_arrNodes.rend(); ++it) {
+        if (IsPseudoNodeName((*it)->m_szName)) return it->get();
+    }
+    return nullptr;
 }
 
 std::unique_ptr<CMSGData> NewMessage(CDBCFileOperate& db, CNODEData& transmitter, uint64_t id) {
     auto message = std::make_unique<CMSGData>(&db);
-    message->m_szName = kNewMessageName;
+    message->m_szName = UniqueName(kNewMessagePrefix, [&](auto visit) {
+        for (const auto& node : db.m_arrNodes) {
+            for (const auto& other : node->m_arrMessages) visit(other->m_szName);
+        }
+    });
     message->m_nId = id;
     message->m_nDlc = 0;
     message->m_pTransmitter = &transmitter;
@@ -22,12 +72,19 @@ std::unique_ptr<CMSGData> NewMessage(CDBCFileOperate& db, CNODEData& transmitter
 
 std::unique_ptr<CSIGData> NewSignal(CDBCFileOperate& db, CMSGData& message) {
     auto signal = std::make_unique<CSIGData>(&db);
-    signal->m_szName = kNewSignalName;
+    signal->m_szName = UniqueName(kNewSignalPrefix, [&](auto visit) {
+        for (const auto& other : message.m_arrSignals) visit(other->m_szName);
+    });
     signal->m_nStartBit = 0;
     signal->m_nLength = 1;
     signal->m_nByteOrder = 0;
     signal->m_bSigned = 0;
     signal->m_nNumberKind = 0;
+    signal->m_szUnit = "\"\"";
+    if (CNODEData* pseudo = FindPseudoNode(db)) {
+        signal->m_arrReceivers.push_back(pseudo);
+        signal->m_szReceivers = pseudo->m_szName;
+    }
     signal->m_pMessage = &message;
     return signal;
 }

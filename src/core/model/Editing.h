@@ -20,17 +20,26 @@
 
 namespace kestrel {
 
-// Every new element of a kind gets the same name.
-inline constexpr std::string_view kNewNodeName = "NewNode*";
-inline constexpr std::string_view kNewMessageName = "NewMSG*";
-inline constexpr std::string_view kNewSignalName = "NewSIG*";
+// A new element is named by its kind's prefix and the lowest number from 1 on
+// that gives a name no other element of its scope has (nodes: every node;
+// messages: every message; signals: the signals of its message), so that
+// the saved file names it with a DBC identifier that finds it alone.
+inline constexpr std::string_view kNewNodePrefix = "NewNode_";
+inline constexpr std::string_view kNewMessagePrefix = "NewMSG_";
+inline constexpr std::string_view kNewSignalPrefix = "NewSIG_";
 
 // A node without messages, comment or attribute values.
 std::unique_ptr<CNODEData> NewNode(CDBCFileOperate& db);
+// The pseudo-node that stands for no transmitter and no receiver, as a read
+// file ends its node list with it.
+std::unique_ptr<CNODEData> NewPseudoNode(CDBCFileOperate& db);
+// The pseudo-node of db (the last node of that name), null when it has none.
+CNODEData* FindPseudoNode(const CDBCFileOperate& db);
 // A message of transmitter with identifier id, size 0 and no signals.
 std::unique_ptr<CMSGData> NewMessage(CDBCFileOperate& db, CNODEData& transmitter, uint64_t id);
 // A signal of message: start bit 0, length 1, Motorola, unsigned, whole
-// numbers all 0, no unit, receivers or comment.
+// numbers all 0, the empty unit "", received by the pseudo-node when db has
+// one, no comment.
 std::unique_ptr<CSIGData> NewSignal(CDBCFileOperate& db, CMSGData& message);
 
 // The lowest identifier that no message of db has, so that what the file

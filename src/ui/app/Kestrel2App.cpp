@@ -17,6 +17,7 @@
 #include "model/Database.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
+#include "platform/PendingEdits.h"
 #include "platform/Settings.h"
 
 // Resources live in the static UI library; pull them in explicitly so the
@@ -272,6 +273,7 @@ bool CKestrel2App::CloseDocument(CKestrel2Doc* doc) {
 }
 
 bool CKestrel2App::SaveModified(CKestrel2Doc* doc) {
+    StorePendingEdits();  // text still being typed counts as a change
     if (doc == nullptr || !doc->IsModified()) {
         return true;
     }

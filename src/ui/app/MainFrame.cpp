@@ -1003,6 +1003,12 @@ void CMainFrame::CreateDockingWindows() {
     }
     auto* nodeTree = new CNodeListView(m_docks[kNodeTreePane]);
     ConnectExplorerCommands(nodeTree);
+    // A pick in the tree brings the property grid in front of its tab group.
+    connect(nodeTree, &CNodeListView::ElementPicked, this, [this] {
+        if (!tabifiedDockWidgets(m_docks[kPropertyPane]).isEmpty()) {
+            m_docks[kPropertyPane]->raise();
+        }
+    });
     SetPane(kNodeTreePane, nodeTree, nodeTree);
     auto* detail = new COutputWnd(m_docks[kDetailPane]);
     SetPane(kDetailPane, detail, detail);

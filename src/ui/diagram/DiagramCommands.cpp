@@ -5,6 +5,7 @@
 #include "app/Commands.h"
 #include "app/MainFrame.h"
 #include "diagram/Kestrel2View.h"
+#include "platform/PendingEdits.h"
 
 namespace kestrel::ui {
 
@@ -28,9 +29,11 @@ bool HandleDiagramCommand(CMainFrame* frame, int id) {
     if (view != nullptr) {
         switch (id) {
             case ID_FILE_PRINT:
+                StorePendingEdits();
                 view->OnFilePrint();
                 break;
             case ID_FILE_PRINT_PREVIEW:
+                StorePendingEdits();
                 view->OnFilePrintPreview();
                 break;
             case ID_ZOOM_IN_MODE:

@@ -51,8 +51,14 @@ class CPaintContext {
 
     QPen Pen(kestrel::Rgb rgb, int width) const {
         QPen pen(ToQColor(rgb));
-        pen.setCosmetic(true);
-        pen.setWidthF(std::clamp(width * m_options.m_fScale, 1.0, 1000.0));
+        const double device = std::clamp(width * m_options.m_fScale, 1.0, 1000.0);
+        if (m_options.m_bScalableLines && m_options.m_fScale > 0) {
+            pen.setCosmetic(false);
+            pen.setWidthF(device / m_options.m_fScale);
+        } else {
+            pen.setCosmetic(true);
+            pen.setWidthF(device);
+        }
         return pen;
     }
     bool Readable(int height) const { return height * m_options.m_fScale >= kSmallestText; }

@@ -22,6 +22,10 @@ struct CDiagramPaintOptions {
     // Device pixels per logical unit (for pen widths and for leaving out what
     // is too small to see).
     double m_fScale = 1.0;
+    // Lines are as wide in logical units as their device width at m_fScale
+    // makes them, so that a picture of the page scaled later (a print
+    // preview) scales them with it. Otherwise they keep their device width.
+    bool m_bScalableLines = false;
 };
 
 QColor ToQColor(kestrel::Rgb rgb);

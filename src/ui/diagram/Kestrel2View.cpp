@@ -450,13 +450,19 @@ void CKestrel2View::PrintTo(QPrinter* printer) {
     if (!m_pDocument || printer == nullptr) return;
     QPainter painter;
     if (!painter.begin(printer)) return;
-    const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
+    PaintPage(painter, printer->pageLayout().paintRectPixels(printer->resolution()).size());
+}
+
+void CKestrel2View::PaintPage(QPainter& painter, const QSize& page) {
+    if (!m_pDocument) return;
     const QSize canvas = CanvasSize();
-    const QTransform map = PrintMapping(canvas, page.size());
+    const QTransform map = PrintMapping(canvas, page);
     if (map.m11() <= 0 || map.m22() <= 0) return;
     painter.setTransform(map);
     CDiagramPaintOptions options;
     options.m_fScale = std::min(map.m11(), map.m22());
+    // The preview shows the page scaled down; its lines must thin with it.
+    options.m_bScalableLines = true;
     PaintDiagram(painter, m_pDocument->m_database, m_pDocument->m_diagram,
                  QRect(QPoint(0, 0), canvas), options);
 }

@@ -42,6 +42,9 @@ class CKestrel2View : public CZoomView {
     void OnFilePrintPreview();
     // Prints the whole canvas on one page of printer.
     void PrintTo(QPrinter* printer);
+    // Paints the whole canvas as PrintTo does onto a page of size page
+    // (device pixels) that painter draws on.
+    void PaintPage(QPainter& painter, const QSize& page);
 
     // The element under the logical point p, or null.
     kestrel::CDBCElementBase* HitTest(const QPoint& p) const;

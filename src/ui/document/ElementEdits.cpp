@@ -92,16 +92,21 @@ bool CSignalFields::operator==(const CSignalFields& o) const {
 QString CSignalFieldsCommand::Check() const {
     const CSignalFields& a = m_after;
     const CSignalFields& b = m_before;
+    const kestrel::CSIGData* signal = Target();
     CFirstRefusal refusal;
-    refusal.If(a.m_szName != b.m_szName,
-               [&] { return kestrel::NameRefusal("signal", a.m_szName); });
+    refusal.If(a.m_szName != b.m_szName && signal != nullptr,
+               [&] { return kestrel::SignalRenameRefusal(*signal, a.m_szName); });
     // A length beyond 255 cannot be held; it runs past the frame anyway.
-    refusal.If(a.m_nStartBit != b.m_nStartBit || a.m_nLength != b.m_nLength ||
-                   a.m_nByteOrder != b.m_nByteOrder,
-               [&] {
-                   return kestrel::SignalPlacementRefusal(a.m_szName, a.m_nStartBit, a.m_nLength,
-                                                          a.m_nByteOrder);
-               });
+    const bool moved = a.m_nStartBit != b.m_nStartBit || a.m_nLength != b.m_nLength ||
+                       a.m_nByteOrder != b.m_nByteOrder;
+    refusal.If(moved, [&] {
+        return kestrel::SignalPlacementRefusal(a.m_szName, a.m_nStartBit, a.m_nLength,
+                                               a.m_nByteOrder);
+    });
+    refusal.If(moved && signal != nullptr && signal->m_pMessage != nullptr, [&] {
+        return kestrel::SignalFitRefusal(*signal->m_pMessage, a.m_szName, a.m_nStartBit,
+                                         a.m_nLength, a.m_nByteOrder);
+    });
     refusal.If(a.m_szComment != b.m_szComment,
                [&] { return kestrel::CommentRefusal(a.m_szComment); });
     refusal.If(a.m_szUnit != b.m_szUnit,
@@ -154,6 +159,8 @@ QString CMessageFieldsCommand::Check() const {
     refusal.If(a.m_nId != b.m_nId && message != nullptr, [&] {
         return kestrel::MessageIdTakenRefusal(Document()->m_database, *message, a.m_nId);
     });
+    refusal.If(a.m_nDlc != b.m_nDlc && message != nullptr,
+               [&] { return kestrel::MessageSizeRefusal(*message, a.m_nDlc); });
     return refusal.Text();
 }
 

@@ -9,6 +9,7 @@
 #include "document/EditStep.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
+#include "platform/PendingEdits.h"
 #include "platform/Settings.h"
 
 namespace kestrel::ui {
@@ -113,6 +114,7 @@ bool CKestrel2Doc::OnSaveDocument(const QString& path) {
 }
 
 bool CKestrel2Doc::DoSave(bool saveAs) {
+    StorePendingEdits();  // what is being typed goes into the file too
     QString target = m_strPathName;
     if (target.isEmpty() || saveAs) {
         CFileDialogRequest request;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/Kestrel2Doc.h"
+#include "model/EditRules.h"
 
 namespace kestrel::ui {
 
@@ -103,6 +104,10 @@ CAddElementCommand::CAddElementCommand(CKestrel2Doc* doc, int kind, uint32_t par
             m_pNode = kestrel::NewNode(db);
             m_pElement = m_pNode.get();
             m_nIndex = kestrel::NewNodePosition(db);
+            if (kestrel::FindPseudoNode(db) == nullptr) {
+                m_pPseudoNode = kestrel::NewPseudoNode(db);
+                m_pPseudo = m_pPseudoNode.get();
+            }
             break;
         case kestrel::kKindMessage: {
             auto* node = static_cast<CNODEData*>(parent);
@@ -116,6 +121,11 @@ CAddElementCommand::CAddElementCommand(CKestrel2Doc* doc, int kind, uint32_t par
             m_pSignal = kestrel::NewSignal(db, *message);
             m_pElement = m_pSignal.get();
             m_nIndex = message->m_arrSignals.size();
+            // No signal may run past its message's size.
+            m_nDlcBefore = message->m_nDlc;
+            m_nDlcAfter = static_cast<uint8_t>(std::max<int>(
+                m_nDlcBefore, kestrel::SignalBytesUsed(m_pSignal->m_nStartBit, m_pSignal->m_nLength,
+                                                       m_pSignal->m_nByteOrder)));
             break;
         }
     }
@@ -131,7 +141,7 @@ QString CAddElementCommand::Check() const {
     kestrel::CElementCounts counts = kestrel::CountElements(db);
     switch (m_nKind) {
         case kestrel::kKindNode:
-            ++counts.m_nNodes;
+            counts.m_nNodes += m_pPseudo != nullptr ? 2 : 1;
             break;
         case kestrel::kKindMessage:
             counts.m_nMaxMessages = std::max(
@@ -164,6 +174,12 @@ void CAddElementCommand::Redo(CEditScope& scope) {
     m_nMaxMessagesBefore = db.m_nMaxMessagesPerNode;
     m_bHasNodesBefore = db.m_bHasNodes;
     PutBack(db, m_pParent, m_nIndex, m_pNode, m_pMessage, m_pSignal);
+    if (m_pPseudoNode) {
+        kestrel::InsertNode(db, m_nIndex + 1, std::move(m_pPseudoNode));
+    }
+    if (m_nKind == kestrel::kKindSignal && m_nDlcAfter != m_nDlcBefore) {
+        static_cast<CMSGData*>(m_pParent)->m_nDlc = m_nDlcAfter;
+    }
     if (m_nKind == kestrel::kKindMessage) {
         db.m_nMaxMessagesPerNode =
             std::max(db.m_nMaxMessagesPerNode,
@@ -182,9 +198,18 @@ void CAddElementCommand::Redo(CEditScope& scope) {
 void CAddElementCommand::Undo(CEditScope& scope) {
     kestrel::CDBCFileOperate& db = Document()->m_database;
     m_nIndex = TakeOut(db, m_pParent, m_pElement, m_pNode, m_pMessage, m_pSignal);
+    std::vector<CDBCElementBase*> removed{m_pElement};
+    if (m_pPseudo != nullptr) {
+        const ptrdiff_t index = kestrel::IndexOfNode(db, m_pPseudo);
+        if (index >= 0) m_pPseudoNode = kestrel::TakeNode(db, static_cast<size_t>(index));
+        removed.push_back(m_pPseudo);
+    }
+    if (m_nKind == kestrel::kKindSignal && m_nDlcAfter != m_nDlcBefore) {
+        static_cast<CMSGData*>(m_pParent)->m_nDlc = m_nDlcBefore;
+    }
     db.m_nMaxMessagesPerNode = m_nMaxMessagesBefore;
     db.m_bHasNodes = m_bHasNodesBefore;
-    scope.Renumber(m_layoutBefore, {m_pElement});
+    scope.Renumber(m_layoutBefore, std::move(removed));
     if (m_nKind != kestrel::kKindSignal) {
         scope.IndexesChanged();
     }

@@ -16,10 +16,12 @@
 
 namespace kestrel::ui {
 
-// Add Node (under the bus: in front of the pseudo-node when it stands last),
-// Add Message (to a node, with the lowest identifier not yet used) and Add
-// Signal (to a message). parentKey names the bus, the node or the message;
-// the new element is selected.
+// Add Node (under the bus: in front of the pseudo-node when it stands last;
+// the first node of a new database brings the pseudo-node after it, as a read
+// file has it), Add Message (to a node, with the lowest identifier not yet
+// used) and Add Signal (to a message, which grows to hold it when it is too
+// short). parentKey names the bus, the node or the message; the new element
+// is selected.
 class CAddElementCommand : public CEditCommand {
   public:
     CAddElementCommand(CKestrel2Doc* doc, int kind, uint32_t parentKey);
@@ -46,6 +48,12 @@ class CAddElementCommand : public CEditCommand {
     kestrel::CKeyLayout m_layoutBefore;
     int m_nMaxMessagesBefore = 0;
     int m_bHasNodesBefore = 0;
+    // The pseudo-node a first node brings (owned while out of the tree).
+    kestrel::CNODEData* m_pPseudo = nullptr;
+    std::unique_ptr<kestrel::CNODEData> m_pPseudoNode;
+    // The size of the message a new signal goes to, before and after.
+    uint8_t m_nDlcBefore = 0;
+    uint8_t m_nDlcAfter = 0;
 };
 
 // Delete: a node (not the pseudo-node) with its messages and signals, a

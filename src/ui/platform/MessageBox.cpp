@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <algorithm>
 #include <utility>
 
 namespace kestrel::ui {
@@ -65,6 +66,29 @@ EBoxResult FromQtButton(int button) {
 
 }  // namespace
 
+QString BoxText(const QString& text) {
+    const QChar ellipsis(0x2026);
+    QString shown;
+    shown.reserve(std::min<qsizetype>(text.size(), kBoxTextLimit + 1));
+    qsizetype wordLength = 0;
+    for (const QChar c : text) {
+        if (shown.size() >= kBoxTextLimit) {
+            shown += ellipsis;
+            break;
+        }
+        if (c.isSpace()) {
+            wordLength = 0;
+        } else if (++wordLength > kBoxWordLimit) {
+            if (wordLength == kBoxWordLimit + 1) {
+                shown += ellipsis;
+            }
+            continue;
+        }
+        shown += c;
+    }
+    return shown;
+}
+
 QString MessageBoxTitle() {
     const QString name = QApplication::applicationName();
     return name.isEmpty() ? QStringLiteral("Kestrel2.0") : name;
@@ -74,7 +98,7 @@ EBoxResult ShowMessageBox(QWidget* parent, const QString& text, const QString& d
                           EBoxIcon icon, EBoxButtons buttons) {
     CMessageBoxRequest request;
     request.m_strTitle = MessageBoxTitle();
-    request.m_strText = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    request.m_strText = BoxText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     request.m_strDetails = details;
     request.m_icon = icon;
     request.m_buttons = buttons;

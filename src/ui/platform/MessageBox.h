@@ -27,7 +27,14 @@ QString MessageBoxTitle();
 
 // Shows a modal box (or hands it to the installed handler) and returns the
 // button pressed. Text comes as the user should read it: line ends "\r\n" are
-// shown as one break.
+// shown as one break. A box stays smaller than the screen: a word longer than
+// kBoxWordLimit characters (a pasted value it quotes) and a text longer than
+// kBoxTextLimit are cut with an ellipsis; the details are shown whole.
+inline constexpr int kBoxWordLimit = 80;
+inline constexpr int kBoxTextLimit = 1000;
+// The text as a box shows it.
+QString BoxText(const QString& text);
+
 EBoxResult ShowMessageBox(QWidget* parent, const QString& text, const QString& details = {},
                           EBoxIcon icon = EBoxIcon::kWarning,
                           EBoxButtons buttons = EBoxButtons::kOk);

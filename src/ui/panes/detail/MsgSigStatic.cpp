@@ -25,8 +25,10 @@ CMSGSIGStatic::CMSGSIGStatic(QWidget* parent) : QWidget(parent) {
 QRect CMSGSIGStatic::GridRect() const {
     const int left = 25;
     const int top = 15;
-    const int right = left + std::max(0, (width() - left) / 8) * 8;
-    const int bottom = top + std::max(0, (height() - top) / 8) * 8;
+    // The outline is drawn on the grid's right and bottom edges themselves, so
+    // those must lie on the control's last column and row at most.
+    const int right = left + std::max(0, (width() - 1 - left) / 8) * 8;
+    const int bottom = top + std::max(0, (height() - 1 - top) / 8) * 8;
     return QRect(left, top, right - left, bottom - top);
 }
 

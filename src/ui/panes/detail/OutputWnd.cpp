@@ -14,6 +14,7 @@
 #include "panes/detail/SheetsWnd.h"
 #include "panes/detail/SigTab.h"
 #include "panes/detail/SplitterPage.h"
+#include "platform/CoreText.h"
 #include "platform/MessageBox.h"
 
 namespace kestrel::ui {
@@ -283,8 +284,12 @@ void COutputWnd::OnCommentEdited(uint32_t key, const QString& text) {
         return;
     }
     // A refused comment (the box says why) shows the stored one again.
-    if (!m_pDocument->PushEdit(
-            std::make_unique<CCommentCommand>(m_pDocument, key, CommentFromBox(text)))) {
+    const QString unstorable = CodePageRefusal(text);
+    if (!unstorable.isEmpty()) {
+        ShowMessageBox(window(), unstorable);
+    }
+    if (!unstorable.isEmpty() || !m_pDocument->PushEdit(std::make_unique<CCommentCommand>(
+                                     m_pDocument, key, CommentFromBox(text)))) {
         if (key == kestrel::kBusKey) {
             m_pPrjTab->SetComment(CommentToBox(m_pDatabase->m_szNetworkComment));
         } else {

@@ -8,6 +8,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <memory>
+#include <utility>
 
 #include "document/ElementEdits.h"
 #include "document/Kestrel2Doc.h"
@@ -16,6 +17,7 @@
 #include "panes/properties/EditEx.h"
 #include "platform/CoreText.h"
 #include "platform/MessageBox.h"
+#include "platform/PendingEdits.h"
 #include "text/CodePage.h"
 #include "text/Numbers.h"
 
@@ -174,6 +176,8 @@ CPropertiesWnd::CPropertiesWnd(QWidget* parent) : QWidget(parent) {
     // Handled once the editor has closed, so that a refusal box never shows
     // over an open editor.
     connect(m_pGrid, &CPropertyGrid::PropertyChanged, this, &CPropertiesWnd::OnPropertyChanged);
+    connect(&CPendingEdits::Instance(), &CPendingEdits::StoreNow, this,
+            &CPropertiesWnd::StorePendingRows);
 }
 
 CPropertiesWnd::~CPropertiesWnd() = default;
@@ -387,21 +391,35 @@ void CPropertiesWnd::OnPropertyChanged(int id, const QString& value) {
     const bool signalRow = id >= kSigName && id <= kUnit;
     const CTarget target{m_pShownDoc, signalRow ? m_nSignalKey : m_nMessageKey,
                          signalRow ? m_pSignal : m_pMessage};
-    // Run once the editor has closed, so that a refusal box never shows over it.
-    QTimer::singleShot(0, this, [this, target, id, value, signalRow] {
-        if (signalRow) {
-            CommitSignalRow(target, id, value);
+    // Run once the editor has closed, so that a refusal box never shows over it
+    // (or at once when a command that saves asks for it).
+    m_pendingRows.push_back({target, id, value, signalRow});
+    QTimer::singleShot(0, this, &CPropertiesWnd::StorePendingRows);
+}
+
+void CPropertiesWnd::StorePendingRows() {
+    if (m_pendingRows.empty()) {
+        return;
+    }
+    const std::vector<CPendingRow> rows = std::exchange(m_pendingRows, {});
+    for (const CPendingRow& row : rows) {
+        if (row.m_bSignalRow) {
+            CommitSignalRow(row.m_target, row.m_nId, row.m_strValue);
         } else {
-            CommitMessageRow(target, id, value);
+            CommitMessageRow(row.m_target, row.m_nId, row.m_strValue);
         }
-        // What the database holds now: the new value, or the old one when refused.
-        Refresh();
-    });
+    }
+    // What the database holds now: the new value, or the old one when refused.
+    Refresh();
 }
 
 void CPropertiesWnd::CommitSignalRow(const CTarget& target, int id, const QString& value) {
     auto* signal = static_cast<kestrel::CSIGData*>(Resolve(target, kestrel::kKindSignal));
     if (signal == nullptr) {
+        return;
+    }
+    if (const QString refusal = CodePageRefusal(value); !refusal.isEmpty()) {
+        ShowMessageBox(window(), refusal);
         return;
     }
     CSignalFields fields = CSignalFields::Of(*signal);
@@ -482,6 +500,10 @@ void CPropertiesWnd::CommitSignalRow(const CTarget& target, int id, const QStrin
 void CPropertiesWnd::CommitMessageRow(const CTarget& target, int id, const QString& value) {
     auto* message = static_cast<kestrel::CMSGData*>(Resolve(target, kestrel::kKindMessage));
     if (message == nullptr) {
+        return;
+    }
+    if (const QString refusal = CodePageRefusal(value); !refusal.isEmpty()) {
+        ShowMessageBox(window(), refusal);
         return;
     }
     if (id == kMsgId) {

@@ -8,6 +8,7 @@
 #include <QToolBar>
 #include <QWidget>
 #include <cstdint>
+#include <vector>
 
 #include "document/DocumentPane.h"
 #include "panes/properties/PropertyGrid.h"
@@ -87,6 +88,8 @@ class CPropertiesWnd : public QWidget, public IDocumentPane {
     };
     kestrel::CDBCElementBase* Resolve(const CTarget& target, int kind) const;
     void OnPropertyChanged(int id, const QString& value);
+    // Runs the edits of the rows committed since the last run.
+    void StorePendingRows();
     void CommitSignalRow(const CTarget& target, int id, const QString& value);
     void CommitMessageRow(const CTarget& target, int id, const QString& value);
     kestrel::CSIGData* ShownSignal() const;
@@ -111,6 +114,13 @@ class CPropertiesWnd : public QWidget, public IDocumentPane {
     const void* m_pMessage = nullptr;
     CPropertiesToolBar* m_pToolBar = nullptr;
     CPropertyGrid* m_pGrid = nullptr;
+    struct CPendingRow {
+        CTarget m_target;
+        int m_nId = 0;
+        QString m_strValue;
+        bool m_bSignalRow = false;
+    };
+    std::vector<CPendingRow> m_pendingRows;
 };
 
 }  // namespace kestrel::ui

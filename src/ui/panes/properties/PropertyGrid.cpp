@@ -134,9 +134,13 @@ CPropertyGrid::CPropertyGrid(QWidget* parent) : QWidget(parent) {
     m_pView->setEditTriggers(QAbstractItemView::CurrentChanged |
                              QAbstractItemView::SelectedClicked | QAbstractItemView::DoubleClicked |
                              QAbstractItemView::EditKeyPressed);
+    // Once items are styled, a selected one must be given its colours too:
+    // the style would draw the highlighted text on the plain background.
     m_pView->setStyleSheet(
         QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; "
-                       "border-bottom: 1px solid #e4e4e4; }"));
+                       "border-bottom: 1px solid #e4e4e4; }"
+                       "QTreeView::item:selected { background: palette(highlight); "
+                       "color: palette(highlighted-text); }"));
 
     m_pDescription = new QLabel(this);
     m_pDescription->setObjectName(QStringLiteral("PropertyDescription"));

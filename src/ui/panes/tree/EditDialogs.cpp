@@ -268,6 +268,9 @@ bool ReadText(QDialog* dialog, QLineEdit* edit, const QString& shown, Refusal re
     if (!Changed(edit, shown)) {
         return true;
     }
+    if (const QString why = CodePageRefusal(edit->text()); !why.isEmpty()) {
+        return Refuse(dialog, edit, why);
+    }
     std::string typed = ToCore(edit->text());
     if (const std::string why = refusal(typed); !why.empty()) {
         return Refuse(dialog, edit, FromCore(why));
@@ -286,6 +289,9 @@ bool ReadComment(QDialog* dialog, QPlainTextEdit* edit, const QString& shown,
                  std::string* comment) {
     if (!Changed(edit, shown)) {
         return true;
+    }
+    if (const QString why = CodePageRefusal(edit->toPlainText()); !why.isEmpty()) {
+        return Refuse(dialog, edit, why);
     }
     std::string typed = CommentFromBox(edit->toPlainText());
     if (const std::string refusal = kestrel::CommentRefusal(typed); !refusal.empty()) {
@@ -436,6 +442,12 @@ void CMSGEdit::accept() {
         if (read != ERead::kOk || size < 0 || size > 8) {
             Refuse(this, m_pSizeEdit,
                    QStringLiteral("The message size must lie between 0 and 8 bytes."));
+            return;
+        }
+        const std::string refusal =
+            kestrel::MessageSizeRefusal(*m_pMessage, static_cast<int>(size));
+        if (!refusal.empty()) {
+            Refuse(this, m_pSizeEdit, FromCore(refusal));
             return;
         }
         fields.m_nDlc = static_cast<uint8_t>(size);
@@ -609,7 +621,7 @@ void CSIGEdit::accept() {
 
     if (!ReadText(
             this, m_pNameEdit, m_strShownName,
-            [](const std::string& name) { return kestrel::NameRefusal("signal", name); },
+            [&](const std::string& name) { return kestrel::SignalRenameRefusal(signal, name); },
             &fields.m_szName)) {
         return;
     }
@@ -663,9 +675,25 @@ void CSIGEdit::accept() {
                        .arg(fields.m_nLength));
             return;
         }
+        if (signal.m_pMessage != nullptr) {
+            const std::string refusal =
+                kestrel::SignalFitRefusal(*signal.m_pMessage, fields.m_szName, fields.m_nStartBit,
+                                          fields.m_nLength, fields.m_nByteOrder);
+            if (!refusal.empty()) {
+                QWidget* box = lengthChanged     ? static_cast<QWidget*>(m_pLengthEdit)
+                               : startBitChanged ? static_cast<QWidget*>(m_pStartBitEdit)
+                                                 : static_cast<QWidget*>(m_pByteOrderCombo);
+                Refuse(this, box, FromCore(refusal));
+                return;
+            }
+        }
     }
 
     if (Changed(m_pUnitEdit, m_strShownUnit)) {
+        if (const QString why = CodePageRefusal(m_pUnitEdit->text()); !why.isEmpty()) {
+            Refuse(this, m_pUnitEdit, why);
+            return;
+        }
         const std::string unit = ToCore(m_pUnitEdit->text());
         if (const std::string refusal = kestrel::UnitRefusal(unit); !refusal.empty()) {
             Refuse(this, m_pUnitEdit, FromCore(refusal));

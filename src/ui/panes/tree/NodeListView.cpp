@@ -4,10 +4,13 @@
 #include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPersistentModelIndex>
 #include <QToolBar>
 
 #include "document/Kestrel2Doc.h"
@@ -84,10 +87,59 @@ void CViewTree::mousePressEvent(QMouseEvent* event) {
     QModelIndex index;
     const bool onLabel =
         event->button() == Qt::LeftButton && HitsLabel(event->position().toPoint(), &index);
+    m_pressedLabel = onLabel ? QPersistentModelIndex(index) : QPersistentModelIndex();
+    if (event->button() == Qt::LeftButton && !onLabel) {
+        // Beside a label (its indent, its button, right of it) a click opens
+        // or closes a branch at most; the highlight stays on the selection.
+        KeepingHighlight([&] { QTreeView::mousePressEvent(event); });
+        return;
+    }
     QTreeView::mousePressEvent(event);
     if (onLabel) {
         emit ItemClicked(index);
     }
+}
+
+void CViewTree::mouseReleaseEvent(QMouseEvent* event) {
+    // The view may select the item under the release (of a press on a
+    // selected one); only the label pressed may be highlighted.
+    KeepingHighlight([&] { QTreeView::mouseReleaseEvent(event); }, m_pressedLabel);
+    m_pressedLabel = QPersistentModelIndex();
+}
+
+template <typename Handle>
+void CViewTree::KeepingHighlight(Handle handle, const QModelIndex& keep) {
+    const QModelIndex current = currentIndex();
+    const QItemSelection selected = selectionModel()->selection();
+    handle();
+    if (keep.isValid() && currentIndex() == keep &&
+        selectionModel()->selectedIndexes() == QModelIndexList{keep}) {
+        return;
+    }
+    if (currentIndex() != current) {
+        selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    }
+    if (selectionModel()->selection() != selected) {
+        selectionModel()->select(selected, QItemSelectionModel::ClearAndSelect);
+    }
+}
+
+void CViewTree::mouseMoveEvent(QMouseEvent* event) {
+    // Dragging with a button down would move the highlight over other items.
+    if (event->buttons() != Qt::NoButton) {
+        event->accept();
+        return;
+    }
+    QTreeView::mouseMoveEvent(event);
+}
+
+void CViewTree::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        emit ContextMenuRequested({}, true);
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
 }
 
 void CViewTree::contextMenuEvent(QContextMenuEvent* event) {
@@ -269,6 +321,7 @@ void CNodeListView::OnItemClicked(const QModelIndex& index) {
         return;  // the root selects nothing
     }
     m_pDocument->SelectElement(element->m_nKey, this);
+    emit ElementPicked();
 }
 
 void CNodeListView::ShowSelected(uint32_t key) {

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPersistentModelIndex>
 #include <QTreeView>
 #include <QWidget>
 #include <cstdint>
@@ -36,7 +37,9 @@ enum ENodeListCommand : int {
 };
 
 // The tree control: reports left clicks on an item's icon or label, and the
-// context-menu request with its point (keyboard requests have none).
+// context-menu request with its point (keyboard requests, the menu key and
+// Shift+F10, have none). Only such a click moves the highlight with the mouse,
+// so that the tree highlights what the program has selected.
 class CViewTree : public QTreeView {
     Q_OBJECT
   public:
@@ -50,7 +53,18 @@ class CViewTree : public QTreeView {
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+
+  private:
+    // Runs the view's own handling of event, then puts back the current item
+    // and the selection it changed, unless it moved them to keep.
+    template <typename Handle>
+    void KeepingHighlight(Handle handle, const QModelIndex& keep = {});
+
+    QPersistentModelIndex m_pressedLabel;  // the item whose label the last press hit
 };
 
 class CNodeListView : public QWidget, public IDocumentPane {
@@ -98,6 +112,10 @@ class CNodeListView : public QWidget, public IDocumentPane {
     // Opens the menu as a right click at viewportPos in the tree does, or as
     // the keyboard's menu key does (fromKeyboard).
     void OpenContextMenu(const QPoint& viewportPos, bool fromKeyboard);
+
+  signals:
+    // A click on an item selected its element (after the selection step).
+    void ElementPicked();
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
