@@ -219,7 +219,8 @@ TEST_F(AttrEditTest, DefinitionsAreAddedRenamedRetypedAndDeletedWithTheirValuesI
     }
     EXPECT_EQ(
         m_boxes.Texts(),
-        QStringList{"The attribute name \"Gen Value\" cannot hold a blank or a double quote."});
+        QStringList{"The attribute name \"Gen Value\" cannot hold a blank: a name starts with a "
+                    "letter or \"_\" and holds only letters, digits and \"_\"."});
 
     // Rename: every value follows.
     SetAttrDialogRunner(Answer([](CAttrDefDlg& dlg) {
@@ -394,9 +395,48 @@ TEST_F(AttrEditTest, ValueTablesAreListedOnTheProjectPageAndEditedTheSameWay) {
     m_boxes.m_boxes.clear();
     EXPECT_FALSE(prj->RenameValueTable(0, QStringLiteral("Gear Box")));
     EXPECT_EQ(m_boxes.Texts(),
-              QStringList{"The value table name \"Gear Box\" cannot hold a blank or a double "
-                          "quote."});
+              QStringList{"The value table name \"Gear Box\" cannot hold a blank: a name starts "
+                          "with a letter or \"_\" and holds only letters, digits and \"_\"."});
     Shot(Detail(), QStringLiteral("project-page"));
+}
+
+// A character the file's code page cannot hold would be saved as '?': every
+// attribute and value editor refuses it with a box that names it.
+TEST_F(AttrEditTest, TextTheFileCannotHoldIsRefusedInEveryEditor) {
+    const QString omega = QStringLiteral("\u03A9mega");
+    const QString why = QStringLiteral(
+        "The character \"\u03A9\" (U+03A9) cannot be stored: a DBC file holds only the "
+        "characters of the Windows-1252 code page.");
+    const std::string before = Saved(Doc());
+    COutputWnd* detail = Detail();
+
+    // A STRING value typed into the project page's list.
+    Detail()->ShowPage(COutputWnd::kProjectPage);
+    CPrjTAB* prj = detail->ProjectPage();
+    QTreeWidget* list = prj->AttributeList();
+    prj->AttributeEditor()->EditRow(RowOf(list, "BusType"));
+    auto* edit = list->viewport()->findChild<QLineEdit*>(QStringLiteral("AttrValueEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->setText(omega);
+    QTest::keyClick(edit, Qt::Key_Return);
+    Settle();
+    // A value table's name and text.
+    EXPECT_FALSE(prj->RenameValueTable(0, omega));
+    EXPECT_FALSE(prj->ValueTableValues()->EditCell(1, 1, omega));
+    // A signal's value description.
+    Doc()->SelectElement(Signal("Zeta", "Speed")->m_nKey);
+    EXPECT_FALSE(detail->SignalPage()->ValueDescTable()->EditCell(1, 1, omega));
+    // A definition's name, ENUM names and default in its dialog.
+    SetAttrDialogRunner(Answer([&](CAttrDefDlg& dlg) {
+        dlg.NameEdit()->setText(QStringLiteral("BusName"));
+        dlg.DefaultEdit()->setText(omega);
+    }));
+    Detail()->ShowPage(COutputWnd::kProjectPage);
+    prj->DefinitionActions()->AddAction()->trigger();
+
+    EXPECT_EQ(m_boxes.Texts(), QStringList(5, why));
+    EXPECT_EQ(Saved(Doc()), before);
+    EXPECT_EQ(Doc()->UndoStack()->count(), 0);
 }
 
 TEST_F(AttrEditTest, ValueListsOpenAnEditorOfTheTypeAndResetToTheDefault) {

@@ -106,6 +106,12 @@ void CAttrDefDlg::accept() {
     if (m_pDatabase == nullptr) {
         return;
     }
+    for (const QString& typed : {m_pName->text(), m_pNames->toPlainText(), m_pDefault->text()}) {
+        if (const QString why = CodePageRefusal(typed); !why.isEmpty()) {
+            ShowMessageBox(this, why, {}, EBoxIcon::kWarning);
+            return;
+        }
+    }
     kestrel::CAttrRecord def;
     const std::string refusal =
         kestrel::BuildAttrDefinition(*m_pDatabase, m_object, m_nIndex, Input(), def);

@@ -301,10 +301,15 @@ void COutputWnd::OnCommentEdited(uint32_t key, const QString& text) {
 
 void COutputWnd::OnAttrValueTyped(uint32_t key, const QString& name, int record,
                                   const QString& text) {
-    if (m_pDocument != nullptr) {
-        m_pDocument->PushEdit(
-            CAttrValueCommand::Set(m_pDocument, key, ToCore(name), record, ToCore(text)));
+    if (m_pDocument == nullptr) {
+        return;
     }
+    if (const QString why = CodePageRefusal(text); !why.isEmpty()) {
+        ShowMessageBox(this, why, {}, EBoxIcon::kWarning);
+        return;
+    }
+    m_pDocument->PushEdit(
+        CAttrValueCommand::Set(m_pDocument, key, ToCore(name), record, ToCore(text)));
 }
 
 void COutputWnd::OnAttrReset(uint32_t key, const QString& name) {

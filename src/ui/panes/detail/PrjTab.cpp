@@ -151,6 +151,10 @@ bool CPrjTAB::RenameValueTable(int index, const QString& name) {
     if (index < 0 || static_cast<size_t>(index) >= m_tables.size()) {
         return false;
     }
+    if (const QString why = CodePageRefusal(name); !why.isEmpty()) {
+        ShowMessageBox(this, why, {}, EBoxIcon::kWarning);
+        return false;
+    }
     const std::string newName = ToCore(name.trimmed());
     if (newName == m_tables[static_cast<size_t>(index)].m_szName) {
         return false;

@@ -107,6 +107,10 @@ bool CValueDescTable::EditCell(int row, int column, const QString& text) {
     if (!m_bEditable || row < 0 || static_cast<size_t>(row) >= m_pairs.size()) {
         return false;
     }
+    if (const QString why = CodePageRefusal(text); !why.isEmpty()) {
+        ShowMessageBox(this, why, {}, EBoxIcon::kWarning);
+        return false;
+    }
     const kestrel::CValueDesc& old = m_pairs[static_cast<size_t>(row)];
     const std::string value =
         column == 0 ? ToCore(text.trimmed()) : kestrel::FormatValueDescValue(old);
