@@ -148,6 +148,10 @@ void DrawMessage(CPaintContext& c, const CMSGData& message, const kestrel::CMess
             const int x = g.SeparatorX(k);
             p.drawLine(x, box.top, x, box.bottom);
         }
+        for (int r = 1; r < g.m_nRows; ++r) {
+            const int y = g.RowTop(r);
+            p.drawLine(box.left, y, box.right, y);
+        }
     }
     if (c.Readable(15)) {
         c.Text15(at.x - 49, at.y - 9, QStringLiteral("10"), c.m_options.m_text);
