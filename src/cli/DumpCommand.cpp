@@ -356,15 +356,17 @@ void WriteDatabase(CJsonWriter& json, const CDBCFileOperate& db) {
 
 }  // namespace
 
-int RunDump(const std::vector<std::string>& args) {
+int RunDump(const std::vector<std::string>& arguments) {
+    std::vector<std::string> args = arguments;
+    const bool tolerant = TakeTolerantFlag(args);
     if (args.size() != 1) {
-        std::fputs("usage: kestrel-dbc dump FILE\n", stderr);
+        std::fputs("usage: kestrel-dbc dump [--tolerant] FILE\n", stderr);
         return 2;
     }
     const std::string& path = args[0];
     CDBCFileOperate db;
     // Messages and refusals go to standard error: standard output is the JSON.
-    const EOpenResult result = OpenAndReport(path, db, stderr, stderr);
+    const EOpenResult result = OpenAndReport(path, db, stderr, stderr, tolerant);
     if (result != EOpenResult::kOpened) return result == EOpenResult::kIoError ? 2 : 1;
     std::string out;
     CJsonWriter json(out);

@@ -70,8 +70,17 @@ int CDbcReader::HandleMessage(std::string_view rest) {
         }
     }
     // A line without a transmitter takes the first node.
-    const int nodeIndex =
+    int nodeIndex =
         hasTransmitter ? m_db.FindNodeIndex(transmitter) : (m_db.m_arrNodes.empty() ? -1 : 0);
+    if (nodeIndex < 0 && m_bTolerant) {
+        if (hasTransmitter) {
+            nodeIndex = AddNode(transmitter, "transmitter \"" + std::string(transmitter) +
+                                                 "\" of message " + message->m_szName +
+                                                 " is not in the node list");
+        } else {
+            nodeIndex = AddNode(kPseudoNodeName, {});
+        }
+    }
     if (nodeIndex < 0) {
         if (hasTransmitter) {
             return Refuse("transmitter \"" + std::string(transmitter) + "\" of message " +
@@ -117,6 +126,9 @@ int CDbcReader::HandleSignal(std::string_view rest) {
                 } else {
                     signal->m_nMuxMode = kMuxMultiplexed;
                     signal->m_nMuxValue = static_cast<int32_t>(ParseInteger(token.substr(1)));
+                    if (m_bTolerant && token.size() > 2 && token.back() == 'M') {
+                        signal->m_bMuxAlsoMultiplexor = 1;
+                    }
                 }
                 continue;  // the colon follows at the same position
             case 2: {
@@ -134,8 +146,18 @@ int CDbcReader::HandleSignal(std::string_view rest) {
                         static_cast<uint8_t>(ParseInteger(token.substr(at + 1, 1)));
                 }
                 signal->m_bSigned = !token.empty() && token.back() == '+' ? 0 : 1;
-                if (signal->m_nLength >
-                    SignalBitsAvailable(signal->m_nStartBit, signal->m_nByteOrder)) {
+                if (m_bTolerant) {
+                    // Frames of any length; the signal's room is its own frame's.
+                    const int bytes = CurrentFrameBytes();
+                    if (signal->m_nLength >
+                        SignalBitsAvailable(signal->m_nStartBit, signal->m_nByteOrder, bytes)) {
+                        return Refuse("signal " + signal->m_szName + " at bit " +
+                                      std::to_string(signal->m_nStartBit) +
+                                      " runs past the end of its frame of " +
+                                      std::to_string(bytes) + " bytes");
+                    }
+                } else if (signal->m_nLength >
+                           SignalBitsAvailable(signal->m_nStartBit, signal->m_nByteOrder)) {
                     if (signal->m_nStartBit < 0 || signal->m_nStartBit > 63) {
                         Refuse("signal " + signal->m_szName + " starts at bit " +
                                std::to_string(signal->m_nStartBit) + ", outside bytes 0 to 7");
@@ -178,6 +200,10 @@ int CDbcReader::HandleSignal(std::string_view rest) {
     }
 
     CMSGData* message = m_db.m_pCurMessage;
+    if (!message && !m_vecPendingReceivers.empty() &&
+        m_vecPendingReceivers.back() == signal.get()) {
+        m_vecPendingReceivers.pop_back();
+    }
     if (!message) return Refuse("signal " + signal->m_szName + " comes before any message (BO_)");
     signal->m_pMessage = message;
     message->AppendSignal(std::move(signal));
@@ -193,7 +219,20 @@ void CDbcReader::LinkReceivers(CSIGData& signal) {
         while (!name.empty() && (name.front() == ' ' || name.front() == '\t'))
             name.remove_prefix(1);
         name = TrimTrailingBlanks(name);
-        if (!name.empty()) m_db.FindNodeIndices(name, m_scratchIndices);
+        if (!name.empty()) {
+            const size_t before = m_scratchIndices.size();
+            m_db.FindNodeIndices(name, m_scratchIndices);
+            if (m_bTolerant && m_scratchIndices.size() == before) {
+                // Linked once the whole file is read: see AddReceiverNodes.
+                if (m_unknownReceivers.emplace(name, 0).second) {
+                    Warn("receiver \"" + std::string(name) + "\" of signal " + signal.m_szName +
+                         " is not in the node list; node " + std::string(name) + " added");
+                }
+                if (m_vecPendingReceivers.empty() || m_vecPendingReceivers.back() != &signal) {
+                    m_vecPendingReceivers.push_back(&signal);
+                }
+            }
+        }
         if (comma == std::string_view::npos) break;
         text.remove_prefix(comma + 1);
     }
