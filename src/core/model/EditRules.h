@@ -29,6 +29,31 @@ std::string SignalSizeZeroText(std::string_view name);
 // or its length is 0.
 std::string SignalPlacementRefusal(std::string_view name, int32_t startBit, int length,
                                    int byteOrder);
+// The same in a frame of frameBytes bytes: up to 8 bytes the texts above; past
+// the end of a longer frame a text that names the frame's length and last bit.
+std::string SignalPlacementRefusal(std::string_view name, int32_t startBit, int length,
+                                   int byteOrder, int frameBytes);
+
+// Bytes of the frame a message's signals may lie in: its length, and never
+// fewer than 8 (a shorter message's signals may use all eight).
+int FrameBytes(const CMSGData& message);
+
+// The frame format a message's "VFrameFormat" attribute names (its value, or
+// the definition's default), such as "StandardCAN_FD"; empty when the file
+// defines no such attribute. A CAN FD frame's format ends in "CAN_FD".
+std::string FrameFormatName(const CMSGData& message);
+bool IsCanFdFrame(const CMSGData& message);
+// How the panes name a message's frame format: "CAN FD" for a CAN FD frame,
+// else the name the file gives ("StandardCAN", "J1939PG"), else "CAN".
+std::string FrameFormatText(const CMSGData& message);
+
+// Largest size in bytes an edit may give a message: 8 for a classic CAN
+// frame; 64 for a CAN FD frame or one already longer than 8 bytes; a frame
+// longer still keeps its own length as the limit.
+int MaxMessageSize(const CMSGData& message);
+// A new size for message: outside 0..MaxMessageSize, or too short for one of
+// its signals.
+std::string MessageSizeRefusal(const CMSGData& message, int64_t size);
 
 // A node, message or signal name must be one word of the file: not empty, no
 // blank, control character or double quote (a node name no comma either, which

@@ -433,9 +433,11 @@ void CMSGEdit::accept() {
             Refuse(this, m_pSizeEdit, kEnterInteger);
             return;
         }
-        if (read != ERead::kOk || size < 0 || size > 8) {
-            Refuse(this, m_pSizeEdit,
-                   QStringLiteral("The message size must lie between 0 and 8 bytes."));
+        // A CAN FD or longer frame takes up to 64 bytes; no signal may fall out of it.
+        const std::string refusal = kestrel::MessageSizeRefusal(
+            *m_pMessage, read == ERead::kOk ? size : std::numeric_limits<int64_t>::max());
+        if (!refusal.empty()) {
+            Refuse(this, m_pSizeEdit, FromCore(refusal));
             return;
         }
         fields.m_nDlc = static_cast<uint8_t>(size);
@@ -562,6 +564,9 @@ void CSIGEdit::Load(const kestrel::CDBCFileOperate& db, const kestrel::CSIGData&
 
     SetShown(m_pNameEdit, FromCore(signal.m_szName), &m_strShownName);
     SetShown(m_pStartBitEdit, QString::number(signal.m_nStartBit), &m_strShownStartBit);
+    const int frameBytes =
+        signal.m_pMessage != nullptr ? kestrel::FrameBytes(*signal.m_pMessage) : 8;
+    m_pStartBitEdit->setToolTip(QStringLiteral("0 to %1.").arg(8 * frameBytes - 1));
     SetShown(m_pLengthEdit, QString::number(signal.m_nLength), &m_strShownLength);
     m_pByteOrderCombo->setCurrentIndex(signal.m_nByteOrder == 1 ? 0 : 1);
     m_pSignedCombo->setCurrentIndex(signal.m_bSigned != 0 ? 1 : 0);
@@ -614,7 +619,9 @@ void CSIGEdit::accept() {
         return;
     }
 
-    // Place: start bit, length and byte order.
+    // Place: start bit, length and byte order, anywhere in the message's frame.
+    const int frameBytes =
+        signal.m_pMessage != nullptr ? kestrel::FrameBytes(*signal.m_pMessage) : 8;
     const bool startBitChanged = Changed(m_pStartBitEdit, m_strShownStartBit);
     const bool lengthChanged = Changed(m_pLengthEdit, m_strShownLength);
     if (startBitChanged) {
@@ -624,9 +631,10 @@ void CSIGEdit::accept() {
             Refuse(this, m_pStartBitEdit, kEnterPositive);
             return;
         }
-        if (read != ERead::kOk || startBit > 63) {
+        const int lastBit = 8 * frameBytes - 1;
+        if (read != ERead::kOk || startBit > static_cast<uint64_t>(lastBit)) {
             Refuse(this, m_pStartBitEdit,
-                   QStringLiteral("The start bit must lie between 0 and 63."));
+                   QStringLiteral("The start bit must lie between 0 and %1.").arg(lastBit));
             return;
         }
         fields.m_nStartBit = static_cast<int32_t>(startBit);
@@ -648,7 +656,8 @@ void CSIGEdit::accept() {
     fields.m_nByteOrder = m_pByteOrderCombo->currentIndex() == 0 ? 1 : 0;
     fields.m_bSigned = m_pSignedCombo->currentIndex() == 1 ? 1 : 0;
     if (startBitChanged || lengthChanged || fields.m_nByteOrder != signal.m_nByteOrder) {
-        const int room = kestrel::SignalBitsAvailable(fields.m_nStartBit, fields.m_nByteOrder);
+        const int room =
+            kestrel::SignalBitsAvailable(fields.m_nStartBit, fields.m_nByteOrder, frameBytes);
         if (fields.m_nLength > room) {
             QWidget* box = lengthChanged     ? static_cast<QWidget*>(m_pLengthEdit)
                            : startBitChanged ? static_cast<QWidget*>(m_pStartBitEdit)
