@@ -32,6 +32,7 @@
 #include "document/StructureEdits.h"
 #include "model/EditRules.h"
 #include "panes/detail/MsgSigStatic.h"
+#include "panes/detail/MsgTab.h"
 #include "panes/properties/PropertiesWnd.h"
 #include "panes/properties/PropertyGrid.h"
 #include "panes/tree/EditDialogs.h"
@@ -186,6 +187,23 @@ TEST_F(FramesTest, LayoutGridHasARowPerByteAndScrolls) {
     EXPECT_EQ(grid.RowCount(), 8);
     EXPECT_FALSE(grid.ScrollBar()->isVisible());
     EXPECT_EQ(grid.FirstRow(), 0);
+}
+
+TEST_F(FramesTest, MessagePageNamesTheFrame) {
+    CMSGTab page;
+    page.resize(1200, 300);
+    page.FillMessageList(&m_doc->m_database);
+    auto caption = [&] {
+        for (const QLabel* label : page.findChildren<QLabel*>()) {
+            if (label->text().startsWith(QStringLiteral("MSG Layout"))) return label->text();
+        }
+        return QString();
+    };
+    ASSERT_TRUE(page.SelectMessage(m_message->m_nKey));
+    EXPECT_EQ(caption(), QStringLiteral("MSG Layout  64 bytes, CAN FD"));
+    EXPECT_EQ(page.Grid()->RowCount(), 64);
+    ASSERT_TRUE(page.SelectMessage(FindMessage(*m_doc, "Classic")->m_nKey));
+    EXPECT_EQ(caption(), QStringLiteral("MSG Layout  8 bytes, StandardCAN"));
 }
 
 TEST_F(FramesTest, StartBitPastByte7IsEditedAndUndone) {
@@ -424,6 +442,15 @@ TEST_F(RecordsTest, FurtherTransmittersListTheMessageInTheTree) {
     EXPECT_EQ(further.data(Qt::ToolTipRole).toString(),
               QStringLiteral("M: sent by B too; listed with its signals under A"));
     EXPECT_EQ(m_model.IndexOfKey(Msg("M").m_nKey).parent(), NodeItem("A"));
+    {
+        CMSGTab page;
+        page.FillMessageList(&Db());
+        ASSERT_TRUE(page.SelectMessage(Msg("M").m_nKey));
+        QStringList captions;
+        for (const QLabel* label : page.findChildren<QLabel*>()) captions << label->text();
+        EXPECT_TRUE(captions.contains(QStringLiteral("MSG Layout  8 bytes, CAN; sent by A,B,C")))
+            << captions.join(u'|').toStdString();
+    }
 
     CPropertiesWnd pane;
     pane.BindDocument(m_doc.get());
