@@ -390,6 +390,8 @@ void CMSGEdit::Load(const kestrel::CDBCFileOperate& db, const kestrel::CMSGData&
     SetShown(m_pIdEdit, IdText(message.m_nId), &m_strShownId);
     SetShown(m_pNameEdit, FromCore(message.m_szName), &m_strShownName);
     SetShown(m_pSizeEdit, QString::number(message.m_nDlc), &m_strShownSize);
+    m_pSizeEdit->setToolTip(
+        QStringLiteral("Bytes, 0 to %1.").arg(kestrel::MaxMessageSize(message)));
     SetShown(m_pTransmitterEdit, FromCore(m_strTransmitter), &m_strShownTransmitter);
     m_pTransmitterEdit->setReadOnly(transmitter == nullptr);
     SetShown(m_pCommentEdit, CommentToBox(message.m_szComment), &m_strShownComment);
