@@ -283,7 +283,10 @@ void CDiagramLayout::Place(CMessageGeometry& message, int x, int y, int j) {
 void CDiagramLayout::Place(const CSIGData& signal, CSignalGeometry& geometry,
                            const CLRect& box) const {
     const int64_t w = box.right - box.left;
+    // The box shows the first 8 bytes; a signal that starts beyond them (a
+    // longer frame) starts at its right edge.
     auto at = [&](int64_t bit) {
+        bit = std::clamp<int64_t>(bit, 0, 64);
         return static_cast<int32_t>(
             std::clamp<int64_t>(box.left + bit * w / 64, -kMaxCanvasSide, kMaxCanvasSide));
     };
