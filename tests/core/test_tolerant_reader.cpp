@@ -144,6 +144,8 @@ TEST(TolerantReader, EveryConstructIsKeptAndWrittenBack) {
          "\"FOO_\", which is not a known keyword"},
         {"comment line", test::Lines({"// made by hand"}), "// made by hand",
          "a comment line (//)"},
+        {"unknown lines in a row", test::Lines({"FOO_ a : b", "BAR_ c;"}), "FOO_ a : b",
+         "\"BAR_\", which is not a known keyword"},
     };
     for (const CConstruct& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,12 +192,14 @@ TEST(TolerantReader, TypedRecords) {
                                      }));
     ASSERT_EQ(trip->opened, EOpenResult::kOpened);
     const CDBCFileOperate& db = *trip->first;
-    // The added node comes after the listed ones and the pseudo-node, marked,
+    // The added node comes before the pseudo-node that ends the list, marked,
     // and stays out of the written node list.
     const CNODEData* added = db.FindNode("C");
     ASSERT_NE(added, nullptr);
     EXPECT_TRUE(added->m_bAddedByReader);
     EXPECT_FALSE(db.FindNode("A")->m_bAddedByReader);
+    EXPECT_EQ(db.FindNodeIndex("C"), 2);
+    EXPECT_EQ(db.FindNodeIndex("Vector__XXX"), 3);
     EXPECT_NE(trip->written.find("BU_: A B Vector__XXX \r\n"), std::string::npos);
     const CMSGData* m2 = db.FindMessageById(200);
     ASSERT_NE(m2, nullptr);

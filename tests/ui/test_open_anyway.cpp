@@ -12,8 +12,10 @@
 #include "UiTestSupport.h"
 #include "app/MainFrame.h"
 #include "diagram/DiagramExport.h"
+#include "document/ElementEdits.h"
 #include "document/Kestrel2Doc.h"
 #include "platform/Settings.h"
+#include "writer/DbcWriter.h"
 
 namespace kestrel::ui::test {
 namespace {
@@ -79,6 +81,26 @@ TEST_F(OpenAnywayTest, ViewMenuSettingOpensEveryFileTolerantly) {
     EXPECT_TRUE(OpenAnywayAction()->isChecked());
     OpenAnywayAction()->setChecked(false);
     EXPECT_EQ(GetProfileInt(QString::fromLatin1(kKeyOpenAnyway), 1), 0);
+}
+
+// An added node joins the node list once the user edits it; undo makes it an
+// added one again.
+TEST_F(OpenAnywayTest, EditingAnAddedNodePutsItInTheNodeList) {
+    WriteProfileInt(QString::fromLatin1(kKeyOpenAnyway), 1);
+    Start();
+    CKestrel2Doc* doc = m_pApp->OpenDocumentFile(Fixture());
+    ASSERT_NE(doc, nullptr);
+    kestrel::CNODEData* eon = doc->m_database.FindNode("EON");
+    ASSERT_NE(eon, nullptr);
+    EXPECT_TRUE(eon->m_bAddedByReader);
+    ASSERT_TRUE(doc->PushEdit(std::make_unique<CRenameNodeCommand>(doc, eon->m_nKey, "Eon")));
+    EXPECT_FALSE(eon->m_bAddedByReader);
+    std::string text;
+    kestrel::BuildDbcText(doc->m_database, text);
+    EXPECT_NE(text.find("BU_: A Eon Vector__XXX \r\n"), std::string::npos);
+    doc->UndoStack()->undo();
+    EXPECT_TRUE(eon->m_bAddedByReader);
+    EXPECT_EQ(eon->m_szName, "EON");
 }
 
 TEST_F(OpenAnywayTest, ExportDiagramTolerantly) {

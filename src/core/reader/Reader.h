@@ -69,8 +69,8 @@ class CDbcReader {
 
     // The tolerant read (KeptRecords.cpp). The statement that starts at start:
     // whole lines up to the one holding its final semicolon (outside double
-    // quotes). A line without one ends the statement when the next line is
-    // blank or starts with a keyword; an unclosed quote ends it at its line.
+    // quotes). A line without one ends the statement unless the next line is
+    // indented and starts no statement; an unclosed quote ends it at its line.
     size_t StatementEnd(size_t start) const;
     bool StartsStatement(std::string_view line) const;
     // Keeps a statement as text; an unplaced one is also warned about.

@@ -259,7 +259,11 @@ size_t CDbcReader::StatementEnd(size_t start) const {
             const size_t next = NextLine(m_text, lineEnd).next;
             if (next >= m_text.size()) return lineEnd;
             const CLineSpan following = NextLine(m_text, next);
-            if (StartsStatement(m_text.substr(following.start, following.end - following.start))) {
+            const std::string_view text =
+                m_text.substr(following.start, following.end - following.start);
+            // A statement goes on over indented lines only: what starts at the
+            // line's first column is a statement of its own.
+            if (text.empty() || (text[0] != ' ' && text[0] != '\t') || StartsStatement(text)) {
                 return lineEnd;
             }
             p = next;
@@ -339,7 +343,10 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
                 continue;
             }
             kind = ClassifyTolerant(keyword, &section);
-            if (kind == EKeyword::kNodes) {
+            if (kind == EKeyword::kNone) {
+                // An unknown statement is kept line by line.
+                statement = TrimTrailingBlanks(line);
+            } else if (kind == EKeyword::kNodes) {
                 // A node list may go on over indented lines.
                 size_t end = span.end;
                 size_t next = span.next;

@@ -170,7 +170,7 @@ void CMessageFieldsCommand::Store(CEditScope& scope, kestrel::CMSGData& message,
 // ---------------------------------------------------------------- node
 
 CNodeFields CNodeFields::Of(const kestrel::CNODEData& node) {
-    return CNodeFields{node.m_szName, node.m_szComment};
+    return CNodeFields{node.m_szName, node.m_szComment, node.m_bAddedByReader};
 }
 
 QString CNodeFieldsCommand::Check() const {
@@ -188,6 +188,7 @@ void CNodeFieldsCommand::Store(CEditScope& scope, kestrel::CNODEData& node,
                                const CNodeFields& fields, const CNodeFields& previous) {
     node.m_szName = fields.m_szName;
     node.m_szComment = fields.m_szComment;
+    node.m_bAddedByReader = fields.m_bAddedByReader;
     if (fields.m_szName != previous.m_szName) {
         kestrel::RewriteReceiversTexts(Document()->m_database, node);
         scope.IndexesChanged();  // nodes are found by name

@@ -111,6 +111,9 @@ class CMessageFieldsCommand
 struct CNodeFields {
     std::string m_szName;
     std::string m_szComment;
+    // A node the tolerant reader added; any edit of the node makes it one of
+    // the node list (undo gives the mark back).
+    bool m_bAddedByReader = false;
 
     static CNodeFields Of(const kestrel::CNODEData& node);
     bool operator==(const CNodeFields& other) const = default;
