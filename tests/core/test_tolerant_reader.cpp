@@ -183,6 +183,23 @@ TEST(TolerantReader, SignalsPastTheFrameStayInTheirMessage) {
     EXPECT_TRUE(trip->same) << trip->difference;
 }
 
+// A signal line of no message is kept before every message, so that it never
+// reads back as a signal of the message written before it.
+TEST(TolerantReader, SignalOfNoMessageStaysOfNoMessage) {
+    auto trip = TolerantTrip(test::Lines({
+        "BU_: A",
+        " SG_ Lone : 0|8@1+ (1,0) [0|1] \"\" A",
+        "BO_ 1 M: 8 A",
+        " SG_ S : 0|8@1+ (1,0) [0|1] \"\" A",
+    }));
+    ASSERT_EQ(trip->opened, EOpenResult::kOpened);
+    EXPECT_TRUE(trip->sink.Warned("signal Lone comes before any message"));
+    EXPECT_EQ(trip->first->FindMessageById(1)->m_arrSignals.size(), 1u);
+    EXPECT_LT(trip->written.find(" SG_ Lone"), trip->written.find("BO_ 1 M"));
+    EXPECT_TRUE(trip->same) << trip->difference;
+    EXPECT_TRUE(trip->sameBytes);
+}
+
 TEST(TolerantReader, TypedRecords) {
     auto trip = TolerantTrip(kBase + test::Lines({
                                          "BO_ 200 M2: 8 C",

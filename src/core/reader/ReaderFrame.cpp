@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "reader/Reader.h"
 #include "reader/Tokens.h"
 
@@ -372,7 +374,12 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
                     rest = std::string_view(m_joined).substr(tokens.Pos());
                 }
             } else if (EndsWithSemicolon(kind)) {
-                const size_t end = StatementEnd(span.start);
+                // Most statements end on their line: a final semicolon outside
+                // double quotes.
+                const std::string_view trimmed = TrimTrailingBlanks(line);
+                const bool endsHere = !trimmed.empty() && trimmed.back() == ';' &&
+                                      std::count(line.begin(), line.end(), '"') % 2 == 0;
+                const size_t end = endsHere ? span.end : StatementEnd(span.start);
                 if (end > span.end) {
                     statement = m_text.substr(span.start, end - span.start);
                     innerBreaks = CountLineBreaks(statement);
@@ -512,6 +519,9 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
             }
             // Signals after a message that could not be read are not its own.
             if (kind == EKeyword::kMessage) m_db.m_pCurMessage = nullptr;
+            // A signal of no message is written before every message, where it
+            // reads back as one of no message again.
+            if (kind == EKeyword::kSignal) section = kKeptHead;
             Keep(section, statement, true,
                  m_strReason.empty() ? std::string("the line could not be read") : m_strReason);
             m_strReason.clear();
