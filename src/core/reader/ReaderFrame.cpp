@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "reader/Reader.h"
 #include "reader/Tokens.h"
 
@@ -256,18 +254,19 @@ size_t CDbcReader::StatementEnd(size_t start) const {
             quoted = !quoted;
         } else if (c == ';' && !quoted) {
             return NextLine(m_text, p).end;
-        } else if ((c == '\n' || c == '\r') && !quoted) {
+        } else if (c == '\n' || c == '\r') {
             const size_t lineEnd = p;
             const size_t next = NextLine(m_text, lineEnd).next;
-            if (next >= m_text.size()) return lineEnd;
+            // A quote still open where the statement must end was a stray one:
+            // the statement is its first line.
+            const size_t end = quoted ? first.end : lineEnd;
+            if (next >= m_text.size()) return end;
             const CLineSpan following = NextLine(m_text, next);
             const std::string_view text =
                 m_text.substr(following.start, following.end - following.start);
-            // A statement goes on over indented lines only: what starts at the
-            // line's first column is a statement of its own.
-            if (text.empty() || (text[0] != ' ' && text[0] != '\t') || StartsStatement(text)) {
-                return lineEnd;
-            }
+            if (StartsStatement(text)) return end;
+            // Outside quotes a statement goes on over indented lines only.
+            if (!quoted && (text.empty() || (text[0] != ' ' && text[0] != '\t'))) return end;
             p = next;
             continue;
         }
@@ -374,11 +373,9 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
                     rest = std::string_view(m_joined).substr(tokens.Pos());
                 }
             } else if (EndsWithSemicolon(kind)) {
-                // Most statements end on their line: a final semicolon outside
-                // double quotes.
+                // A line that ends with a semicolon ends its statement.
                 const std::string_view trimmed = TrimTrailingBlanks(line);
-                const bool endsHere = !trimmed.empty() && trimmed.back() == ';' &&
-                                      std::count(line.begin(), line.end(), '"') % 2 == 0;
+                const bool endsHere = !trimmed.empty() && trimmed.back() == ';';
                 const size_t end = endsHere ? span.end : StatementEnd(span.start);
                 if (end > span.end) {
                     statement = m_text.substr(span.start, end - span.start);
