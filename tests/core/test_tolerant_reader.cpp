@@ -3,8 +3,10 @@
 // as text and warned about; a saved file reads back the same.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -142,6 +144,8 @@ TEST(TolerantReader, EveryConstructIsKeptAndWrittenBack) {
          "\"FOO_\", which is not a known keyword"},
         {"comment line", test::Lines({"// made by hand"}), "// made by hand",
          "a comment line (//)"},
+        {"unknown lines in a row", test::Lines({"FOO_ a : b", "BAR_ c;"}), "FOO_ a : b",
+         "\"BAR_\", which is not a known keyword"},
     };
     for (const CConstruct& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,6 +165,41 @@ TEST(TolerantReader, EveryConstructIsKeptAndWrittenBack) {
     }
 }
 
+// A signal that does not fit its frame stays in its message, with a warning.
+TEST(TolerantReader, SignalsPastTheFrameStayInTheirMessage) {
+    auto trip = TolerantTrip(kBase + test::Lines({
+                                         "BO_ 401 Short: 8 A",
+                                         " SG_ Over : 60|8@1+ (1,0) [0|1] \"\" B",
+                                         " SG_ Empty : 0|0@1+ (1,0) [0|1] \"\" B",
+                                         "BO_ 402 Next: 8 A",
+                                     }));
+    ASSERT_EQ(trip->opened, EOpenResult::kOpened);
+    const CMSGData* shortFrame = trip->first->FindMessageById(401);
+    ASSERT_NE(trip->first->FindSignal("Over", shortFrame), nullptr);
+    ASSERT_NE(trip->first->FindSignal("Empty", shortFrame), nullptr);
+    EXPECT_TRUE(trip->sink.Warned("signal Over (start bit 60, 8 bits) runs past the end"));
+    EXPECT_TRUE(trip->sink.Warned("signal Empty has a length of 0 bits"));
+    EXPECT_TRUE(trip->first->m_vecKeptStatements.empty());
+    EXPECT_TRUE(trip->same) << trip->difference;
+}
+
+// A signal line of no message is kept before every message, so that it never
+// reads back as a signal of the message written before it.
+TEST(TolerantReader, SignalOfNoMessageStaysOfNoMessage) {
+    auto trip = TolerantTrip(test::Lines({
+        "BU_: A",
+        " SG_ Lone : 0|8@1+ (1,0) [0|1] \"\" A",
+        "BO_ 1 M: 8 A",
+        " SG_ S : 0|8@1+ (1,0) [0|1] \"\" A",
+    }));
+    ASSERT_EQ(trip->opened, EOpenResult::kOpened);
+    EXPECT_TRUE(trip->sink.Warned("signal Lone comes before any message"));
+    EXPECT_EQ(trip->first->FindMessageById(1)->m_arrSignals.size(), 1u);
+    EXPECT_LT(trip->written.find(" SG_ Lone"), trip->written.find("BO_ 1 M"));
+    EXPECT_TRUE(trip->same) << trip->difference;
+    EXPECT_TRUE(trip->sameBytes);
+}
+
 TEST(TolerantReader, TypedRecords) {
     auto trip = TolerantTrip(kBase + test::Lines({
                                          "BO_ 200 M2: 8 C",
@@ -170,12 +209,14 @@ TEST(TolerantReader, TypedRecords) {
                                      }));
     ASSERT_EQ(trip->opened, EOpenResult::kOpened);
     const CDBCFileOperate& db = *trip->first;
-    // The added node comes after the listed ones and the pseudo-node, marked,
+    // The added node comes before the pseudo-node that ends the list, marked,
     // and stays out of the written node list.
     const CNODEData* added = db.FindNode("C");
     ASSERT_NE(added, nullptr);
     EXPECT_TRUE(added->m_bAddedByReader);
     EXPECT_FALSE(db.FindNode("A")->m_bAddedByReader);
+    EXPECT_EQ(db.FindNodeIndex("C"), 2);
+    EXPECT_EQ(db.FindNodeIndex("Vector__XXX"), 3);
     EXPECT_NE(trip->written.find("BU_: A B Vector__XXX \r\n"), std::string::npos);
     const CMSGData* m2 = db.FindMessageById(200);
     ASSERT_NE(m2, nullptr);
@@ -207,6 +248,9 @@ TEST(TolerantReader, SlipsAreReadAsMeant) {
         "\tB",
         "BO_ 100 M1: 8 A",
         " SG_ S1 : 0|8@1+ (1,0) [0|255] \"\" B",
+        "BO_ 101 Apart : 8 A",
+        " SG_ Switch M: 0|2@1+ (1,0) [0|3] \"\" A",
+        " SG_ Case m1: 8|8@1+ (1,0) [0|255] \"\" A",
         "CM_ SG_ 100 S1 \"blank before\" ;",
         "CM_ BO_ 100 \"no semicolon\"",
         "BA_DEF_ BO_ \"Cycle\" INT 0 1000",
@@ -221,6 +265,13 @@ TEST(TolerantReader, SlipsAreReadAsMeant) {
     EXPECT_FALSE(db.FindNode("B")->m_bAddedByReader);
     const CMSGData* m1 = db.FindMessageById(100);
     EXPECT_EQ(m1->m_szComment, "no semicolon");
+    const CMSGData* apart = db.FindMessageById(101);
+    EXPECT_EQ(apart->m_szName, "Apart");
+    EXPECT_EQ(apart->m_pTransmitter, db.FindNode("A"));
+    EXPECT_EQ(db.FindSignal("Switch", apart)->m_nMuxMode, kMuxMultiplexor);
+    EXPECT_EQ(db.FindSignal("Switch", apart)->m_nLength, 2);
+    EXPECT_EQ(db.FindSignal("Case", apart)->m_nMuxValue, 1);
+    EXPECT_EQ(db.FindSignal("Case", apart)->m_nStartBit, 8);
     const CSIGData* s1 = db.FindSignal("S1", m1);
     EXPECT_EQ(s1->m_szComment, "blank before");
     EXPECT_EQ(s1->m_szValueDescs, " 0 \"off\"     1 \"on\" ");  // CR LF: two blanks
@@ -293,6 +344,56 @@ TEST(TolerantReader, EveryCorpusFileOpensAndRoundTrips) {
     }
     std::printf("corpus: %zu files opened tolerantly, %d round-tripped\n", files.size(),
                 roundTripped);
+}
+
+// The first interpreter that can import canmatrix, or empty.
+std::string PythonWithCanmatrix() {
+    for (const char* python : {"/usr/bin/python3", "python3"}) {
+        const std::string probe =
+            std::string(python) + " -c 'import canmatrix.formats' >/dev/null 2>&1";
+        if (std::system(probe.c_str()) == 0) return python;
+    }
+    return {};
+}
+
+// canmatrix, a DBC library of its own, finds the same messages, signals,
+// comments and value descriptions in every corpus file and in its tolerant save.
+TEST(TolerantReader, PeerLibraryReadsTheSameFromOriginalAndSaved) {
+    const auto files = CorpusFiles();
+    if (files.empty()) GTEST_SKIP() << "no corpus at " << KESTREL_CORPUS_DIR;
+    const std::string python = PythonWithCanmatrix();
+    if (python.empty()) GTEST_SKIP() << "python3 with canmatrix (python3-canmatrix) is missing";
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("kestrel-peer-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string command = python + " " KESTREL_TEST_DATA_DIR "/../peer/compare_with_canmatrix.py";
+    int index = 0;
+    for (const auto& path : files) {
+        CDBCFileOperate db;
+        CNullMessageSink sink;
+        CReadOptions tolerant;
+        tolerant.m_bTolerant = true;
+        std::string error;
+        ASSERT_EQ(OpenDatabase(path.string(), db, sink, &error, tolerant), EOpenResult::kOpened);
+        const auto saved = dir / (std::to_string(index++) + ".dbc");
+        ASSERT_EQ(SaveDatabase(db, saved.string(), &error), ESaveResult::kSaved) << error;
+        command += " '" + path.string() + "' '" + saved.string() + "'";
+    }
+    const auto report = dir / "report.txt";
+    command += " >'" + report.string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    std::string lines;
+    {
+        std::ifstream in(report);
+        for (std::string line; std::getline(in, line);) {
+            if (line.find(": ") != std::string::npos && line.rfind("error with", 0) != 0 &&
+                line.rfind("b'", 0) != 0) {
+                lines += line + "\n";
+            }
+        }
+    }
+    EXPECT_EQ(status, 0) << lines;
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

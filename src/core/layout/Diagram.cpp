@@ -340,7 +340,10 @@ void CDiagramLayout::Place(const CSIGData& signal, CSignalGeometry& geometry,
                            const CMessageGeometry& message) const {
     const CLRect& box = message.m_rcBox;
     const int64_t w = box.right - box.left;
+    // Positions within a row; a signal that starts outside the frame starts
+    // at the box's edge.
     auto at = [&](int64_t bit) {
+        bit = std::clamp<int64_t>(bit, 0, 64);
         return static_cast<int32_t>(
             std::clamp<int64_t>(box.left + bit * w / 64, -kMaxCanvasSide, kMaxCanvasSide));
     };

@@ -58,6 +58,13 @@ int CDbcReader::HandleMessage(std::string_view rest) {
                 message->m_nId = static_cast<uint64_t>(ParseInteger(token));
                 break;
             case 2:
+                if (m_bTolerant && token.back() != ':') {
+                    // "NAME : size": the colon stands apart.
+                    message->m_szName.assign(token);
+                    tokens.SkipBlanks();
+                    if (tokens.Rest().substr(0, 1) == ":") tokens.Skip(1);
+                    break;
+                }
                 message->m_szName.assign(token.substr(0, token.size() - 1));
                 break;
             case 3:
@@ -119,10 +126,17 @@ int CDbcReader::HandleSignal(std::string_view rest) {
             case 0:
                 signal->m_szName.assign(token);
                 break;
-            case 1:
+            case 1: {
                 if (token == ":") break;
+                // "m0:" or "M:": the colon written onto the multiplexing mark.
+                const bool glued = m_bTolerant && token.size() > 1 && token.back() == ':';
+                if (glued) token.remove_suffix(1);
                 if (token == "M") {
                     signal->m_nMuxMode = kMuxMultiplexor;
+                } else if (m_bTolerant && token == "m") {
+                    signal->m_nMuxMode = kMuxMultiplexor;
+                    Warn("signal " + signal->m_szName +
+                         " is marked \"m\" without a value: read as the multiplexor (M)");
                 } else {
                     signal->m_nMuxMode = kMuxMultiplexed;
                     signal->m_nMuxValue = static_cast<int32_t>(ParseInteger(token.substr(1)));
@@ -130,7 +144,9 @@ int CDbcReader::HandleSignal(std::string_view rest) {
                         signal->m_bMuxAlsoMultiplexor = 1;
                     }
                 }
+                if (glued) break;
                 continue;  // the colon follows at the same position
+            }
             case 2: {
                 const size_t bar = token.find('|');
                 const size_t at = token.find('@');
@@ -149,12 +165,17 @@ int CDbcReader::HandleSignal(std::string_view rest) {
                 if (m_bTolerant) {
                     // Frames of any length; the signal's room is its own frame's.
                     const int bytes = CurrentFrameBytes();
+                    // One that does not fit stays in its message all the same, as
+                    // every peer keeps it.
                     if (signal->m_nLength >
                         SignalBitsAvailable(signal->m_nStartBit, signal->m_nByteOrder, bytes)) {
-                        return Refuse("signal " + signal->m_szName + " at bit " +
-                                      std::to_string(signal->m_nStartBit) +
-                                      " runs past the end of its frame of " +
-                                      std::to_string(bytes) + " bytes");
+                        Warn("signal " + signal->m_szName + " (start bit " +
+                             std::to_string(signal->m_nStartBit) + ", " +
+                             std::to_string(signal->m_nLength) +
+                             " bits) runs past the end of its frame of " + std::to_string(bytes) +
+                             " bytes");
+                    } else if (signal->m_nLength == 0) {
+                        Warn("signal " + signal->m_szName + " has a length of 0 bits");
                     }
                 } else if (signal->m_nLength >
                            SignalBitsAvailable(signal->m_nStartBit, signal->m_nByteOrder)) {
@@ -167,7 +188,7 @@ int CDbcReader::HandleSignal(std::string_view rest) {
                     Show(SignalOutOfRangeText(signal->m_szName));
                     return 0;
                 }
-                if (signal->m_nLength == 0) {
+                if (signal->m_nLength == 0 && !m_bTolerant) {
                     Refuse("signal " + signal->m_szName + " has a length of 0 bits");
                     Show(SignalSizeZeroText(signal->m_szName));
                     return 0;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <utility>
 
 namespace kestrel::ui {
@@ -33,6 +34,7 @@ QMessageBox::Icon ToQtIcon(EBoxIcon icon) {
 QMessageBox::StandardButtons ToQtButtons(EBoxButtons buttons) {
     switch (buttons) {
         case EBoxButtons::kOk:
+        case EBoxButtons::kOkOpenAnyway:
             return QMessageBox::Ok;
         case EBoxButtons::kOkCancel:
             return QMessageBox::Ok | QMessageBox::Cancel;
@@ -86,9 +88,14 @@ EBoxResult ShowMessageBox(QWidget* parent, const QString& text, const QString& d
     if (!details.isEmpty()) {
         box->setDetailedText(details);
     }
+    QAbstractButton* openAnyway = nullptr;
+    if (buttons == EBoxButtons::kOkOpenAnyway) {
+        openAnyway = box->addButton(QStringLiteral("Open Anyway"), QMessageBox::AcceptRole);
+    }
     const int button = box->exec();
+    const bool anyway = box && openAnyway != nullptr && box->clickedButton() == openAnyway;
     delete box;
-    return FromQtButton(button);
+    return anyway ? EBoxResult::kOpenAnyway : FromQtButton(button);
 }
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
