@@ -392,6 +392,54 @@ TEST(DiagramLayout, LongFramesStackRowsOfEightBytes) {
     EXPECT_EQ(l.HitTest(d->db(), 146 + w / 2, longer.m_rcBox.top + 3 * 30 + 5), &d->message(0, 1));
 }
 
+TEST(DiagramLayout, ExtremeSignalsInTheLongestFrameStayWithinTheirRuns) {
+    // A 255-byte frame (32 rows) and signals at its ends, of every length.
+    auto d = LayOut(Lines({"BU_: A", "BO_ 1 M: 8 A", " SG_ S : 0|1@1+ (1,0) [0|0] \"\""}));
+    CMSGData& message = d->message(0, 0);
+    message.m_nDlc = 255;
+    CSIGData& s = d->signal(0, 0, 0);
+    const CLRect frame = [&] {
+        d->layout.RunLayoutPass(d->db());
+        return d->layout.Geometry(message)->m_rcBox;
+    }();
+    EXPECT_EQ(frame.bottom - frame.top, 32 * 30);
+    for (const int order : {0, 1}) {
+        for (const int start : {-9, 0, 7, 63, 64, 1000, 2039, 2040, 5000}) {
+            for (const int length : {0, 1, 64, 200, 255}) {
+                SCOPED_TRACE(std::to_string(start) + "|" + std::to_string(length) + "@" +
+                             std::to_string(order));
+                s.m_nStartBit = start;
+                s.m_nLength = static_cast<uint8_t>(length);
+                s.m_nByteOrder = static_cast<uint8_t>(order);
+                d->layout.RunLayoutPass(d->db());
+                CBitRun runs[kMaxBitRuns];
+                const int count = SignalBitRuns(s, 32, runs);
+                ASSERT_LE(count, kMaxBitRuns);
+                int covered = 0;
+                for (int k = 0; k < count; ++k) {
+                    EXPECT_LT(runs[k].first, runs[k].end);
+                    if (k > 0) {
+                        EXPECT_LE(runs[k - 1].end, runs[k].first);
+                    }
+                    covered += runs[k].end - runs[k].first;
+                }
+                if (count > 0) {
+                    EXPECT_LE(covered, length);
+                }
+                const int boxes = d->layout.BoxCount(s);
+                ASSERT_GE(boxes, 1);
+                for (int k = 0; k < boxes; ++k) {
+                    const CLRect box = d->layout.SignalBox(s, k);
+                    EXPECT_GE(box.top, frame.top);
+                    EXPECT_LE(box.bottom, frame.bottom);
+                    EXPECT_GE(box.left, frame.left);
+                    EXPECT_LE(box.left, box.right);
+                }
+            }
+        }
+    }
+}
+
 TEST(DiagramLayout, FrameRowsFollowTheLength) {
     CDBCFileOperate db;
     CMSGData message(&db);
