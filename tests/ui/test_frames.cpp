@@ -327,6 +327,38 @@ TEST(FramesJ1939, LongerPgsAreLaidOutAndSavedAsRead) {
     EXPECT_TRUE(boxes.Texts().isEmpty());
 }
 
+TEST_F(FramesTest, ExportDrawsEveryRow) {
+    const QString output = ScratchDir() + QStringLiteral("/canfd64.png");
+    QFile::remove(output);
+    QString error;
+    ASSERT_EQ(ExportDiagram(DataFile("canfd64.dbc"), output, &error, true), kExportDone)
+        << error.toStdString();
+    const QImage image(output);
+    const kestrel::CDiagramLayout& layout = m_doc->m_diagram;
+    ASSERT_EQ(image.size(),
+              QSize(layout.m_metrics.m_nCanvasWidth, layout.m_metrics.m_nCanvasHeight));
+    // The outline of each box of the signals in rows 0, 1, 5, 6 and 7, and the
+    // row separators of the message between them.
+    for (const char* name : {"Counter", "Across", "Speed", "MotFar", "Checksum"}) {
+        const kestrel::CSIGData& signal = Signal(name);
+        for (int k = 0; k < layout.BoxCount(signal); ++k) {
+            const kestrel::CLRect box = layout.SignalBox(signal, k);
+            const int x = box.left + (box.right - box.left) / 2;
+            bool outlined = false;
+            for (int y = box.bottom - 1; y <= box.bottom + 1; ++y) {
+                outlined = outlined || (image.pixel(x, y) & 0xffffffu) == kestrel::kRgbSignal;
+            }
+            EXPECT_TRUE(outlined) << name << " box " << k;
+        }
+    }
+    const kestrel::CMessageGeometry& g = *layout.Geometry(*m_message);
+    for (int row = 1; row < 8; ++row) {
+        EXPECT_EQ(image.pixel(g.m_rcBox.left + 100, g.RowTop(row)) & 0xffffffu,
+                  kestrel::kRgbSeparator)
+            << row;
+    }
+}
+
 TEST(FramesExport, AnEightByteFrameIsDrawnAsBefore) {
     // eightbytes.png was drawn before frames could be longer than 8 bytes.
     QDir().mkpath(ScratchDir());
