@@ -23,6 +23,7 @@
 #include <QUndoStack>
 #include <memory>
 
+#include "PaneTestSupport.h"
 #include "UiTestSupport.h"
 #include "diagram/DiagramExport.h"
 #include "diagram/Kestrel2View.h"
@@ -36,7 +37,9 @@
 #include "panes/properties/PropertiesWnd.h"
 #include "panes/properties/PropertyGrid.h"
 #include "panes/tree/EditDialogs.h"
+#include "panes/tree/NodeListView.h"
 #include "panes/tree/NodeTreeModel.h"
+#include "platform/Settings.h"
 
 namespace kestrel::ui::test {
 namespace {
@@ -565,6 +568,32 @@ TEST_F(RecordsTest, AnAddedNodeIsMarkedUntilItIsEdited) {
     EXPECT_FALSE(m_doc->PushEdit(std::make_unique<CNodeFieldsCommand>(m_doc.get(), gateway.m_nKey,
                                                                       CNodeFields::Of(gateway))));
     EXPECT_TRUE(Node("Gateway").m_bAddedByReader);
+}
+
+// The whole window, with files opened tolerantly: a click on a message under a
+// further transmitter selects the message everywhere.
+class RecordsWindowTest : public PaneTest {};
+
+TEST_F(RecordsWindowTest, AClickOnAFurtherTransmittersItemSelectsTheMessage) {
+    WriteProfileInt(QString::fromLatin1(kKeyOpenAnyway), 1);
+    Open({DataFile("records.dbc")});
+    ASSERT_EQ(m_pApp->Documents().size(), 1u);
+    kestrel::CMSGData* m = Message("M");
+    ASSERT_NE(m, nullptr);
+    auto* model = static_cast<CNodeTreeModel*>(Tree()->Tree()->model());
+    const QModelIndex nodeC = model->IndexOf(Db().FindNode("C"));
+    CViewTree* tree = Tree()->Tree();
+    tree->expand(model->RootIndex());
+    tree->expand(nodeC);
+    const QModelIndex further = model->index(0, 0, nodeC);
+    ASSERT_TRUE(model->IsFurtherTransmitterItem(further));
+    tree->scrollTo(further);
+    const QRect rect = tree->visualRect(further);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      QPoint(rect.left() + 24, rect.center().y()));
+    EXPECT_EQ(Doc()->SelectedKey(), m->m_nKey);
+    EXPECT_EQ(m->m_nState, kestrel::kStateSelected);
+    Shot(Frame(), QStringLiteral("frames-records-window"));
 }
 
 }  // namespace
