@@ -1,7 +1,9 @@
 #pragma once
 // The input of every benchmark: the file KESTREL_BENCH_DBC names, else the
 // generator's 100 nodes x 100 messages x 16 signals, written once into the
-// temporary folder.
+// temporary folder. KESTREL_BENCH_TOLERANT=1 asks the benchmarks that open
+// the input to open it with the tolerant reader (for CAN FD input: the copy
+// of the generator in bench/ writes it with --fd).
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +27,11 @@ inline std::string InputPath() {
         }
     }
     return path;
+}
+
+inline bool TolerantInput() {
+    const char* tolerant = std::getenv("KESTREL_BENCH_TOLERANT");
+    return tolerant != nullptr && std::string(tolerant) == "1";
 }
 
 inline std::string InputBytes() {

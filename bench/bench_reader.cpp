@@ -1,5 +1,5 @@
-// Reading speed and memory of the DBC reader on a large synthetic database
-// (100 nodes x 100 messages x 16 signals, about 16 MB).
+// Reading speed and memory of the DBC reader, strict and tolerant, on a large
+// synthetic database (100 nodes x 100 messages x 16 signals, about 16 MB).
 //
 // The input is KESTREL_BENCH_DBC when set, else a file written with the
 // generator into the temporary folder.
@@ -38,6 +38,21 @@ void BM_Load(benchmark::State& state) {
 }
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The tolerant reader on the same file, which the strict one reads whole.
+void BM_LoadTolerant(benchmark::State& state) {
+    const std::string& bytes = InputBytes();
+    kestrel::CNullMessageSink sink;
+    for (auto _ : state) {
+        kestrel::CDBCFileOperate db;
+        if (db.LoadTolerant(bytes, sink) != 1) state.SkipWithError("the file was not read");
+        if (!db.m_vecKeptStatements.empty()) state.SkipWithError("the file needed tolerance");
+        benchmark::DoNotOptimize(db.m_arrNodes.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_LoadTolerant)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 // The whole open: read, layout check, element keys.
 void BM_Open(benchmark::State& state) {
     const std::string& bytes = InputBytes();
@@ -53,6 +68,24 @@ void BM_Open(benchmark::State& state) {
                             static_cast<int64_t>(bytes.size()));
 }
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_OpenTolerant(benchmark::State& state) {
+    const std::string& bytes = InputBytes();
+    kestrel::CNullMessageSink sink;
+    kestrel::CReadOptions tolerant;
+    tolerant.m_bTolerant = true;
+    for (auto _ : state) {
+        kestrel::CDBCFileOperate db;
+        if (kestrel::OpenDatabaseBytes(bytes, db, sink, nullptr, tolerant) !=
+            kestrel::EOpenResult::kOpened) {
+            state.SkipWithError("the file was not read");
+        }
+        benchmark::DoNotOptimize(db.m_arrNodes.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_OpenTolerant)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
-// Any bytes: reading never crashes, hangs or leaks. A text that loads is saved
-// and read again: the written text must load and give the same database, and
-// saving that one again must give the same bytes. The few databases a DBC file
+// Any bytes, read by the strict and by the tolerant reader: reading never
+// crashes, hangs or leaks, and the tolerant reader opens every text. A text
+// that loads is saved and read again (by the same reader): the written text must load and give the
+// same database, and saving that one again must give the same bytes. The few databases a DBC file
 // cannot express (see the checks below, each with its reason) are written
 // and, where they still load, read again, but not compared.
 
@@ -120,25 +121,29 @@ bool HasUnwritableTexts(const kestrel::CDBCFileOperate& db) {
     return false;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+// The round trip with one of the two readers. The tolerant one must open
+// every text.
+void RoundTrip(std::string_view bytes, bool tolerant) {
     using namespace kestrel;
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     CNullMessageSink sink;
+    CReadOptions options;
+    options.m_bTolerant = tolerant;
     CDBCFileOperate first;
-    if (OpenDatabaseBytes(bytes, first, sink) != EOpenResult::kOpened) return 0;
+    if (OpenDatabaseBytes(bytes, first, sink, nullptr, options) != EOpenResult::kOpened) {
+        if (tolerant) Fail("the tolerant reader refused a text", "", std::string(bytes));
+        return;
+    }
 
-    if (HasUnwritableTexts(first) || HasRepeatedIdentifiers(first)) return 0;
+    if (HasUnwritableTexts(first) || HasRepeatedIdentifiers(first)) return;
 
     std::string text;
     BuildDbcText(first, text);
     CDBCFileOperate second;
-    if (OpenDatabaseBytes(text, second, sink) != EOpenResult::kOpened) {
+    if (OpenDatabaseBytes(text, second, sink, nullptr, options) != EOpenResult::kOpened) {
         Fail("the written text does not load", "line " + std::to_string(second.LastLoadLine()),
              text);
     }
-    if (HasRepeatedNodeNames(first) || HasNamesInSeveralDefinitionLists(first)) return 0;
+    if (HasRepeatedNodeNames(first) || HasNamesInSeveralDefinitionLists(first)) return;
     std::string difference;
     if (!CompareDatabases(first, second, &difference)) {
         Fail("the database read back differs", difference, text);
@@ -146,5 +151,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string again;
     BuildDbcText(second, again);
     if (again != text) Fail("saving again gives other bytes", "", text);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    RoundTrip(bytes, false);
+    RoundTrip(bytes, true);
     return 0;
 }

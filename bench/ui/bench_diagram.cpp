@@ -1,8 +1,8 @@
 // The bus diagram on a large synthetic database (100 nodes x 100 messages x 16
-// signals): the layout pass, painting a window at zoom 1 at the top, the middle
-// and the bottom of the canvas and at fit, a zoom step, a click that selects a
-// message or a node, and one tick of the route animation. Offscreen; the input
-// is KESTREL_BENCH_DBC when set, else a file written with the generator.
+// signals; with KESTREL_BENCH_TOLERANT=1 and the --fd file, 64-byte frames): the layout pass,
+// painting a window at zoom 1 at the top, the middle and the bottom of the canvas and at fit, a
+// zoom step, a click that selects a message or a node, and one tick of the route animation.
+// Offscreen; the input is KESTREL_BENCH_DBC when set, else a file written with the generator.
 
 #include <benchmark/benchmark.h>
 
@@ -33,7 +33,18 @@ struct CFixture {
         kestrel::ui::SetMessageBoxHandler(
             [](const kestrel::ui::CMessageBoxRequest&) { return kestrel::ui::EBoxResult::kOk; });
         doc = std::make_unique<CKestrel2Doc>();
-        if (!doc->OnOpenDocument(QString::fromStdString(InputPath()))) {
+        if (kestrel::bench::TolerantInput()) {
+            kestrel::CNullMessageSink sink;
+            kestrel::CReadOptions options;
+            options.m_bTolerant = true;
+            if (kestrel::OpenDatabase(InputPath(), doc->m_database, sink, nullptr, options) !=
+                kestrel::EOpenResult::kOpened) {
+                std::fprintf(stderr, "cannot open the input\n");
+                std::exit(2);
+            }
+            doc->SetPathName(QString::fromStdString(InputPath()));
+            doc->RunLayoutPass();
+        } else if (!doc->OnOpenDocument(QString::fromStdString(InputPath()))) {
             std::fprintf(stderr, "cannot open the input\n");
             std::exit(2);
         }
@@ -57,9 +68,11 @@ CFixture& Fixture() {
 void BM_OpenWithLayout(benchmark::State& state) {
     const std::string path = InputPath();
     kestrel::CNullMessageSink sink;
+    kestrel::CReadOptions options;
+    options.m_bTolerant = kestrel::bench::TolerantInput();
     for (auto _ : state) {
         kestrel::CDBCFileOperate db;
-        kestrel::OpenDatabase(path, db, sink, nullptr);
+        kestrel::OpenDatabase(path, db, sink, nullptr, options);
         kestrel::CDiagramLayout layout;
         layout.RunLayoutPass(db);
         benchmark::DoNotOptimize(layout.m_signals.data());

@@ -184,7 +184,8 @@ TEST(AttrEditingTest, DefinitionsAreBuiltOrRefusedWithTheReason) {
          "1",
          {},
          "0",
-         "The attribute name \"Gen Cycle\" cannot hold a blank or a double quote."},
+         "The attribute name \"Gen Cycle\" cannot hold a blank: a name starts with a letter or "
+         "\"_\" and holds only letters, digits and \"_\"."},
         {"", kAttrInt, "0", "1", {}, "0", "A attribute name cannot be empty."},
         {"Mask",
          kAttrInt,
@@ -426,7 +427,8 @@ TEST(AttrEditingTest, ValueDescriptionsAreReadCheckedAndWrittenInTheStandardForm
         }
     }
     EXPECT_EQ(ValueTableNameRefusal(loaded->db->m_vecValueTables, -1, "Table 1"),
-              "The value table name \"Table 1\" cannot hold a blank or a double quote.");
+              "The value table name \"Table 1\" cannot hold a blank: a name starts with a letter "
+              "or \"_\" and holds only letters, digits and \"_\".");
 }
 
 }  // namespace

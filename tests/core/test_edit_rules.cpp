@@ -40,6 +40,82 @@ TEST(EditRules, SignalPlacementIsRefusedWithTheReadersText) {
     EXPECT_EQ(loaded->sink.Texts().front(), outOfRange);
 }
 
+TEST(EditRules, LongFramesTakeSignalsUpToTheirLastBit) {
+    const std::string past64 =
+        "S runs past the end of the 64-byte frame: its bits must lie between 0 and 511.";
+    const std::string outOfRange =
+        "S Sig out of range\r\n Please change it and try re-open with Kestrel+";
+    const struct {
+        int frameBytes;
+        int32_t start;
+        int length;
+        int order;
+        std::string refusal;
+    } cases[] = {
+        // Up to 8 bytes the reader's rule and text, whatever the length says.
+        {0, 57, 8, 1, outOfRange},
+        {8, 63, 1, 1, ""},
+        // A 64-byte frame: up to bit 511 either way.
+        {64, 504, 8, 1, ""},
+        {64, 505, 8, 1, "The signal " + past64},
+        {64, 455, 12, 0, ""},
+        {64, 511, 64, 0, "The signal " + past64},
+        {64, 512, 1, 1, "The signal " + past64},
+        {64, 320, 0, 1, "S size is zero\r\n Please change it and try re-open with Kestrel+"},
+        {12, 95, 1, 1, ""},
+        {12, 96, 1, 1,
+         "The signal S runs past the end of the 12-byte frame: its bits must lie between 0 and "
+         "95."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SignalPlacementRefusal("S", c.start, c.length, c.order, c.frameBytes), c.refusal)
+            << c.frameBytes << ": " << c.start << "|" << c.length << "@" << c.order;
+    }
+}
+
+TEST(EditRules, MessageSizesFollowTheFrameFormat) {
+    auto loaded = test::LoadText(Lines({
+        "VERSION \"\"",
+        "BU_: A",
+        "BO_ 1 Classic: 8 A",
+        " SG_ Last : 56|8@1+ (1,0) [0|1] \"\" A",
+        "BO_ 2 Fd: 8 A",
+        "BO_ 3 Plain: 2 A",
+        "BA_DEF_ BO_  \"VFrameFormat\" ENUM  \"StandardCAN\",\"ExtendedCAN\",\"StandardCAN_FD\";",
+        "BA_DEF_DEF_  \"VFrameFormat\" \"StandardCAN\";",
+        "BA_ \"VFrameFormat\" BO_ 2 2;",
+    }));
+    ASSERT_EQ(loaded->result, 1);
+    CDBCFileOperate& db = *loaded->db;
+    CMSGData& classic = *db.FindMessageById(1);
+    CMSGData& fd = *db.FindMessageById(2);
+    EXPECT_EQ(FrameFormatName(classic), "StandardCAN");  // the default
+    EXPECT_EQ(FrameFormatText(classic), "StandardCAN");
+    EXPECT_EQ(FrameFormatName(fd), "StandardCAN_FD");
+    EXPECT_EQ(FrameFormatText(fd), "CAN FD");
+    EXPECT_EQ(MaxMessageSize(classic), 8);
+    EXPECT_EQ(MaxMessageSize(fd), 64);
+    EXPECT_EQ(MessageSizeRefusal(classic, 8), "");
+    EXPECT_EQ(MessageSizeRefusal(classic, 0),
+              "The message Classic cannot be 0 bytes long: its signal Last reaches byte 8.");
+    EXPECT_EQ(MessageSizeRefusal(classic, 9), "The message size must lie between 0 and 8 bytes.");
+    EXPECT_EQ(MessageSizeRefusal(fd, 64), "");
+    EXPECT_EQ(MessageSizeRefusal(fd, 65), "The message size must lie between 0 and 64 bytes.");
+    EXPECT_EQ(MessageSizeRefusal(fd, -1), "The message size must lie between 0 and 64 bytes.");
+    // A long frame shrinks only as far as its signals allow.
+    classic.m_nDlc = 16;
+    classic.m_arrSignals[0]->m_nStartBit = 100;
+    EXPECT_EQ(MaxMessageSize(classic), 64);
+    EXPECT_EQ(FrameBytes(classic), 16);
+    EXPECT_EQ(MessageSizeRefusal(classic, 14), "");  // bits 100..107 end in byte 13
+    EXPECT_EQ(MessageSizeRefusal(classic, 13),
+              "The message Classic cannot be 13 bytes long: its signal Last reaches byte 14.");
+    // Without the attribute a frame is plain CAN.
+    auto plain = test::LoadText(Lines({"VERSION \"\"", "BU_: A", "BO_ 3 Plain: 2 A"}));
+    EXPECT_EQ(FrameFormatText(*plain->db->FindMessageById(3)), "CAN");
+    EXPECT_EQ(FrameBytes(*plain->db->FindMessageById(3)), 8);
+}
+
 TEST(EditRules, IdentifiersNamesAndUnits) {
     for (const uint64_t ok : {0ull, 0x7FFull, 0x1FFFFFFFull, 0x80000000ull, 0x9FFFFFFFull}) {
         EXPECT_EQ(MessageIdRefusal(ok), "") << ok;

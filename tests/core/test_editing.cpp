@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <unordered_set>
 
 #include "TestSupport.h"
@@ -295,6 +296,112 @@ TEST(Editing, ADetachedReceiverLeavesNoTraceAndComesBackWhole) {
     RewriteReceiversTexts(db, *b);
     EXPECT_EQ(message.m_arrSignals[0]->m_szReceivers, "Brake,C");
     EXPECT_EQ(message.m_arrSignals[1]->m_szReceivers, before[1].second);  // as written
+}
+
+// A file with every typed record of the tolerant reader, read tolerantly.
+std::unique_ptr<CDBCFileOperate> LoadRecords() {
+    auto db = std::make_unique<CDBCFileOperate>();
+    CNullMessageSink sink;
+    EXPECT_EQ(db->LoadTolerant(test::Lines({
+                                   "VERSION \"\"",
+                                   "BU_: A B C",
+                                   "BO_ 1 M: 8 A",
+                                   " SG_ Mux M : 0|4@1+ (1,0) [0|15] \"\" B",
+                                   " SG_ Leaf m1 : 8|8@1+ (1,0) [0|255] \"\" B",
+                                   " SG_ Other : 16|8@1+ (1,0) [0|255] \"\" B",
+                                   "BO_ 2 N: 8 B",
+                                   " SG_ X : 0|8@1+ (1,0) [0|255] \"\" A",
+                                   "BO_TX_BU_ 1 : A,B,C;",
+                                   "BO_TX_BU_ 2 : B,C;",
+                                   "SIG_GROUP_ 1 G 1 : Mux Leaf;",
+                                   "SIG_GROUP_ 2 H 1 : X;",
+                                   "SG_MUL_VAL_ 1 Leaf Mux 1-3, 5-5;",
+                               }),
+                               sink),
+              1);
+    return db;
+}
+
+struct CRecordState {
+    std::vector<std::vector<std::string>> transmitters;  // per message, in node order
+    std::vector<CSignalGroupRecord> groups;
+    std::vector<std::vector<CMuxValueRanges>> muxValues;  // per signal of M
+    bool operator==(const CRecordState&) const = default;
+};
+
+CRecordState RecordsOf(const CDBCFileOperate& db) {
+    CRecordState state;
+    for (const auto& node : db.m_arrNodes) {
+        for (const auto& message : node->m_arrMessages) {
+            state.transmitters.push_back(message->m_vecTransmitters);
+        }
+    }
+    state.groups = db.m_vecSignalGroups;
+    for (const auto& signal : db.FindMessageById(1)->m_arrSignals) {
+        state.muxValues.push_back(signal->m_vecMuxValues);
+    }
+    return state;
+}
+
+TEST(Editing, KeptRecordsFollowRenamesAndDeletes) {
+    auto db = LoadRecords();
+    CMSGData& m = *db->FindMessageById(1);
+    CSIGData& mux = *m.m_arrSignals[0];
+    const CRecordState original = RecordsOf(*db);
+    ASSERT_EQ(original.transmitters[0], (std::vector<std::string>{"A", "B", "C"}));
+    ASSERT_EQ(original.muxValues[1].size(), 1u);
+
+    // Renames reach every record and go back with from and to swapped.
+    RenameNodeInRecords(*db, "C", "Cab");
+    EXPECT_EQ(m.m_vecTransmitters, (std::vector<std::string>{"A", "B", "Cab"}));
+    EXPECT_EQ(db->FindMessageById(2)->m_vecTransmitters, (std::vector<std::string>{"B", "Cab"}));
+    RenameNodeInRecords(*db, "Cab", "C");
+    ChangeMessageIdInRecords(*db, 1, 7);
+    EXPECT_EQ(db->m_vecSignalGroups[0].m_nMessageId, 7u);
+    EXPECT_EQ(db->m_vecSignalGroups[1].m_nMessageId, 2u);
+    ChangeMessageIdInRecords(*db, 7, 1);
+    RenameSignalInRecords(m, "Mux", "Switch");
+    EXPECT_EQ(db->m_vecSignalGroups[0].m_vecSignals, (std::vector<std::string>{"Switch", "Leaf"}));
+    EXPECT_EQ(m.m_arrSignals[1]->m_vecMuxValues[0].m_szMultiplexor, "Switch");
+    RenameSignalInRecords(m, "Switch", "Mux");
+    EXPECT_EQ(RecordsOf(*db), original);
+
+    // Deletes leave no record naming what is gone; reattaching restores all.
+    struct Case {
+        const char* what;
+        CDBCElementBase* element;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"node C", db->m_arrNodes[2].get(),
+         [&] {
+             EXPECT_EQ(m.m_vecTransmitters, (std::vector<std::string>{"A", "B"}));
+             EXPECT_EQ(db->FindMessageById(2)->m_vecTransmitters, (std::vector<std::string>{"B"}));
+         }},
+        {"node B and its message N", db->m_arrNodes[1].get(),
+         [&] {
+             EXPECT_EQ(m.m_vecTransmitters, (std::vector<std::string>{"A", "C"}));
+             ASSERT_EQ(db->m_vecSignalGroups.size(), 1u);
+             EXPECT_EQ(db->m_vecSignalGroups[0].m_szName, "G");
+         }},
+        {"message M", &m,
+         [&] {
+             ASSERT_EQ(db->m_vecSignalGroups.size(), 1u);
+             EXPECT_EQ(db->m_vecSignalGroups[0].m_szName, "H");
+         }},
+        {"signal Mux", &mux,
+         [&] {
+             EXPECT_EQ(db->m_vecSignalGroups[0].m_vecSignals, (std::vector<std::string>{"Leaf"}));
+             EXPECT_TRUE(m.m_arrSignals[1]->m_vecMuxValues.empty());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CKeptRecordsBefore before = DetachFromRecords(*db, *c.element);
+        c.check();
+        ReattachToRecords(*db, before);
+        EXPECT_EQ(RecordsOf(*db), original);
+    }
 }
 
 }  // namespace

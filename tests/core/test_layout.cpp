@@ -301,6 +301,155 @@ TEST(DiagramLayout, HitTest) {
     }
 }
 
+// A 64-byte frame beside an 8-byte one: the signals are placed in the model
+// (the strict reader keeps a frame's signals in its first eight bytes).
+std::unique_ptr<CLaidOut> LayOutLongFrame() {
+    auto d = LayOut(Lines({
+        "BU_: A B",
+        "BO_ 1 Classic: 8 A",
+        " SG_ C : 0|8@1+ (1,0) [0|0] \"\"",
+        "BO_ 2 Long: 64 A",
+        " SG_ InByte40 : 0|16@1+ (1,0) [0|0] \"\" B",
+        " SG_ IntelAcross : 0|16@1+ (1,0) [0|0] \"\"",
+        " SG_ MotAcross : 7|16@0+ (1,0) [0|0] \"\"",
+        " SG_ PastTheEnd : 0|8@1+ (1,0) [0|0] \"\"",
+        " SG_ MotLastRow : 7|4@0+ (1,0) [0|0] \"\"",
+    }));
+    const std::pair<int, int> starts[] = {{0, 320}, {1, 60}, {2, 127}, {3, 508}, {4, 455}};
+    for (const auto& [k, bit] : starts) d->signal(0, 1, k).m_nStartBit = bit;
+    d->layout.RunLayoutPass(d->db());
+    return d;
+}
+
+TEST(DiagramLayout, LongFramesStackRowsOfEightBytes) {
+    auto d = LayOutLongFrame();
+    const CDiagramLayout& l = d->layout;
+    // Eight rows: every message step grows by seven rows of 30.
+    EXPECT_EQ(l.m_metrics.m_nFrameRows, 8);
+    EXPECT_EQ(l.m_metrics.m_nMessageStep, 150 + 7 * 30);
+    EXPECT_EQ(l.m_metrics.m_nCanvasHeight, 2 * 360 + 490);
+    const int bt = l.m_metrics.m_rcBus.top;
+    // The 8-byte message keeps its box; the long one grows upwards from the
+    // same bottom, and both meet their trunk in the middle of the bottom row.
+    const CMessageGeometry& classic = *l.Geometry(d->message(0, 0));
+    const CMessageGeometry& longer = *l.Geometry(d->message(0, 1));
+    EXPECT_EQ(classic.m_rcBox, (CLRect{146, bt - 115, 593, bt - 85}));
+    EXPECT_EQ(longer.m_rcBox, (CLRect{146, bt - 360 - 115 - 210, 593, bt - 360 - 85}));
+    EXPECT_EQ(longer.m_nRows, 8);
+    EXPECT_EQ(longer.ConnectPoint(), (CLPoint{145, bt - 360 - 100}));
+    EXPECT_EQ(classic.ConnectPoint(), (CLPoint{145, bt - 100}));
+    EXPECT_LE(l.m_nodes[0].m_ptTrunk[3].y, longer.ConnectPoint().y);
+
+    struct Box {
+        int row, first, end;  // bits within the row
+    };
+    struct Case {
+        int signal;
+        std::vector<Box> boxes;  // in bit order
+        int lead;                // the box that holds the start bit
+    };
+    const Case cases[] = {
+        // 320|16 Intel: byte 40, the first two columns of row 5.
+        {0, {{5, 0, 16}}, 0},
+        // 60|16 Intel: the end of row 0 and the start of row 1.
+        {1, {{0, 60, 64}, {1, 0, 12}}, 0},
+        // 127|16 Motorola: byte 15 then byte 16, cut at the row boundary.
+        {2, {{1, 56, 64}, {2, 0, 8}}, 0},
+        // 508|8 Intel runs past the frame's last bit in the last row.
+        {3, {{7, 60, 68}}, 0},
+        // 455|4 Motorola: bits 452..455 of byte 56.
+        {4, {{7, 4, 8}}, 0},
+    };
+    const int w = 447;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signal);
+        const CSIGData& s = d->signal(0, 1, c.signal);
+        ASSERT_EQ(l.BoxCount(s), int(c.boxes.size()));
+        for (size_t k = 0; k < c.boxes.size(); ++k) {
+            const Box& b = c.boxes[k];
+            const int top = longer.m_rcBox.top + 30 * b.row;
+            EXPECT_EQ(l.SignalBox(s, int(k)),
+                      (CLRect{146 + b.first * w / 64, top + 1, 146 + b.end * w / 64, top + 29}));
+        }
+        EXPECT_EQ(l.SignalBox(s), l.SignalBox(s, c.lead));
+        // Every box is a hit area of the signal.
+        for (int k = 0; k < l.BoxCount(s); ++k) {
+            const CLRect r = l.SignalBox(s, k);
+            EXPECT_EQ(l.HitTest(d->db(), r.left + 1, r.top + 1), &s);
+        }
+    }
+    // Labels stay above the whole box.
+    for (const auto& s : d->message(0, 1).m_arrSignals) {
+        EXPECT_LT(l.Geometry(*s)->m_nLabelY, longer.m_rcBox.top);
+    }
+    // The route of the byte-40 signal leaves its box downwards, below the frame.
+    std::vector<CRoute> routes;
+    l.BuildRoutes(d->signal(0, 1, 0), routes);
+    ASSERT_EQ(routes.size(), 1u);
+    EXPECT_EQ(routes[0].m_pt[0], (CLPoint{146, longer.m_rcBox.top + 5 * 30 + 29}));
+    EXPECT_EQ(routes[0].m_pt[1].y, longer.m_rcBox.bottom + 2);
+    // A point of the long message between its signals hits the message.
+    EXPECT_EQ(l.HitTest(d->db(), 146 + w / 2, longer.m_rcBox.top + 3 * 30 + 5), &d->message(0, 1));
+}
+
+TEST(DiagramLayout, ExtremeSignalsInTheLongestFrameStayWithinTheirRuns) {
+    // A 255-byte frame (32 rows) and signals at its ends, of every length.
+    auto d = LayOut(Lines({"BU_: A", "BO_ 1 M: 8 A", " SG_ S : 0|1@1+ (1,0) [0|0] \"\""}));
+    CMSGData& message = d->message(0, 0);
+    message.m_nDlc = 255;
+    CSIGData& s = d->signal(0, 0, 0);
+    const CLRect frame = [&] {
+        d->layout.RunLayoutPass(d->db());
+        return d->layout.Geometry(message)->m_rcBox;
+    }();
+    EXPECT_EQ(frame.bottom - frame.top, 32 * 30);
+    for (const int order : {0, 1}) {
+        for (const int start : {-9, 0, 7, 63, 64, 1000, 2039, 2040, 5000}) {
+            for (const int length : {0, 1, 64, 200, 255}) {
+                SCOPED_TRACE(std::to_string(start) + "|" + std::to_string(length) + "@" +
+                             std::to_string(order));
+                s.m_nStartBit = start;
+                s.m_nLength = static_cast<uint8_t>(length);
+                s.m_nByteOrder = static_cast<uint8_t>(order);
+                d->layout.RunLayoutPass(d->db());
+                CBitRun runs[kMaxBitRuns];
+                const int count = SignalBitRuns(s, 32, runs);
+                ASSERT_LE(count, kMaxBitRuns);
+                int covered = 0;
+                for (int k = 0; k < count; ++k) {
+                    EXPECT_LT(runs[k].first, runs[k].end);
+                    if (k > 0) {
+                        EXPECT_LE(runs[k - 1].end, runs[k].first);
+                    }
+                    covered += runs[k].end - runs[k].first;
+                }
+                if (count > 0) {
+                    EXPECT_LE(covered, length);
+                }
+                const int boxes = d->layout.BoxCount(s);
+                ASSERT_GE(boxes, 1);
+                for (int k = 0; k < boxes; ++k) {
+                    const CLRect box = d->layout.SignalBox(s, k);
+                    EXPECT_GE(box.top, frame.top);
+                    EXPECT_LE(box.bottom, frame.bottom);
+                    EXPECT_GE(box.left, frame.left);
+                    EXPECT_LE(box.left, box.right);
+                }
+            }
+        }
+    }
+}
+
+TEST(DiagramLayout, FrameRowsFollowTheLength) {
+    CDBCFileOperate db;
+    CMSGData message(&db);
+    for (const auto& [dlc, rows] :
+         {std::pair{0, 1}, {8, 1}, {9, 2}, {12, 2}, {16, 2}, {48, 6}, {64, 8}, {255, 32}}) {
+        message.m_nDlc = static_cast<uint8_t>(dlc);
+        EXPECT_EQ(FrameRows(message), rows) << dlc;
+    }
+}
+
 TEST(DiagramLayout, DisplayStatesAndColours) {
     auto d = LayOut(SmallDbc());
     CDiagramLayout& l = d->layout;

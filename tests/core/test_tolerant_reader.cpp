@@ -144,6 +144,8 @@ TEST(TolerantReader, EveryConstructIsKeptAndWrittenBack) {
          "\"FOO_\", which is not a known keyword"},
         {"comment line", test::Lines({"// made by hand"}), "// made by hand",
          "a comment line (//)"},
+        {"unknown lines in a row", test::Lines({"FOO_ a : b", "BAR_ c;"}), "FOO_ a : b",
+         "\"BAR_\", which is not a known keyword"},
     };
     for (const CConstruct& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,6 +183,23 @@ TEST(TolerantReader, SignalsPastTheFrameStayInTheirMessage) {
     EXPECT_TRUE(trip->same) << trip->difference;
 }
 
+// A signal line of no message is kept before every message, so that it never
+// reads back as a signal of the message written before it.
+TEST(TolerantReader, SignalOfNoMessageStaysOfNoMessage) {
+    auto trip = TolerantTrip(test::Lines({
+        "BU_: A",
+        " SG_ Lone : 0|8@1+ (1,0) [0|1] \"\" A",
+        "BO_ 1 M: 8 A",
+        " SG_ S : 0|8@1+ (1,0) [0|1] \"\" A",
+    }));
+    ASSERT_EQ(trip->opened, EOpenResult::kOpened);
+    EXPECT_TRUE(trip->sink.Warned("signal Lone comes before any message"));
+    EXPECT_EQ(trip->first->FindMessageById(1)->m_arrSignals.size(), 1u);
+    EXPECT_LT(trip->written.find(" SG_ Lone"), trip->written.find("BO_ 1 M"));
+    EXPECT_TRUE(trip->same) << trip->difference;
+    EXPECT_TRUE(trip->sameBytes);
+}
+
 TEST(TolerantReader, TypedRecords) {
     auto trip = TolerantTrip(kBase + test::Lines({
                                          "BO_ 200 M2: 8 C",
@@ -190,12 +209,14 @@ TEST(TolerantReader, TypedRecords) {
                                      }));
     ASSERT_EQ(trip->opened, EOpenResult::kOpened);
     const CDBCFileOperate& db = *trip->first;
-    // The added node comes after the listed ones and the pseudo-node, marked,
+    // The added node comes before the pseudo-node that ends the list, marked,
     // and stays out of the written node list.
     const CNODEData* added = db.FindNode("C");
     ASSERT_NE(added, nullptr);
     EXPECT_TRUE(added->m_bAddedByReader);
     EXPECT_FALSE(db.FindNode("A")->m_bAddedByReader);
+    EXPECT_EQ(db.FindNodeIndex("C"), 2);
+    EXPECT_EQ(db.FindNodeIndex("Vector__XXX"), 3);
     EXPECT_NE(trip->written.find("BU_: A B Vector__XXX \r\n"), std::string::npos);
     const CMSGData* m2 = db.FindMessageById(200);
     ASSERT_NE(m2, nullptr);

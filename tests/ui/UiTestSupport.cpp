@@ -63,7 +63,8 @@ QImage Shot(QWidget* widget, const QString& name) {
 CBoxRecorder::CBoxRecorder() {
     m_previous = SetMessageBoxHandler([this](const CMessageBoxRequest& request) {
         m_boxes.push_back(request);
-        return EBoxResult::kOk;
+        return request.m_buttons == EBoxButtons::kOkOpenAnyway ? m_openAnywayAnswer
+                                                               : EBoxResult::kOk;
     });
 }
 

@@ -56,6 +56,8 @@ class CBoxRecorder {
     CBoxRecorder& operator=(const CBoxRecorder&) = delete;
 
     std::vector<CMessageBoxRequest> m_boxes;
+    // The answer to a box that offers "Open Anyway" (OK by default).
+    EBoxResult m_openAnywayAnswer = EBoxResult::kOk;
     QStringList Texts() const;
 
   private:

@@ -206,7 +206,9 @@ TEST_F(PropertiesTest, ShowsTheSelectedSignalAndMessage) {
     // Alphabetical order lists the rows without groups; expanding puts them back.
     Pane()->Command(CPropertiesWnd::ID_SORTPROPERTIES)->trigger();
     EXPECT_TRUE(Grid()->IsAlphabetical());
-    EXPECT_EQ(Grid()->View()->model()->rowCount(), 14);
+    // 14 rows, and the frame's size and format, the transmitters and what a
+    // tolerant read keeps for the signal.
+    EXPECT_EQ(Grid()->View()->model()->rowCount(), 19);
     EXPECT_EQ(Grid()->View()->model()->index(0, 0).data().toString(),
               QStringLiteral("External Signal Type"));
     Pane()->Command(CPropertiesWnd::ID_SORTPROPERTIES)->trigger();

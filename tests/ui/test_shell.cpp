@@ -161,9 +161,9 @@ TEST_F(ShellTest, MenusHoldEveryItemForBothStates) {
     EXPECT_EQ(MenuItems(TopMenu(frame, "&Edit")),
               (QStringList{"&Undo\tCtrl+Z", "&Redo\tCtrl+Y", "-", "Cu&t\tCtrl+X", "&Copy\tCtrl+C",
                            "&Paste\tCtrl+V"}));
-    EXPECT_EQ(
-        MenuItems(TopMenu(frame, "&View")),
-        (QStringList{"[&Toolbars and Docking Windows]", "&Status Bar", "[&Application Look]"}));
+    EXPECT_EQ(MenuItems(TopMenu(frame, "&View")),
+              (QStringList{"[&Toolbars and Docking Windows]", "&Status Bar", "[&Application Look]",
+                           "-", "Always &Open Anyway"}));
     EXPECT_EQ(MenuItems(TopMenu(frame, "&Help")), QStringList{"&About Kestrel2..."});
     QMenu* looks = TopMenu(frame, "&View")->findChild<QMenu*>("ApplicationLookMenu");
     ASSERT_NE(looks, nullptr);

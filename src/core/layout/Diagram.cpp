@@ -31,6 +31,52 @@ int NormalState(int state) {
 
 }  // namespace
 
+// ---------------------------------------------------------------- frames
+
+int FrameRows(const CMSGData& message) {
+    return message.m_nDlc > 8 ? (message.m_nDlc + 7) / 8 : 1;
+}
+
+int SignalBitRuns(const CSIGData& signal, int rows, CBitRun (&runs)[kMaxBitRuns]) {
+    const int frameBits = 64 * std::max(rows, 1);
+    const int start = signal.m_nStartBit;
+    if (start < 0 || start >= frameBits) return 0;
+    int count = 0;
+    // Adds [first, end), which lies in one row, joined to the run before when
+    // it goes on from it in the same row.
+    auto add = [&](int first, int end) {
+        if (count > 0 && runs[count - 1].end == first && first % 64 != 0) {
+            runs[count - 1].end = end;
+        } else if (count < kMaxBitRuns) {
+            runs[count++] = {first, end};
+        }
+    };
+    if (signal.m_nByteOrder == 1) {
+        if (rows <= 1) return 0;
+        // Cut at each row boundary inside the frame; past the frame the last
+        // run goes on in the last row.
+        int first = start;
+        const int end = start + signal.m_nLength;
+        while (first < end) {
+            const int rowEnd = (first / 64 + 1) * 64;
+            const int stop = rowEnd < frameBits ? std::min(end, rowEnd) : end;
+            add(first, stop);
+            first = stop;
+        }
+        return count == 1 ? 0 : count;
+    }
+    // Motorola: down from the start bit to bit 0 of its byte, then every
+    // following byte from bit 7 down, up to the end of the frame.
+    int remaining = signal.m_nLength;
+    int high = start % 8;
+    for (int byte = start / 8; remaining > 0 && byte * 8 < frameBits; ++byte, high = 7) {
+        const int take = std::min(remaining, high + 1);
+        add(byte * 8 + high + 1 - take, byte * 8 + high + 1);
+        remaining -= take;
+    }
+    return count;
+}
+
 // ---------------------------------------------------------------- texts
 
 std::string CDiagramLayout::FormatLabel(const CSIGData& signal) {
@@ -111,8 +157,16 @@ CCanvasRecord CDiagramLayout::ComputeCanvas(const CDBCFileOperate& db, int nodeC
         }
         width += int64_t{7} * widest;
     }
-    const int64_t height = int64_t{m_nMessageStep} * maxMessages + 490;
-    return {m_nMessageStep, m_nNodeStep, rows, ClampSide(width), ClampSide(height)};
+    // Longer frames need room for their rows below every message's labels.
+    int frameRows = 1;
+    for (const auto& node : db.m_arrNodes) {
+        for (const auto& message : node->m_arrMessages) {
+            frameRows = std::max(frameRows, FrameRows(*message));
+        }
+    }
+    const int step = m_nMessageStep + kFrameRowHeight * (frameRows - 1);
+    const int64_t height = int64_t{step} * maxMessages + 490;
+    return {step, m_nNodeStep, rows, ClampSide(width), ClampSide(height), frameRows};
 }
 
 // ---------------------------------------------------------------- layout pass
@@ -143,6 +197,7 @@ void CDiagramLayout::LayoutDiagram(CDBCFileOperate& db, const CCanvasRecord& can
     m_metrics.m_nMessageStep = std::max(canvas.m_nMessageStep, 1);
     m_metrics.m_nNodeStep = canvas.m_nNodeStep;
     m_metrics.m_nLabelRows = std::max(canvas.m_nLabelRows, 1);
+    m_metrics.m_nFrameRows = std::max(canvas.m_nFrameRows, 1);
 
     const int width = m_metrics.m_nCanvasWidth;
     const int height = m_metrics.m_nCanvasHeight;
@@ -187,6 +242,7 @@ void CDiagramLayout::LayoutDiagram(CDBCFileOperate& db, const CCanvasRecord& can
             mg.m_nNode = static_cast<int>(i);
             mg.m_nFirstSignal = nextSignal;
             mg.m_nSignalCount = static_cast<int>(message.m_arrSignals.size());
+            mg.m_nRows = FrameRows(message);
             nextSignal += mg.m_nSignalCount;
             Place(mg, trunkRight, 0, static_cast<int>(j));
             message.SortSignals();
@@ -199,7 +255,7 @@ void CDiagramLayout::LayoutDiagram(CDBCFileOperate& db, const CCanvasRecord& can
             for (size_t k = 0; k < message.m_vecSignalOrder.size(); ++k) {
                 const CSIGData& signal =
                     *message.m_arrSignals[static_cast<size_t>(message.m_vecSignalOrder[k])];
-                Place(signal, m_signals[static_cast<size_t>(signal.m_nLayoutIndex)], mg.m_rcBox);
+                Place(signal, m_signals[static_cast<size_t>(signal.m_nLayoutIndex)], mg);
                 PlaceLabel(message, static_cast<int>(k));
             }
             // What the message's column reaches: circle, box, signals, labels, caption.
@@ -277,45 +333,46 @@ void CDiagramLayout::Place(CMessageGeometry& message, int x, int y, int j) {
         m_metrics.m_nCanvasHeight += step;
     }
     const int e = m_metrics.m_rcBus.top - j * step;
-    message.m_rcBox = {x + 1, e - 115, x + 448, e - 85};
+    message.m_rcBox = {x + 1, e - 115 - kFrameRowHeight * (message.m_nRows - 1), x + 448, e - 85};
 }
 
 void CDiagramLayout::Place(const CSIGData& signal, CSignalGeometry& geometry,
-                           const CLRect& box) const {
+                           const CMessageGeometry& message) const {
+    const CLRect& box = message.m_rcBox;
     const int64_t w = box.right - box.left;
+    // Positions within a row; a signal that starts outside the frame starts
+    // at the box's edge.
     auto at = [&](int64_t bit) {
+        bit = std::clamp<int64_t>(bit, 0, 64);
         return static_cast<int32_t>(
             std::clamp<int64_t>(box.left + bit * w / 64, -kMaxCanvasSide, kMaxCanvasSide));
     };
-    geometry.m_nRuns = 0;
-    const uint64_t bits = signal.m_nByteOrder == 1 ? 0 : signal.FrameBits();
-    if (bits == 0) {
-        // Intel, or a Motorola signal outside the frame: from the start bit.
-        const int32_t x = at(signal.m_nStartBit);
+    CBitRun runs[kMaxBitRuns];
+    const int count = SignalBitRuns(signal, message.m_nRows, runs);
+    geometry.m_nRuns = static_cast<uint8_t>(count);
+    geometry.m_nRow = 0;
+    if (count == 0) {
+        // One box from the start bit: an Intel signal within one row (it may
+        // run past the frame), or a signal that starts outside the frame.
+        const int row = signal.m_nStartBit >= 0 && signal.m_nStartBit < 64 * message.m_nRows
+                            ? signal.m_nStartBit / 64
+                            : 0;
+        const int32_t x = at(signal.m_nStartBit - 64 * row);
+        geometry.m_nRow = static_cast<uint8_t>(row);
         geometry.m_nLeft = x;
         geometry.m_nRight = static_cast<int32_t>(
             std::min<int64_t>(x + int64_t{signal.m_nLength} * w / 64, kMaxCanvasSide));
         return;
     }
-    // Motorola: one box per run of covered bits; the start bit's box leads.
-    int run = 0;
-    for (int b = 0; b < 64 && run < 3;) {
-        if ((bits >> b & 1u) == 0) {
-            ++b;
-            continue;
+    // One box per run; the start bit's box leads.
+    for (int k = 0; k < count; ++k) {
+        if (signal.m_nStartBit >= runs[k].first && signal.m_nStartBit < runs[k].end) {
+            const int row = runs[k].first / 64;
+            geometry.m_nRow = static_cast<uint8_t>(row);
+            geometry.m_nLeft = at(runs[k].first - 64 * row);
+            geometry.m_nRight = at(runs[k].end - 64 * row);
         }
-        int e = b;
-        while (e < 64 && (bits >> e & 1u) != 0) ++e;
-        geometry.m_runs[run][0] = static_cast<uint8_t>(b);
-        geometry.m_runs[run][1] = static_cast<uint8_t>(e);
-        if (signal.m_nStartBit >= b && signal.m_nStartBit < e) {
-            geometry.m_nLeft = at(b);
-            geometry.m_nRight = at(e);
-        }
-        ++run;
-        b = e;
     }
-    geometry.m_nRuns = static_cast<uint8_t>(run);
 }
 
 void CDiagramLayout::PlaceLabel(const CMSGData& message, int k) {
@@ -360,7 +417,8 @@ CLRect CDiagramLayout::SignalBox(const CSIGData& signal) const {
     const CSignalGeometry* sg = Geometry(signal);
     const CMessageGeometry* mg = signal.m_pMessage ? Geometry(*signal.m_pMessage) : nullptr;
     if (sg == nullptr || mg == nullptr) return {};
-    return {sg->m_nLeft, mg->m_rcBox.top + 1, sg->m_nRight, mg->m_rcBox.bottom - 1};
+    const int top = mg->RowTop(sg->m_nRow);
+    return {sg->m_nLeft, top + 1, sg->m_nRight, top + kFrameRowHeight - 1};
 }
 
 int CDiagramLayout::BoxCount(const CSIGData& signal) const {
@@ -373,10 +431,15 @@ CLRect CDiagramLayout::SignalBox(const CSIGData& signal, int k) const {
     const CMessageGeometry* mg = signal.m_pMessage ? Geometry(*signal.m_pMessage) : nullptr;
     if (sg == nullptr || mg == nullptr) return {};
     if (sg->m_nRuns == 0) return SignalBox(signal);
+    CBitRun runs[kMaxBitRuns];
+    const int count = SignalBitRuns(signal, mg->m_nRows, runs);
+    if (k < 0 || k >= count) return {};
     const CLRect& box = mg->m_rcBox;
     const int w = box.right - box.left;
-    return {box.left + sg->m_runs[k][0] * w / 64, box.top + 1, box.left + sg->m_runs[k][1] * w / 64,
-            box.bottom - 1};
+    const int row = runs[k].first / 64;
+    const int top = mg->RowTop(row);
+    return {box.left + (runs[k].first - 64 * row) * w / 64, top + 1,
+            box.left + (runs[k].end - 64 * row) * w / 64, top + kFrameRowHeight - 1};
 }
 
 // ---------------------------------------------------------------- routes
@@ -451,8 +514,9 @@ void CDiagramLayout::MessagesInRange(const CNodeGeometry& node, int top, int bot
                                      int& last) const {
     const int step = m_metrics.m_nMessageStep;
     const int bt = m_metrics.m_rcBus.top;
-    const int64_t above = 115 + 15 * int64_t{m_metrics.m_nLabelRows} + 20;  // labels
-    const int64_t below = 85 - 45;                                          // caption
+    const int64_t above = 115 + 15 * int64_t{m_metrics.m_nLabelRows} + 20 +
+                          int64_t{kFrameRowHeight} * (m_metrics.m_nFrameRows - 1);  // labels
+    const int64_t below = 85 - 45;                                                  // caption
     // Message j spans [bt - j*step - above, bt - j*step - below).
     auto floorDiv = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
     const int64_t lo = floorDiv(int64_t{bt} - above - bottom, step);

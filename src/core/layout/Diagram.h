@@ -63,6 +63,7 @@ struct CCanvasRecord {
     int m_nLabelRows = 6;
     int m_nWidth = 0;
     int m_nHeight = 0;
+    int m_nFrameRows = 1;  // rows of the longest frame
     bool operator==(const CCanvasRecord&) const = default;
 };
 
@@ -74,6 +75,7 @@ struct CDiagramMetrics {
     int m_nMessageStep = 150;
     int m_nNodeStep = 600;
     int m_nLabelRows = 6;
+    int m_nFrameRows = 1;  // rows of the longest frame
 };
 
 struct CBusGeometry {
@@ -97,27 +99,57 @@ struct CNodeGeometry {
     int m_nReachRight = 0;
 };
 
+// A message is drawn as rows of eight byte columns, 64 bits to a row, one row
+// per eight bytes of its frame (bytes 0..7 in the top row); every row is
+// kFrameRowHeight high, and the rows below the first lengthen the box upwards,
+// so that the bottom row lies where a one-row message lies.
+inline constexpr int kFrameRowHeight = 30;
+
 struct CMessageGeometry {
     CLRect m_rcBox;
     int m_nNode = 0;         // index of the transmitting node
     int m_nFirstSignal = 0;  // index into CDiagramLayout::m_signals
     int m_nSignalCount = 0;
-    // The connection point: where the message meets its node's trunk.
-    CLPoint ConnectPoint() const { return {m_rcBox.left - 1, m_rcBox.top + 15}; }
+    int m_nRows = 1;  // rows of eight bytes
+    // The connection point: where the message meets its node's trunk (the
+    // middle of the bottom row).
+    CLPoint ConnectPoint() const { return {m_rcBox.left - 1, m_rcBox.bottom - 15}; }
     // Right end of the separator k (1..7) between the byte columns.
     int SeparatorX(int k) const { return m_rcBox.left + k * ((m_rcBox.right - m_rcBox.left) / 8); }
+    // Top of row r (0 holds bytes 0..7).
+    int RowTop(int r) const { return m_rcBox.top + kFrameRowHeight * r; }
 };
 
-// A signal's boxes: the box that holds its start bit (left, right) and, for a
-// Motorola signal, up to three runs of covered frame bits as [first, end) on the
-// 64-bit scale. Top and bottom come from the message box (one unit inside).
+// Rows of eight bytes a message's frame is drawn in: one up to 8 bytes.
+int FrameRows(const CMSGData& message);
+
+// A run of frame bits [first, end) a signal covers, all in one row of 64 bits
+// (row first / 64); only the last run of an Intel signal that runs past the
+// frame may end beyond its row.
+struct CBitRun {
+    int first = 0;
+    int end = 0;
+};
+inline constexpr int kMaxBitRuns = 8;
+// The runs of signal in a frame of rows rows, in ascending bit order, as many
+// as it covers (at most kMaxBitRuns): a Motorola signal one per stretch of
+// covered bits (counted down within a byte and on at bit 7 of the next), an
+// Intel one one per row it crosses. 0 when one box from the start bit stands
+// for the signal: an Intel signal within one row, or a signal that starts
+// outside the frame.
+int SignalBitRuns(const CSIGData& signal, int rows, CBitRun (&runs)[kMaxBitRuns]);
+
+// A signal's boxes: the box that holds its start bit (left, right, in row
+// m_nRow) and, when it is drawn as runs (SignalBitRuns), their count; the runs
+// themselves are found again from the signal when asked for. Top and bottom
+// come from the row of the message box (one unit inside).
 struct CSignalGeometry {
     int32_t m_nLeft = 0;
     int32_t m_nRight = 0;
     int32_t m_nLabelX = 0;
     int32_t m_nLabelY = 0;
     uint8_t m_nRuns = 0;  // 0: one box, (left, right)
-    uint8_t m_runs[3][2] = {};
+    uint8_t m_nRow = 0;   // row of the start bit's box
 };
 
 // One route of a signal into one receiving node.
@@ -163,8 +195,11 @@ class CDiagramLayout {
     void SetColumn(CNodeGeometry& node, int index);
     void Place(CNodeGeometry& node, int cx, int cy);
     void LayoutTrunk(CNodeGeometry& node, int messageCount) const;
+    // Places message position j with its box's left edge at x + 1; its row
+    // count (m_nRows) is set before.
     void Place(CMessageGeometry& message, int x, int y, int j);
-    void Place(const CSIGData& signal, CSignalGeometry& geometry, const CLRect& messageBox) const;
+    void Place(const CSIGData& signal, CSignalGeometry& geometry,
+               const CMessageGeometry& message) const;
     void PlaceLabel(const CMSGData& message, int position);
 
     // Widest label row of a message when its labels are dealt over rows rows;
@@ -179,7 +214,8 @@ class CDiagramLayout {
     const CNodeGeometry* Geometry(const CNODEData& node) const;
     const CMessageGeometry* Geometry(const CMSGData& message) const;
     const CSignalGeometry* Geometry(const CSIGData& signal) const;
-    // The signal's box that holds its start bit, and its k-th box (k below BoxCount).
+    // The signal's box that holds its start bit, and its k-th box (k below
+    // BoxCount), in ascending bit order.
     CLRect SignalBox(const CSIGData& signal) const;
     int BoxCount(const CSIGData& signal) const;
     CLRect SignalBox(const CSIGData& signal, int k) const;

@@ -45,6 +45,57 @@ std::string SignalPlacementRefusal(std::string_view name, int32_t startBit, int 
     return {};
 }
 
+std::string SignalPlacementRefusal(std::string_view name, int32_t startBit, int length,
+                                   int byteOrder, int frameBytes) {
+    if (frameBytes <= 8) return SignalPlacementRefusal(name, startBit, length, byteOrder);
+    if (length > SignalBitsAvailable(startBit, byteOrder, frameBytes)) {
+        return "The signal " + std::string(name) + " runs past the end of the " +
+               std::to_string(frameBytes) + "-byte frame: its bits must lie between 0 and " +
+               std::to_string(frameBytes * 8 - 1) + ".";
+    }
+    if (length <= 0) return SignalSizeZeroText(name);
+    return {};
+}
+
+int FrameBytes(const CMSGData& message) {
+    return message.m_nDlc > 8 ? message.m_nDlc : 8;
+}
+
+std::string FrameFormatName(const CMSGData& message) {
+    auto text = [](const CAttrRecord& record, const CAttrSlot& slot) {
+        if (record.m_nValueType != kAttrEnum) return slot.m_text;
+        const std::string* name = record.EnumName(slot.m_int);
+        return name != nullptr ? *name : std::string();
+    };
+    const CAttrRecord* value = nullptr;
+    for (const CAttrRecord& record : message.m_vecAttrValues) {
+        if (record.m_szName == "VFrameFormat") value = &record;
+    }
+    if (value != nullptr && value->m_bValueSet != 0) return text(*value, value->m_value);
+    if (message.m_pDatabase != nullptr) {
+        for (const CAttrRecord& def : message.m_pDatabase->m_vecMessageAttrDefs) {
+            if (def.m_szName == "VFrameFormat") return text(def, def.m_default);
+        }
+    }
+    return {};
+}
+
+bool IsCanFdFrame(const CMSGData& message) {
+    const std::string name = FrameFormatName(message);
+    return name.size() >= 6 && name.compare(name.size() - 6, 6, "CAN_FD") == 0;
+}
+
+std::string FrameFormatText(const CMSGData& message) {
+    if (IsCanFdFrame(message)) return "CAN FD";
+    std::string name = FrameFormatName(message);
+    return name.empty() ? std::string("CAN") : name;
+}
+
+int MaxMessageSize(const CMSGData& message) {
+    if (message.m_nDlc > 64) return message.m_nDlc;
+    return message.m_nDlc > 8 || IsCanFdFrame(message) ? 64 : 8;
+}
+
 namespace {
 
 bool IsIdentifierStart(unsigned char c) {
@@ -117,7 +168,11 @@ std::string SignalFitRefusal(const CMSGData& message, std::string_view name, int
            " Make the message longer first.";
 }
 
-std::string MessageSizeRefusal(const CMSGData& message, int size) {
+std::string MessageSizeRefusal(const CMSGData& message, int64_t size) {
+    const int most = MaxMessageSize(message);
+    if (size < 0 || size > most) {
+        return "The message size must lie between 0 and " + std::to_string(most) + " bytes.";
+    }
     for (const auto& signal : message.m_arrSignals) {
         const int used =
             SignalBytesUsed(signal->m_nStartBit, signal->m_nLength, signal->m_nByteOrder);

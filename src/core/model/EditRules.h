@@ -30,6 +30,28 @@ std::string SignalSizeZeroText(std::string_view name);
 // or its length is 0.
 std::string SignalPlacementRefusal(std::string_view name, int32_t startBit, int length,
                                    int byteOrder);
+// The same in a frame of frameBytes bytes: up to 8 bytes the texts above; past
+// the end of a longer frame a text that names the frame's length and last bit.
+std::string SignalPlacementRefusal(std::string_view name, int32_t startBit, int length,
+                                   int byteOrder, int frameBytes);
+
+// Bytes of the frame a message's signals may lie in: its length, and never
+// fewer than 8 (a shorter message's signals may use all eight).
+int FrameBytes(const CMSGData& message);
+
+// The frame format a message's "VFrameFormat" attribute names (its value, or
+// the definition's default), such as "StandardCAN_FD"; empty when the file
+// defines no such attribute. A CAN FD frame's format ends in "CAN_FD".
+std::string FrameFormatName(const CMSGData& message);
+bool IsCanFdFrame(const CMSGData& message);
+// How the panes name a message's frame format: "CAN FD" for a CAN FD frame,
+// else the name the file gives ("StandardCAN", "J1939PG"), else "CAN".
+std::string FrameFormatText(const CMSGData& message);
+
+// Largest size in bytes an edit may give a message: 8 for a classic CAN
+// frame; 64 for a CAN FD frame or one already longer than 8 bytes; a frame
+// longer still keeps its own length as the limit.
+int MaxMessageSize(const CMSGData& message);
 
 // A name the user types for a node, message, signal or attribute must be a DBC
 // identifier: a letter or "_", then letters, digits and "_". what names the
@@ -50,8 +72,9 @@ int SignalBytesUsed(int32_t startBit, int length, int byteOrder);
 std::string SignalFitRefusal(const CMSGData& message, std::string_view name, int32_t startBit,
                              int length, int byteOrder);
 
-// A new size of message that one of its signals runs past; names the first.
-std::string MessageSizeRefusal(const CMSGData& message, int size);
+// A new size for message: outside 0..MaxMessageSize, or one that a signal
+// runs past (the text names the first such signal).
+std::string MessageSizeRefusal(const CMSGData& message, int64_t size);
 
 // A new name for node: a name that another node has, the pseudo-node's name,
 // or a name that NameRefusal refuses; the pseudo-node itself keeps its name.

@@ -290,4 +290,110 @@ bool FitKeyLayout(const CElementCounts& counts, int maxMessages, CKeyLayout& lay
     return true;
 }
 
+// ---------------------------------------------------------------- kept records
+
+void RenameNodeInRecords(CDBCFileOperate& db, std::string_view from, std::string_view to) {
+    if (from == to) return;
+    for (const auto& node : db.m_arrNodes) {
+        for (const auto& message : node->m_arrMessages) {
+            for (std::string& name : message->m_vecTransmitters) {
+                if (name == from) name = to;
+            }
+        }
+    }
+}
+
+void ChangeMessageIdInRecords(CDBCFileOperate& db, uint64_t from, uint64_t to) {
+    if (from == to) return;
+    for (CSignalGroupRecord& group : db.m_vecSignalGroups) {
+        if (group.m_nMessageId == from) group.m_nMessageId = to;
+    }
+}
+
+void RenameSignalInRecords(CMSGData& message, std::string_view from, std::string_view to) {
+    if (from == to) return;
+    if (message.m_pDatabase != nullptr) {
+        for (CSignalGroupRecord& group : message.m_pDatabase->m_vecSignalGroups) {
+            if (group.m_nMessageId != message.m_nId) continue;
+            for (std::string& name : group.m_vecSignals) {
+                if (name == from) name = to;
+            }
+        }
+    }
+    for (const auto& signal : message.m_arrSignals) {
+        for (CMuxValueRanges& ranges : signal->m_vecMuxValues) {
+            if (ranges.m_szMultiplexor == from) ranges.m_szMultiplexor = to;
+        }
+    }
+}
+
+namespace {
+
+void DropMessageGroups(CDBCFileOperate& db, const CMSGData& message) {
+    std::erase_if(db.m_vecSignalGroups, [&](const CSignalGroupRecord& group) {
+        return group.m_nMessageId == message.m_nId;
+    });
+}
+
+}  // namespace
+
+CKeptRecordsBefore DetachFromRecords(CDBCFileOperate& db, const CDBCElementBase& element) {
+    CKeptRecordsBefore before;
+    before.m_groups = db.m_vecSignalGroups;
+    switch (element.GetKind()) {
+        case kKindNode: {
+            const auto& node = static_cast<const CNODEData&>(element);
+            for (const auto& owner : db.m_arrNodes) {
+                for (const auto& message : owner->m_arrMessages) {
+                    auto& names = message->m_vecTransmitters;
+                    if (std::find(names.begin(), names.end(), node.m_szName) == names.end()) {
+                        continue;
+                    }
+                    before.m_transmitters.emplace_back(message.get(), names);
+                    std::erase(names, node.m_szName);
+                }
+            }
+            for (const auto& message : node.m_arrMessages) DropMessageGroups(db, *message);
+            break;
+        }
+        case kKindMessage:
+            DropMessageGroups(db, static_cast<const CMSGData&>(element));
+            break;
+        case kKindSignal: {
+            const auto& signal = static_cast<const CSIGData&>(element);
+            const CMSGData* message = signal.m_pMessage;
+            if (message == nullptr) break;
+            for (CSignalGroupRecord& group : db.m_vecSignalGroups) {
+                if (group.m_nMessageId == message->m_nId)
+                    std::erase(group.m_vecSignals, signal.m_szName);
+            }
+            for (const auto& sibling : message->m_arrSignals) {
+                auto& ranges = sibling->m_vecMuxValues;
+                if (sibling.get() == &signal ||
+                    std::none_of(ranges.begin(), ranges.end(), [&](const CMuxValueRanges& r) {
+                        return r.m_szMultiplexor == signal.m_szName;
+                    })) {
+                    continue;
+                }
+                before.m_muxValues.emplace_back(sibling.get(), ranges);
+                std::erase_if(ranges, [&](const CMuxValueRanges& r) {
+                    return r.m_szMultiplexor == signal.m_szName;
+                });
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return before;
+}
+
+void ReattachToRecords(CDBCFileOperate& db, CKeptRecordsBefore& before) {
+    db.m_vecSignalGroups = std::move(before.m_groups);
+    for (auto& [message, names] : before.m_transmitters)
+        message->m_vecTransmitters = std::move(names);
+    for (auto& [signal, ranges] : before.m_muxValues) signal->m_vecMuxValues = std::move(ranges);
+    before = {};
+}
+
 }  // namespace kestrel

@@ -88,6 +88,27 @@ void ReattachReceiver(CNODEData* node, const std::vector<CReceiverLink>& links);
 // rename of node).
 void RewriteReceiversTexts(CDBCFileOperate& db, const CNODEData& node);
 
+// The kept records of a tolerant read follow renames: a node's name in the
+// messages' extra transmitters, a message's identifier in its signal groups,
+// a signal's name in its message's signal groups and as the multiplexor of
+// its siblings' value ranges. Each is its own inverse with from and to swapped.
+void RenameNodeInRecords(CDBCFileOperate& db, std::string_view from, std::string_view to);
+void ChangeMessageIdInRecords(CDBCFileOperate& db, uint64_t from, uint64_t to);
+void RenameSignalInRecords(CMSGData& message, std::string_view from, std::string_view to);
+
+// What a delete takes out of the kept records, so that none names an element
+// that is gone: the node's name from every message's transmitters; the signal
+// groups of each message deleted; a deleted signal from its message's groups
+// and the value ranges its siblings have for it as their multiplexor.
+struct CKeptRecordsBefore {
+    std::vector<CSignalGroupRecord> m_groups;
+    std::vector<std::pair<CMSGData*, std::vector<std::string>>> m_transmitters;
+    std::vector<std::pair<CSIGData*, std::vector<CMuxValueRanges>>> m_muxValues;
+};
+CKeptRecordsBefore DetachFromRecords(CDBCFileOperate& db, const CDBCElementBase& element);
+// Puts back what DetachFromRecords took (the element is back in the tree).
+void ReattachToRecords(CDBCFileOperate& db, CKeptRecordsBefore& before);
+
 // The largest number of messages of one node and of signals of one message.
 struct CElementCounts {
     int m_nNodes = 0;

@@ -26,9 +26,19 @@ int CDbcReader::AddNode(std::string_view name, const std::string& why) {
     auto node = std::make_unique<CNODEData>(&m_db);
     node->m_szName.assign(name);
     node->m_bAddedByReader = true;
-    m_db.AppendNode(std::move(node));
     if (!why.empty()) Warn(why + "; node " + std::string(name) + " added");
-    return static_cast<int>(m_db.m_arrNodes.size()) - 1;
+    auto& nodes = m_db.m_arrNodes;
+    if (nodes.empty() || !IsPseudoNodeName(nodes.back()->m_szName) ||
+        nodes.back()->m_bAddedByReader) {
+        m_db.AppendNode(std::move(node));
+        return static_cast<int>(nodes.size()) - 1;
+    }
+    // Before the pseudo-node that ends the node list, where new nodes go, so
+    // that once edited into the list it is written in its place.
+    const size_t index = nodes.size() - 1;
+    nodes.insert(nodes.begin() + static_cast<ptrdiff_t>(index), std::move(node));
+    m_db.RebuildIndexes();
+    return static_cast<int>(index);
 }
 
 // Receivers the node list lacks become nodes at the end, in name order, so that

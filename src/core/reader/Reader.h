@@ -67,10 +67,11 @@ class CDbcReader {
     int RefuseNoMessage(std::string_view id, std::string_view what);
     int RefuseNoSignal(std::string_view id, std::string_view name, std::string_view what);
 
-    // The tolerant read (KeptRecords.cpp). The statement that starts at start:
-    // whole lines up to the one holding its final semicolon (outside double
-    // quotes). A line without one ends the statement when the next line is
-    // blank or starts with a keyword; an unclosed quote ends it at its line.
+    // The tolerant read (KeptRecords.cpp). The statement that starts at start
+    // and whose first line does not end with a semicolon: whole lines up to the
+    // one holding its semicolon (outside double quotes). It goes on over lines
+    // that start no statement: inside a quoted text any line, else indented
+    // ones only; a quote left open ends it at its first line.
     size_t StatementEnd(size_t start) const;
     bool StartsStatement(std::string_view line) const;
     // Keeps a statement as text; an unplaced one is also warned about.

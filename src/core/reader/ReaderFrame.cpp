@@ -254,14 +254,19 @@ size_t CDbcReader::StatementEnd(size_t start) const {
             quoted = !quoted;
         } else if (c == ';' && !quoted) {
             return NextLine(m_text, p).end;
-        } else if ((c == '\n' || c == '\r') && !quoted) {
+        } else if (c == '\n' || c == '\r') {
             const size_t lineEnd = p;
             const size_t next = NextLine(m_text, lineEnd).next;
-            if (next >= m_text.size()) return lineEnd;
+            // A quote still open where the statement must end was a stray one:
+            // the statement is its first line.
+            const size_t end = quoted ? first.end : lineEnd;
+            if (next >= m_text.size()) return end;
             const CLineSpan following = NextLine(m_text, next);
-            if (StartsStatement(m_text.substr(following.start, following.end - following.start))) {
-                return lineEnd;
-            }
+            const std::string_view text =
+                m_text.substr(following.start, following.end - following.start);
+            if (StartsStatement(text)) return end;
+            // Outside quotes a statement goes on over indented lines only.
+            if (!quoted && (text.empty() || (text[0] != ' ' && text[0] != '\t'))) return end;
             p = next;
             continue;
         }
@@ -339,7 +344,10 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
                 continue;
             }
             kind = ClassifyTolerant(keyword, &section);
-            if (kind == EKeyword::kNodes) {
+            if (kind == EKeyword::kNone) {
+                // An unknown statement is kept line by line.
+                statement = TrimTrailingBlanks(line);
+            } else if (kind == EKeyword::kNodes) {
                 // A node list may go on over indented lines.
                 size_t end = span.end;
                 size_t next = span.next;
@@ -365,7 +373,10 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
                     rest = std::string_view(m_joined).substr(tokens.Pos());
                 }
             } else if (EndsWithSemicolon(kind)) {
-                const size_t end = StatementEnd(span.start);
+                // A line that ends with a semicolon ends its statement.
+                const std::string_view trimmed = TrimTrailingBlanks(line);
+                const bool endsHere = !trimmed.empty() && trimmed.back() == ';';
+                const size_t end = endsHere ? span.end : StatementEnd(span.start);
                 if (end > span.end) {
                     statement = m_text.substr(span.start, end - span.start);
                     innerBreaks = CountLineBreaks(statement);
@@ -505,6 +516,9 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
             }
             // Signals after a message that could not be read are not its own.
             if (kind == EKeyword::kMessage) m_db.m_pCurMessage = nullptr;
+            // A signal of no message is written before every message, where it
+            // reads back as one of no message again.
+            if (kind == EKeyword::kSignal) section = kKeptHead;
             Keep(section, statement, true,
                  m_strReason.empty() ? std::string("the line could not be read") : m_strReason);
             m_strReason.clear();

@@ -291,6 +291,7 @@ bool CKestrel2App::SaveModified(CKestrel2Doc* doc) {
         case EBoxResult::kOk:  // a box that could only be acknowledged
             return true;
         case EBoxResult::kCancel:
+        case EBoxResult::kOpenAnyway:  // not offered here
             return false;
     }
     return false;

@@ -457,6 +457,14 @@ void CMainFrame::CreateMenus() {
                          ID_VIEW_APPLOOK_OFF_2007_SILVER, ID_VIEW_APPLOOK_OFF_2007_AQUA}) {
         office2007->addAction(m_actions.value(id));
     }
+    // Kept between runs: every file opens with the tolerant reader.
+    m_pViewMenu->addSeparator();
+    QAction* openAnyway = m_pViewMenu->addAction(QStringLiteral("Always &Open Anyway"));
+    openAnyway->setObjectName(QStringLiteral("OpenAnywayAction"));
+    openAnyway->setCheckable(true);
+    openAnyway->setChecked(GetProfileInt(QString::fromLatin1(kKeyOpenAnyway), 0) != 0);
+    connect(openAnyway, &QAction::toggled, this,
+            [](bool on) { WriteProfileInt(QString::fromLatin1(kKeyOpenAnyway), on ? 1 : 0); });
 
     m_pWindowMenu = new QMenu(QStringLiteral("&Window"), this);
     m_pWindowMenu->setObjectName(QStringLiteral("WindowMenu"));

@@ -27,6 +27,12 @@ class CCollectingSink final : public kestrel::IMessageSink {
     void ShowMessage(const std::string& text, long line) override {
         m_texts.push_back(line > 0 ? std::to_string(line) + ": " + text : text);
     }
+    // A tolerant read's warnings go to standard error as FILE:LINE: warning: TEXT.
+    void ShowWarning(const std::string& text, long line) override {
+        std::fprintf(stderr, "%s:%ld: warning: %s\n", qPrintable(m_strFile), line,
+                     qPrintable(FromCore(text)));
+    }
+    QString m_strFile;
     std::vector<std::string> m_texts;
 };
 
@@ -42,7 +48,8 @@ void Paint(QPainter& painter, const kestrel::CDBCFileOperate& db,
 
 }  // namespace
 
-EExportResult ExportDiagram(const QString& input, const QString& output, QString* error) {
+EExportResult ExportDiagram(const QString& input, const QString& output, QString* error,
+                            bool tolerant) {
     auto fail = [error](EExportResult result, const QString& text) {
         if (error != nullptr) *error = text;
         return result;
@@ -57,9 +64,12 @@ EExportResult ExportDiagram(const QString& input, const QString& output, QString
 
     kestrel::CDBCFileOperate db;
     CCollectingSink sink;
+    sink.m_strFile = input;
     std::string ioError;
+    kestrel::CReadOptions options;
+    options.m_bTolerant = tolerant;
     const kestrel::EOpenResult opened =
-        kestrel::OpenDatabase(QFile::encodeName(input).toStdString(), db, sink, &ioError);
+        kestrel::OpenDatabase(QFile::encodeName(input).toStdString(), db, sink, &ioError, options);
     if (opened == kestrel::EOpenResult::kIoError) {
         return fail(kExportUsage, QString::fromLocal8Bit(ioError.c_str()));
     }
@@ -143,13 +153,17 @@ EExportResult ExportDiagram(const QString& input, const QString& output, QString
     return kExportDone;
 }
 
-int RunExportCommand(const QStringList& arguments) {
+int RunExportCommand(const QStringList& given) {
+    QStringList arguments = given;
+    const bool tolerant = arguments.removeAll(QStringLiteral("--tolerant")) > 0;
     if (arguments.size() != 2) {
-        std::fprintf(stderr, "usage: kestrel --export-diagram IN.dbc OUT.png|OUT.svg|OUT.pdf\n");
+        std::fprintf(stderr,
+                     "usage: kestrel --export-diagram [--tolerant] IN.dbc "
+                     "OUT.png|OUT.svg|OUT.pdf\n");
         return kExportUsage;
     }
     QString error;
-    const EExportResult result = ExportDiagram(arguments.at(0), arguments.at(1), &error);
+    const EExportResult result = ExportDiagram(arguments.at(0), arguments.at(1), &error, tolerant);
     if (result != kExportDone) {
         std::fprintf(stderr, "kestrel: %s\n", qPrintable(error));
     }

@@ -15,11 +15,13 @@ enum EExportResult {
 
 // Exports the diagram of the DBC file at input to output; the format follows
 // output's extension (.png, .svg, .pdf, any letter case). On failure *error
-// says why.
-EExportResult ExportDiagram(const QString& input, const QString& output, QString* error);
+// says why. tolerant: read with the tolerant reader, its warnings printed to
+// standard error as FILE:LINE: warning: TEXT.
+EExportResult ExportDiagram(const QString& input, const QString& output, QString* error,
+                            bool tolerant = false);
 
-// The same as a command: arguments after --export-diagram; messages go to
-// standard error. Returns the exit code.
+// The same as a command: arguments after --export-diagram ("--tolerant" among
+// them reads tolerantly); messages go to standard error. Returns the exit code.
 int RunExportCommand(const QStringList& arguments);
 
 }  // namespace kestrel::ui

@@ -29,6 +29,8 @@ constexpr double kSmallestText = 4.0;
 constexpr double kSmallestDetail = 3.0;
 // A character as drawn is at most this wide (labels and captions).
 constexpr int kCharReach = 9;
+// The shade of the bytes a frame's last row lacks.
+constexpr kestrel::Rgb kRgbMissingBytes = kestrel::MakeRgb(232, 232, 232);
 
 QRect ToQRect(const CLRect& r) {
     return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
@@ -134,6 +136,13 @@ void DrawMessage(CPaintContext& c, const CMSGData& message, const kestrel::CMess
     QPainter& p = c.m_painter;
     const CLRect& box = g.m_rcBox;
     const double scale = c.m_options.m_fScale;
+    if (g.m_nRows > 1 && message.m_nDlc % 8 != 0) {
+        // The last row of a frame of 12, 20, ... bytes: the bytes it lacks are shaded.
+        const int x = g.SeparatorX(message.m_nDlc % 8);
+        const int top = g.RowTop(g.m_nRows - 1);
+        p.fillRect(QRect(x, top, box.right - x, kestrel::kFrameRowHeight),
+                   ToQColor(kRgbMissingBytes));
+    }
     p.setPen(c.Pen(OutlineColour(message), 2));
     p.setBrush(Qt::NoBrush);
     p.drawRect(BoxF(box));
@@ -153,6 +162,10 @@ void DrawMessage(CPaintContext& c, const CMSGData& message, const kestrel::CMess
         for (int k = 1; k < 8; ++k) {
             const int x = g.SeparatorX(k);
             p.drawLine(x, box.top, x, box.bottom);
+        }
+        for (int r = 1; r < g.m_nRows; ++r) {
+            const int y = g.RowTop(r);
+            p.drawLine(box.left, y, box.right, y);
         }
     }
     if (c.Readable(15)) {

@@ -20,6 +20,7 @@
 #include "diagram/DiagramPainter.h"
 #include "diagram/ZoomCursors.h"
 #include "document/Kestrel2Doc.h"
+#include "model/RecordTexts.h"
 #include "panes/tree/ExplorerCommands.h"
 #include "panes/tree/NodeListView.h"
 #include "platform/CoreText.h"
@@ -364,10 +365,17 @@ void CKestrel2View::mouseReleaseEvent(QMouseEvent* event) {
 void CKestrel2View::mouseMoveEvent(QMouseEvent* event) {
     if (m_pDocument) {
         const QPoint p = ToLogical(event->position()).toPoint();
-        const CSIGData* signal =
-            m_pDocument->m_diagram.SignalAt(m_pDocument->m_database, p.x(), p.y());
+        const CDBCElementBase* hit =
+            m_pDocument->m_diagram.HitTest(m_pDocument->m_database, p.x(), p.y());
         QString tip;
-        if (signal != nullptr) tip = FromCore(kestrel::CDiagramLayout::FormatLabel(*signal));
+        if (hit != nullptr && hit->GetKind() == kestrel::kKindSignal) {
+            tip =
+                FromCore(kestrel::CDiagramLayout::FormatLabel(*static_cast<const CSIGData*>(hit)));
+        } else if (hit != nullptr && hit->GetKind() == kestrel::kKindNode &&
+                   static_cast<const kestrel::CNODEData*>(hit)->m_bAddedByReader) {
+            // A node the file's node list does not name.
+            tip = FromCore(kestrel::AddedNodeText(*static_cast<const kestrel::CNODEData*>(hit)));
+        }
         if (tip.isEmpty() && !m_strTip.isEmpty()) QToolTip::hideText();
         if (tip != m_strTip && !tip.isEmpty() && QToolTip::isVisible()) {
             QToolTip::showText(event->globalPosition().toPoint(), tip, viewport());

@@ -35,8 +35,24 @@ void CBoxMessageSink::ShowMessage(const std::string& text, long line) {
 }
 
 void CBoxMessageSink::ShowRefusal(const std::string& text, long line, const std::string& reason) {
+    if (m_bOpenAnywayChosen) {
+        return;
+    }
     QWidget* parent = QApplication::activeWindow();
-    ShowMessageBox(parent, FromCore(text), RefusalDetails(line, m_strFileName, FromCore(reason)),
+    const EBoxResult pressed = ShowMessageBox(
+        parent, FromCore(text), RefusalDetails(line, m_strFileName, FromCore(reason)),
+        EBoxIcon::kWarning, m_bOfferOpenAnyway ? EBoxButtons::kOkOpenAnyway : EBoxButtons::kOk);
+    m_bOpenAnywayChosen = pressed == EBoxResult::kOpenAnyway;
+}
+
+void CBoxMessageSink::ShowWarning(const std::string& text, long line) {
+    const QString shown = QStringLiteral("line %1: %2").arg(line).arg(FromCore(text));
+    if (m_bGrouping) {
+        m_groupTexts.append(shown);
+        m_groupDetails.append(LineDetails(line, m_strFileName));
+        return;
+    }
+    ShowMessageBox(QApplication::activeWindow(), shown, LineDetails(line, m_strFileName),
                    EBoxIcon::kWarning);
 }
 

@@ -19,6 +19,15 @@ class CBoxMessageSink final : public kestrel::IMessageSink {
     void SetFileName(const QString& fileName) { m_strFileName = fileName; }
     void ShowMessage(const std::string& text, long line) override;
     void ShowRefusal(const std::string& text, long line, const std::string& reason) override;
+    // Warnings of a tolerant read: gathered like a group, each with its line.
+    void ShowWarning(const std::string& text, long line) override;
+    // While offered, a refusal's box also has "Open Anyway"; once it is
+    // pressed, the further refusal boxes of that open are not shown.
+    void OfferOpenAnyway(bool offer) {
+        m_bOfferOpenAnyway = offer;
+        m_bOpenAnywayChosen = false;
+    }
+    bool OpenAnywayChosen() const { return m_bOpenAnywayChosen; }
     void BeginGroup() override;
     void EndGroup() override;
 
@@ -32,6 +41,8 @@ class CBoxMessageSink final : public kestrel::IMessageSink {
   private:
     QString m_strFileName;
     bool m_bGrouping = false;
+    bool m_bOfferOpenAnyway = false;
+    bool m_bOpenAnywayChosen = false;
     QStringList m_groupTexts;
     QStringList m_groupDetails;
 };

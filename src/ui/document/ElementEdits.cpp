@@ -99,11 +99,13 @@ QString CSignalFieldsCommand::Check() const {
     // A length beyond 255 cannot be held; it runs past the frame anyway.
     const bool moved = a.m_nStartBit != b.m_nStartBit || a.m_nLength != b.m_nLength ||
                        a.m_nByteOrder != b.m_nByteOrder;
+    const bool inMessage = signal != nullptr && signal->m_pMessage != nullptr;
     refusal.If(moved, [&] {
+        const int frameBytes = inMessage ? kestrel::FrameBytes(*signal->m_pMessage) : 8;
         return kestrel::SignalPlacementRefusal(a.m_szName, a.m_nStartBit, a.m_nLength,
-                                               a.m_nByteOrder);
+                                               a.m_nByteOrder, frameBytes);
     });
-    refusal.If(moved && signal != nullptr && signal->m_pMessage != nullptr, [&] {
+    refusal.If(moved && inMessage, [&] {
         return kestrel::SignalFitRefusal(*signal->m_pMessage, a.m_szName, a.m_nStartBit,
                                          a.m_nLength, a.m_nByteOrder);
     });
@@ -120,6 +122,9 @@ void CSignalFieldsCommand::Store(CEditScope& scope, kestrel::CSIGData& signal,
     scope.ElementChanged(&signal);
     scope.LayoutChanged();  // the signal's label in the diagram
     if (fields.m_szName != previous.m_szName) {
+        if (signal.m_pMessage != nullptr) {
+            kestrel::RenameSignalInRecords(*signal.m_pMessage, previous.m_szName, fields.m_szName);
+        }
         scope.SignalsRenamed(signal.m_pMessage);
     }
     if (fields.m_nStartBit != previous.m_nStartBit || fields.m_nLength != previous.m_nLength ||
@@ -156,6 +161,8 @@ QString CMessageFieldsCommand::Check() const {
     refusal.If(a.m_szComment != b.m_szComment,
                [&] { return kestrel::CommentRefusal(a.m_szComment); });
     refusal.If(a.m_nId != b.m_nId, [&] { return kestrel::MessageIdRefusal(a.m_nId); });
+    refusal.If(a.m_nDlc != b.m_nDlc && message != nullptr,
+               [&] { return kestrel::MessageSizeRefusal(*message, a.m_nDlc); });
     refusal.If(a.m_nId != b.m_nId && message != nullptr, [&] {
         return kestrel::MessageIdTakenRefusal(Document()->m_database, *message, a.m_nId);
     });
@@ -170,14 +177,18 @@ void CMessageFieldsCommand::Store(CEditScope& scope, kestrel::CMSGData& message,
     scope.ElementChanged(&message);
     scope.LayoutChanged();
     if (fields.m_nId != previous.m_nId) {
+        kestrel::ChangeMessageIdInRecords(Document()->m_database, previous.m_nId, fields.m_nId);
         scope.IndexesChanged();  // messages are found by identifier
+    }
+    if (fields.m_nDlc != previous.m_nDlc) {
+        scope.SignalsMoved(&message);  // the frame the overlaps are looked for in
     }
 }
 
 // ---------------------------------------------------------------- node
 
 CNodeFields CNodeFields::Of(const kestrel::CNODEData& node) {
-    return CNodeFields{node.m_szName, node.m_szComment};
+    return CNodeFields{node.m_szName, node.m_szComment, node.m_bAddedByReader};
 }
 
 QString CNodeFieldsCommand::Check() const {
@@ -195,8 +206,10 @@ void CNodeFieldsCommand::Store(CEditScope& scope, kestrel::CNODEData& node,
                                const CNodeFields& fields, const CNodeFields& previous) {
     node.m_szName = fields.m_szName;
     node.m_szComment = fields.m_szComment;
+    node.m_bAddedByReader = fields.m_bAddedByReader;
     if (fields.m_szName != previous.m_szName) {
         kestrel::RewriteReceiversTexts(Document()->m_database, node);
+        kestrel::RenameNodeInRecords(Document()->m_database, previous.m_szName, fields.m_szName);
         scope.IndexesChanged();  // nodes are found by name
         scope.LayoutChanged();
     }
@@ -223,6 +236,9 @@ CCommentCommand::CCommentCommand(CKestrel2Doc* doc, uint32_t key, std::string co
     if (const std::string* target = Target()) {
         m_bFound = true;
         m_strBefore = *target;
+    }
+    if (const auto* node = Find<kestrel::CNODEData>(doc, key, kestrel::kKindNode)) {
+        m_bAddedBefore = node->m_bAddedByReader;
     }
 }
 
@@ -253,16 +269,19 @@ bool CCommentCommand::IsNoOp() const {
 }
 
 void CCommentCommand::Redo(CEditScope& scope) {
-    Store(scope, m_strAfter);
+    Store(scope, m_strAfter, false);
 }
 
 void CCommentCommand::Undo(CEditScope& scope) {
-    Store(scope, m_strBefore);
+    Store(scope, m_strBefore, m_bAddedBefore);
 }
 
-void CCommentCommand::Store(CEditScope& scope, const std::string& comment) {
+void CCommentCommand::Store(CEditScope& scope, const std::string& comment, bool addedByReader) {
     if (std::string* target = Target()) {
         *target = comment;
+        if (auto* node = Find<kestrel::CNODEData>(Document(), m_nKey, kestrel::kKindNode)) {
+            node->m_bAddedByReader = addedByReader;
+        }
         scope.ElementChanged(m_nKey == 0 ? &Document()->m_database.m_bus
                                          : Document()->m_database.FindByKey(m_nKey));
     }

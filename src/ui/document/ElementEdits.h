@@ -111,6 +111,9 @@ class CMessageFieldsCommand
 struct CNodeFields {
     std::string m_szName;
     std::string m_szComment;
+    // The tolerant reader added the node; an edit of its name or comment makes
+    // it a node of the file.
+    bool m_bAddedByReader = false;
 
     static CNodeFields Of(const kestrel::CNODEData& node);
     bool operator==(const CNodeFields& other) const = default;
@@ -124,7 +127,11 @@ class CNodeFieldsCommand
   public:
     CNodeFieldsCommand(CKestrel2Doc* doc, uint32_t nodeKey, CNodeFields after,
                        const QString& text = QStringLiteral("Edit Node"))
-        : CFieldsCommand(doc, nodeKey, std::move(after), text) {}
+        : CFieldsCommand(doc, nodeKey, std::move(after), text) {
+        m_after.m_bAddedByReader = m_before.m_bAddedByReader &&
+                                   m_after.m_szName == m_before.m_szName &&
+                                   m_after.m_szComment == m_before.m_szComment;
+    }
     QString Check() const override;
 
   protected:
@@ -154,9 +161,10 @@ class CCommentCommand : public CEditCommand {
 
   private:
     std::string* Target() const;
-    void Store(CEditScope& scope, const std::string& comment);
+    void Store(CEditScope& scope, const std::string& comment, bool addedByReader);
 
     uint32_t m_nKey;
+    bool m_bAddedBefore = false;  // a node's mark of the tolerant reader
     bool m_bFound = false;
     std::string m_strBefore, m_strAfter;
 };

@@ -54,8 +54,20 @@ bool CKestrel2Doc::OnOpenDocument(const QString& path) {
     m_sink.SetFileName(nativePath);
 
     std::string ioError;
-    const kestrel::EOpenResult result =
-        kestrel::OpenDatabase(QFile::encodeName(path).toStdString(), m_database, m_sink, &ioError);
+    const std::string file = QFile::encodeName(path).toStdString();
+    // The strict reader first, unless the View menu's setting says to read every
+    // file tolerantly; a refused file's box offers to open it tolerantly.
+    kestrel::CReadOptions options;
+    options.m_bTolerant = GetProfileInt(QString::fromLatin1(kKeyOpenAnyway), 0) != 0;
+    m_sink.OfferOpenAnyway(!options.m_bTolerant);
+    kestrel::EOpenResult result =
+        kestrel::OpenDatabase(file, m_database, m_sink, &ioError, options);
+    if (result == kestrel::EOpenResult::kRefused && m_sink.OpenAnywayChosen()) {
+        options.m_bTolerant = true;
+        m_sink.OfferOpenAnyway(false);
+        result = kestrel::OpenDatabase(file, m_database, m_sink, &ioError, options);
+    }
+    m_sink.OfferOpenAnyway(false);
     switch (result) {
         case kestrel::EOpenResult::kOpened:
             break;

@@ -263,6 +263,7 @@ void CDeleteElementCommand::Redo(CEditScope& scope) {
         // No signal may go on naming a node that is gone.
         m_receiverLinks = kestrel::DetachReceiver(db, *static_cast<CNODEData*>(m_pElement));
     }
+    m_keptBefore = kestrel::DetachFromRecords(db, *m_pElement);
     m_nIndex = TakeOut(db, m_pParent, m_pElement, m_pNode, m_pMessage, m_pSignal);
     scope.Renumber(m_layoutBefore, {m_pElement});
     if (m_pElement->GetKind() != kestrel::kKindSignal) {
@@ -278,6 +279,7 @@ void CDeleteElementCommand::Undo(CEditScope& scope) {
         kestrel::ReattachReceiver(static_cast<CNODEData*>(m_pElement), m_receiverLinks);
         m_receiverLinks.clear();
     }
+    kestrel::ReattachToRecords(db, m_keptBefore);
     db.m_bHasNodes = m_bHasNodesBefore;
     scope.Renumber(m_layoutBefore);
     if (m_pElement->GetKind() != kestrel::kKindSignal) {

@@ -78,6 +78,7 @@ class CDeleteElementCommand : public CEditCommand {
     std::unique_ptr<kestrel::CMSGData> m_pMessage;
     std::unique_ptr<kestrel::CSIGData> m_pSignal;
     std::vector<kestrel::CReceiverLink> m_receiverLinks;
+    kestrel::CKeptRecordsBefore m_keptBefore;  // what the delete took from the kept records
     kestrel::CKeyLayout m_layoutBefore;
     int m_bHasNodesBefore = 0;
 };

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <algorithm>
 #include <utility>
 
@@ -34,6 +35,7 @@ QMessageBox::Icon ToQtIcon(EBoxIcon icon) {
 QMessageBox::StandardButtons ToQtButtons(EBoxButtons buttons) {
     switch (buttons) {
         case EBoxButtons::kOk:
+        case EBoxButtons::kOkOpenAnyway:
             return QMessageBox::Ok;
         case EBoxButtons::kOkCancel:
             return QMessageBox::Ok | QMessageBox::Cancel;
@@ -98,7 +100,8 @@ EBoxResult ShowMessageBox(QWidget* parent, const QString& text, const QString& d
                           EBoxIcon icon, EBoxButtons buttons) {
     CMessageBoxRequest request;
     request.m_strTitle = MessageBoxTitle();
-    request.m_strText = BoxText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    request.m_strText =
+        BoxText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     request.m_strDetails = details;
     request.m_icon = icon;
     request.m_buttons = buttons;
@@ -110,9 +113,14 @@ EBoxResult ShowMessageBox(QWidget* parent, const QString& text, const QString& d
     if (!details.isEmpty()) {
         box->setDetailedText(details);
     }
+    QAbstractButton* openAnyway = nullptr;
+    if (buttons == EBoxButtons::kOkOpenAnyway) {
+        openAnyway = box->addButton(QStringLiteral("Open Anyway"), QMessageBox::AcceptRole);
+    }
     const int button = box->exec();
+    const bool anyway = box && openAnyway != nullptr && box->clickedButton() == openAnyway;
     delete box;
-    return FromQtButton(button);
+    return anyway ? EBoxResult::kOpenAnyway : FromQtButton(button);
 }
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {

@@ -11,8 +11,9 @@ class QWidget;
 namespace kestrel::ui {
 
 enum class EBoxIcon { kNone, kInformation, kWarning, kCritical, kQuestion };
-enum class EBoxButtons { kOk, kOkCancel, kYesNo, kYesNoCancel, kSaveDiscardCancel };
-enum class EBoxResult { kOk, kCancel, kYes, kNo, kSave, kDiscard };
+// kOkOpenAnyway: OK and "Open Anyway" (a refused file's box).
+enum class EBoxButtons { kOk, kOkCancel, kYesNo, kYesNoCancel, kSaveDiscardCancel, kOkOpenAnyway };
+enum class EBoxResult { kOk, kCancel, kYes, kNo, kSave, kDiscard, kOpenAnyway };
 
 struct CMessageBoxRequest {
     QString m_strTitle;

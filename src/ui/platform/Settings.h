@@ -19,6 +19,8 @@ inline constexpr char kKeyRecentFiles[] = "Recent File List";  // group of File1
 inline constexpr char kKeyFrameGeometry[] = "MainFrame/Geometry";
 inline constexpr char kKeyFrameState[] = "MainFrame/State";
 inline constexpr char kKeyToolbars[] = "Toolbars";  // group: hidden buttons, user toolbars
+// 1: every file is opened with the tolerant reader, without asking.
+inline constexpr char kKeyOpenAnyway[] = "OpenAnyway";
 
 inline constexpr int kRecentFileCount = 4;
 

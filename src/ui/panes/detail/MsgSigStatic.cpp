@@ -1,9 +1,13 @@
 #include "panes/detail/MsgSigStatic.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QToolTip>
+#include <QWheelEvent>
+#include <vector>
 
 #include "panes/detail/PaneText.h"
 
@@ -20,14 +24,54 @@ CMSGSIGStatic::CMSGSIGStatic(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("MsgSigStatic"));
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    m_pScroll = new QScrollBar(Qt::Vertical, this);
+    m_pScroll->setObjectName(QStringLiteral("MsgSigScroll"));
+    m_pScroll->setSingleStep(1);
+    m_pScroll->setPageStep(8);
+    m_pScroll->hide();
+    connect(m_pScroll, &QScrollBar::valueChanged, this, [this] {
+        BuildShapes();
+        update();
+    });
+}
+
+int CMSGSIGStatic::RowCount() const {
+    return m_pMessage != nullptr && m_pMessage->m_nDlc > 8 ? m_pMessage->m_nDlc : 8;
+}
+
+int CMSGSIGStatic::FirstRow() const {
+    return RowCount() > 8 ? m_pScroll->value() : 0;
+}
+
+void CMSGSIGStatic::ScrollToByte(int byte) {
+    const int first = FirstRow();
+    if (byte < first) {
+        m_pScroll->setValue(byte);
+    } else if (byte >= first + 8) {
+        m_pScroll->setValue(byte - 7);
+    }
+}
+
+void CMSGSIGStatic::PlaceScrollBar() {
+    const int rows = RowCount();
+    const QSignalBlocker blocker(m_pScroll);
+    m_pScroll->setRange(0, rows - 8);
+    const int w = m_pScroll->sizeHint().width();
+    m_pScroll->setGeometry(width() - w, 15, w, std::max(0, height() - 15));
+    m_pScroll->setVisible(rows > 8);
 }
 
 QRect CMSGSIGStatic::GridRect() const {
-    const int left = 25;
+    // Room on the left for the longest row caption at 5 pixels a character.
+    const int left = RowCount() > 10
+                         ? 5 * static_cast<int>(QStringLiteral("BYTE%1").arg(RowCount() - 1).size())
+                         : 25;
     const int top = 15;
     // The outline is drawn on the grid's right and bottom edges themselves, so
-    // those must lie on the control's last column and row at most.
-    const int right = left + std::max(0, (width() - 1 - left) / 8) * 8;
+    // those must lie on the control's (or, with a scroll bar, the room left of
+    // it) last column and row at most.
+    const int room = width() - (RowCount() > 8 ? m_pScroll->sizeHint().width() : 0);
+    const int right = left + std::max(0, (room - 1 - left) / 8) * 8;
     const int bottom = top + std::max(0, (height() - 1 - top) / 8) * 8;
     return QRect(left, top, right - left, bottom - top);
 }
@@ -37,13 +81,18 @@ QRect CMSGSIGStatic::CellRect(int byte, int bit) const {
     const int w = grid.width();
     const int h = grid.height();
     const int right = grid.left() + w;
-    const int top = grid.top() + byte * h / 8;
+    const int top = grid.top() + (byte - FirstRow()) * h / 8;
     return QRect(QPoint(right - (bit + 1) * w / 8, top),
                  QPoint(right - bit * w / 8 - 1, top + h / 8 - 1));
 }
 
 void CMSGSIGStatic::ShowMessage(const kestrel::CMSGData* message) {
     m_pMessage = message;
+    {
+        const QSignalBlocker blocker(m_pScroll);
+        m_pScroll->setValue(0);
+    }
+    PlaceScrollBar();
     BuildShapes();
     if (message == nullptr) {
         m_strTip.clear();
@@ -53,7 +102,16 @@ void CMSGSIGStatic::ShowMessage(const kestrel::CMSGData* message) {
 
 void CMSGSIGStatic::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    PlaceScrollBar();
     BuildShapes();
+}
+
+void CMSGSIGStatic::wheelEvent(QWheelEvent* event) {
+    if (RowCount() > 8) {
+        QCoreApplication::sendEvent(m_pScroll, event);
+        return;
+    }
+    QWidget::wheelEvent(event);
 }
 
 void CMSGSIGStatic::BuildShapes() {
@@ -66,7 +124,10 @@ void CMSGSIGStatic::BuildShapes() {
     const int w = grid.width();
     const int h = grid.height();
     const int right = grid.left() + w;
+    const int rows = RowCount();
+    const int first = FirstRow();
     const auto& colours = SignalColours();
+    std::vector<uint64_t> words;
     int index = 0;
     for (const auto& signal : m_pMessage->m_arrSignals) {
         CShape shape;
@@ -82,7 +143,7 @@ void CMSGSIGStatic::BuildShapes() {
             if (runRow < 0) {
                 return;
             }
-            const int top = grid.top() + runRow * h / 8;
+            const int top = grid.top() + (runRow - first) * h / 8;
             const int bottom = top + h / 8;
             const int firstLeft = right - (runFirst + 1) * w / 8;
             const int firstRight = right - runFirst * w / 8;
@@ -102,7 +163,7 @@ void CMSGSIGStatic::BuildShapes() {
             runRow = -1;
         };
         for (int i = 0; i < signal->m_nLength; ++i) {
-            if (pos > 63 || (pos < 0 && !shape.m_bIntel)) {
+            if (pos >= 8 * rows || (pos < 0 && !shape.m_bIntel)) {
                 break;
             }
             if (pos < 0) {  // Intel bits before the frame are not drawn
@@ -125,17 +186,21 @@ void CMSGSIGStatic::BuildShapes() {
         closeRun();
         // The cells are the frame bits the model gives the signal, the same
         // ones the layout check and the diagram use.
-        const uint64_t bits = signal->FrameBits();
-        for (int byte = 0; byte < 8; ++byte) {
-            const int top = grid.top() + byte * h / 8;
+        signal->FrameBitsWide(rows, words);
+        auto covered = [&](int byte, int bit) {
+            const int k = byte * 8 + bit;
+            return ((words[static_cast<size_t>(k / 64)] >> (k % 64)) & 1u) != 0;
+        };
+        for (int byte = 0; byte < rows; ++byte) {
+            const int top = grid.top() + (byte - first) * h / 8;
             const int bottom = top + h / 8;
             for (int bit = 0; bit < 8;) {
-                if (((bits >> (byte * 8 + bit)) & 1u) == 0) {
+                if (!covered(byte, bit)) {
                     ++bit;
                     continue;
                 }
                 const int low = bit;
-                while (bit < 8 && ((bits >> (byte * 8 + bit)) & 1u) != 0) {
+                while (bit < 8 && covered(byte, bit)) {
                     ++bit;
                 }
                 // Bits low..bit-1: columns from right - bit * W/8 to right - low * W/8.
@@ -177,11 +242,12 @@ void CMSGSIGStatic::paintEvent(QPaintEvent*) {
     painter.setFont(font);
     const QFontMetrics metrics(font);
     painter.setPen(Qt::black);
+    const int first = FirstRow();
     for (int k = 0; k < 8; ++k) {
         const int rowTop = grid.top() + k * h / 8;
         const int y = rowTop + (h / 8 - metrics.height()) / 2;
         painter.drawText(QPoint(client.left(), y + metrics.ascent()),
-                         QStringLiteral("BYTE%1").arg(k));
+                         QStringLiteral("BYTE%1").arg(first + k));
     }
     for (int c = 0; c < 8; ++c) {
         const int x = right - c * w / 8 - w / 16;
@@ -200,6 +266,10 @@ void CMSGSIGStatic::paintEvent(QPaintEvent*) {
 
     const int q = h / 8 / 4;
     const int r = h / 8 / 4;
+    if (RowCount() > 8) {
+        // Rows scrolled out of view stay out of the grid.
+        painter.setClipRect(grid.adjusted(0, 0, 1, 1));
+    }
     for (const CShape& shape : m_shapes) {
         if (shape.m_spans.isEmpty()) {
             continue;
@@ -222,6 +292,9 @@ void CMSGSIGStatic::paintEvent(QPaintEvent*) {
 }
 
 int CMSGSIGStatic::ShapeAt(const QPointF& pos) const {
+    if (RowCount() > 8 && !GridRect().contains(pos.toPoint())) {
+        return -1;  // a row scrolled out of view
+    }
     // The later signal wins where shapes overlap, as it is drawn on top.
     for (int i = static_cast<int>(m_shapes.size()) - 1; i >= 0; --i) {
         if (m_shapes[i].m_path.contains(pos)) {

@@ -1,6 +1,8 @@
 #pragma once
 // CMSGSIGStatic: a message drawn as eight bytes by eight bits, byte k in the
-// row labelled BYTEk, bit 0 in the rightmost column. Each signal is a coloured
+// row labelled BYTEk, bit 0 in the rightmost column. A frame longer than 8
+// bytes has a row per byte; eight rows show at a time, scrolled with a bar on
+// the right. Each signal is a coloured
 // shape over the cells of the bits it occupies, with a line through each row
 // part, a tick at its start bit and an arrow head at its last bit. Hovering
 // names the signal; a double click asks for the signal to be shown.
@@ -12,6 +14,8 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+
+class QScrollBar;
 #include <cstdint>
 
 #include "model/Element.h"
@@ -45,10 +49,17 @@ class CMSGSIGStatic : public QWidget {
     void Clear() { ShowMessage(nullptr); }
     const kestrel::CMSGData* Message() const { return m_pMessage; }
 
-    // Geometry of the current size.
+    // Geometry of the current size and scroll position.
     QRect GridRect() const;
-    // Cell of bit (0..7) of byte (0..7).
+    // Cell of bit (0..7) of byte (0..RowCount() - 1); outside GridRect when
+    // the byte's row is scrolled out of view.
     QRect CellRect(int byte, int bit) const;
+    // Rows of the grid: the frame's length in bytes, at least 8.
+    int RowCount() const;
+    // Byte in the top visible row, and a scroll that brings byte into view.
+    int FirstRow() const;
+    void ScrollToByte(int byte);
+    QScrollBar* ScrollBar() const { return m_pScroll; }
     const QList<CShape>& Shapes() const { return m_shapes; }
     QString CurrentTip() const { return m_strTip; }
 
@@ -63,8 +74,10 @@ class CMSGSIGStatic : public QWidget {
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
   private:
+    void PlaceScrollBar();
     void BuildShapes();
     int ShapeAt(const QPointF& pos) const;
 
@@ -72,6 +85,7 @@ class CMSGSIGStatic : public QWidget {
     QList<CShape> m_shapes;
     QString m_strTip;
     QSize m_builtSize;  // size the shapes were made for
+    QScrollBar* m_pScroll = nullptr;
 };
 
 }  // namespace kestrel::ui

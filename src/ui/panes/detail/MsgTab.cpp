@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 
+#include "model/EditRules.h"
+#include "model/RecordTexts.h"
 #include "panes/detail/AttrLists.h"
 #include "panes/detail/AttrValueEditor.h"
 #include "panes/detail/MsgSigStatic.h"
@@ -190,6 +192,20 @@ bool CMSGTab::SelectMessage(uint32_t key) {
 void CMSGTab::ShowMessage(const kestrel::CMSGData* message) {
     m_pShown = message;
     m_pGrid->ShowMessage(message);
+    // The caption names the frame: its length in bytes and its format.
+    // The caption names the frame (its length in bytes and its format) and
+    // the nodes that send the message besides its transmitter.
+    QString caption = QStringLiteral("MSG Layout");
+    if (message != nullptr) {
+        caption += QStringLiteral("  %1 bytes, %2")
+                       .arg(message->m_nDlc)
+                       .arg(FromCore(kestrel::FrameFormatText(*message)));
+        if (m_pDatabase != nullptr && !kestrel::ExtraTransmitters(*m_pDatabase, *message).empty()) {
+            caption += QStringLiteral("; sent by ") +
+                       FromCore(kestrel::TransmittersText(*m_pDatabase, *message));
+        }
+    }
+    m_pGridLabel->setText(caption);
     if (message == nullptr) {
         m_pAttrList->clear();
         m_pComment->clear();

@@ -4,8 +4,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStringList>
 #include <QTreeWidget>
 
+#include "model/RecordTexts.h"
 #include "panes/detail/AttrLists.h"
 #include "panes/detail/AttrValueEditor.h"
 #include "panes/detail/PaneText.h"
@@ -26,6 +28,19 @@ const CColumn kColumns[CSignalTableModel::kColumnCount] = {
 
 QString NumberText(const kestrel::CSigNumber& number, int kind) {
     return QString::fromStdString(kestrel::FormatSigNumber(number, kind));
+}
+
+// What a tolerant read keeps for the signal: its multiplexor value ranges and
+// its signal groups; empty (no tip) when it has neither.
+QVariant RecordsTip(const kestrel::CSIGData& signal) {
+    QStringList lines;
+    if (const std::string mux = kestrel::MuxValuesText(signal); !mux.empty()) {
+        lines << QStringLiteral("Multiplexor values: ") + FromCore(mux);
+    }
+    if (const std::string groups = kestrel::SignalGroupsText(signal); !groups.empty()) {
+        lines << QStringLiteral("Signal groups: ") + FromCore(groups);
+    }
+    return lines.isEmpty() ? QVariant() : QVariant(lines.join(u'\n'));
 }
 
 }  // namespace
@@ -209,6 +224,8 @@ QVariant CSignalTableModel::data(const QModelIndex& index, int role) const {
         case Qt::TextAlignmentRole:
             return index.column() == 0 ? QVariant(Qt::AlignCenter)
                                        : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+        case Qt::ToolTipRole:
+            return RecordsTip(*signal);
         case kKeyRole:
             return static_cast<qulonglong>(signal->m_nKey);
         default:

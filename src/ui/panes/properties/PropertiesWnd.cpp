@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -14,6 +15,7 @@
 #include "document/Kestrel2Doc.h"
 #include "model/Database.h"
 #include "model/EditRules.h"
+#include "model/RecordTexts.h"
 #include "panes/properties/EditEx.h"
 #include "platform/CoreText.h"
 #include "platform/MessageBox.h"
@@ -152,6 +154,14 @@ CPropertiesWnd::CPropertiesWnd(QWidget* parent) : QWidget(parent) {
         row(kSignedness, "signed or unsigned", "Specifies Data type", E::kChoice, "signed");
     sign.m_choices = {QStringLiteral("signed"), QStringLiteral("unsigned")};
     m_pGrid->AddRow(sign);
+    // What a tolerant read keeps for the signal, shown greyed.
+    m_pGrid->AddRow(row(kMuxValues, "Multiplexor Values",
+                        "Values of its multiplexors for which the signal is present.", E::kText,
+                        ""));
+    m_pGrid->AddRow(
+        row(kSignalGroups, "Signal Groups", "Signal groups that list the signal.", E::kText, ""));
+    m_pGrid->SetEnabled(kMuxValues, false);
+    m_pGrid->SetEnabled(kSignalGroups, false);
     m_pGrid->AddGroup(QStringLiteral("Signal Physical Meaning"));
     CPropertyRow type = row(kExternalType, "External Signal Type", "Specifies Signal External Type",
                             E::kChoice, "Integer");
@@ -169,6 +179,18 @@ CPropertiesWnd::CPropertiesWnd(QWidget* parent) : QWidget(parent) {
     id.m_nNumberKind = kEditHexId;
     m_pGrid->AddRow(id);
     m_pGrid->AddRow(row(kTransmit, "Transmit", "Specifies the MSG Transmit.", E::kText, ""));
+    CPropertyRow msgSize =
+        row(kMsgSize, "MSG Size", "Specifies the MSG length in bytes.", E::kInteger, "8");
+    msgSize.m_nMin = 0;
+    msgSize.m_nMax = 8;
+    m_pGrid->AddRow(msgSize);
+    m_pGrid->AddRow(row(kFrameFormat, "Frame Format",
+                        "Classic CAN or CAN FD, as the VFrameFormat attribute gives it.", E::kText,
+                        ""));
+    m_pGrid->SetEnabled(kFrameFormat, false);  // shown greyed, never edited
+    m_pGrid->AddRow(row(kTransmitters, "Transmitters",
+                        "Every node that sends the MSG, the first one first.", E::kText, ""));
+    m_pGrid->SetEnabled(kTransmitters, false);
     // Nothing is behind the rows until an element is shown.
     EnableSignalRows(false);
     EnableMessageRows(false);
@@ -248,6 +270,9 @@ void CPropertiesWnd::ShowMessageRows(const kestrel::CMSGData& message) {
 
 void CPropertiesWnd::FillSignalRows(const kestrel::CSIGData& s, bool keep) {
     m_pGrid->SetValue(kSigName, FromCore(s.m_szName), {}, keep);
+    // Anywhere in the message's frame.
+    const int frameBytes = s.m_pMessage != nullptr ? kestrel::FrameBytes(*s.m_pMessage) : 8;
+    m_pGrid->SetRange(kStartBit, 0, 8 * frameBytes - 1);
     m_pGrid->SetValue(kStartBit, QString::number(s.m_nStartBit), {}, keep);
     m_pGrid->SetValue(kSigSize, QString::number(s.m_nLength), {}, keep);
     m_pGrid->SetValue(kByteOrder,
@@ -272,6 +297,8 @@ void CPropertiesWnd::FillSignalRows(const kestrel::CSIGData& s, bool keep) {
         m_pGrid->SetValue(id, Number(*number, kind), EditNumber(*number, kind), keep);
     }
     m_pGrid->SetValue(kUnit, UnitText(s.m_szUnit), {}, keep);
+    m_pGrid->SetValue(kMuxValues, FromCore(kestrel::MuxValuesText(s)), {}, keep);
+    m_pGrid->SetValue(kSignalGroups, FromCore(kestrel::SignalGroupsText(s)), {}, keep);
 }
 
 void CPropertiesWnd::FillMessageRows(const kestrel::CMSGData& m, bool keep) {
@@ -279,6 +306,13 @@ void CPropertiesWnd::FillMessageRows(const kestrel::CMSGData& m, bool keep) {
     m_pGrid->SetValue(kMsgId, IdText(m.m_nId), {}, keep);
     m_pGrid->SetValue(
         kTransmit, m.m_pTransmitter ? FromCore(m.m_pTransmitter->m_szName) : QString(), {}, keep);
+    m_pGrid->SetRange(kMsgSize, 0, kestrel::MaxMessageSize(m));
+    m_pGrid->SetValue(kMsgSize, QString::number(m.m_nDlc), {}, keep);
+    m_pGrid->SetValue(kFrameFormat, FromCore(kestrel::FrameFormatText(m)), {}, keep);
+    if (m.m_pDatabase != nullptr) {
+        m_pGrid->SetValue(kTransmitters, FromCore(kestrel::TransmittersText(*m.m_pDatabase, m)), {},
+                          keep);
+    }
 }
 
 void CPropertiesWnd::SetNumberRowsKind(int kind) {
@@ -302,6 +336,7 @@ void CPropertiesWnd::EnableSignalRows(bool enabled) {
 void CPropertiesWnd::EnableMessageRows(bool enabled) {
     m_pGrid->SetEnabled(kMsgId, enabled);
     m_pGrid->SetEnabled(kTransmit, enabled);
+    m_pGrid->SetEnabled(kMsgSize, enabled);
 }
 
 kestrel::CSIGData* CPropertiesWnd::ShownSignal() const {
@@ -520,6 +555,17 @@ void CPropertiesWnd::CommitMessageRow(const CTarget& target, int id, const QStri
         fields.m_nId = typed;
         target.m_pDoc->PushEdit(std::make_unique<CMessageFieldsCommand>(
             target.m_pDoc, target.m_nKey, std::move(fields), QStringLiteral("Change Identifier")));
+    } else if (id == kMsgSize) {
+        bool ok = false;
+        const int size = value.trimmed().toInt(&ok);
+        CMessageFields fields = CMessageFields::Of(*message);
+        fields.m_nDlc = static_cast<uint8_t>(std::clamp(size, 0, 255));
+        if (!ok || size != fields.m_nDlc) {
+            ShowMessageBox(window(), FromCore(kestrel::MessageSizeRefusal(*message, -1)));
+            return;
+        }
+        target.m_pDoc->PushEdit(std::make_unique<CMessageFieldsCommand>(
+            target.m_pDoc, target.m_nKey, std::move(fields), QStringLiteral("Change Size")));
     } else if (id == kTransmit) {
         if (message->m_pTransmitter == nullptr) {
             return;

@@ -51,6 +51,11 @@ class CPropertiesWnd : public QWidget, public IDocumentPane {
         kMsgName,
         kMsgId,
         kTransmit,
+        kMsgSize,
+        kFrameFormat,
+        kTransmitters,
+        kMuxValues,
+        kSignalGroups,
     };
     // Toolbar commands.
     enum ECommand {

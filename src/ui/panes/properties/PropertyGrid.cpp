@@ -242,6 +242,13 @@ void CPropertyGrid::SetNumberKind(int id, int kind) {
     }
 }
 
+void CPropertyGrid::SetRange(int id, int min, int max) {
+    if (CPropertyRow* row = FindRow(id)) {
+        row->m_nMin = min;
+        row->m_nMax = max;
+    }
+}
+
 void CPropertyGrid::SetSigned(int id, bool isSigned) {
     if (CPropertyRow* row = FindRow(id)) {
         row->m_bSigned = isSigned;

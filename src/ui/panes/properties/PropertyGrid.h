@@ -62,6 +62,8 @@ class CPropertyGrid : public QWidget {
     bool IsRowEnabled(int id) const;
     void SetNumberKind(int id, int kind);
     void SetSigned(int id, bool isSigned);
+    // Bounds of a kInteger row's editor from its next edit on.
+    void SetRange(int id, int min, int max);
     const CPropertyRow* Row(int id) const;
 
     void ExpandAll();

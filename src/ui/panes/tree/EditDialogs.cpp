@@ -396,6 +396,8 @@ void CMSGEdit::Load(const kestrel::CDBCFileOperate& db, const kestrel::CMSGData&
     SetShown(m_pIdEdit, IdText(message.m_nId), &m_strShownId);
     SetShown(m_pNameEdit, FromCore(message.m_szName), &m_strShownName);
     SetShown(m_pSizeEdit, QString::number(message.m_nDlc), &m_strShownSize);
+    m_pSizeEdit->setToolTip(
+        QStringLiteral("Bytes, 0 to %1.").arg(kestrel::MaxMessageSize(message)));
     SetShown(m_pTransmitterEdit, FromCore(m_strTransmitter), &m_strShownTransmitter);
     m_pTransmitterEdit->setReadOnly(transmitter == nullptr);
     SetShown(m_pCommentEdit, CommentToBox(message.m_szComment), &m_strShownComment);
@@ -439,13 +441,10 @@ void CMSGEdit::accept() {
             Refuse(this, m_pSizeEdit, kEnterInteger);
             return;
         }
-        if (read != ERead::kOk || size < 0 || size > 8) {
-            Refuse(this, m_pSizeEdit,
-                   QStringLiteral("The message size must lie between 0 and 8 bytes."));
-            return;
-        }
-        const std::string refusal =
-            kestrel::MessageSizeRefusal(*m_pMessage, static_cast<int>(size));
+        // A CAN FD or longer frame takes up to 64 bytes; no signal may fall out of the
+        // message.
+        const std::string refusal = kestrel::MessageSizeRefusal(
+            *m_pMessage, read == ERead::kOk ? size : std::numeric_limits<int64_t>::max());
         if (!refusal.empty()) {
             Refuse(this, m_pSizeEdit, FromCore(refusal));
             return;
@@ -574,6 +573,9 @@ void CSIGEdit::Load(const kestrel::CDBCFileOperate& db, const kestrel::CSIGData&
 
     SetShown(m_pNameEdit, FromCore(signal.m_szName), &m_strShownName);
     SetShown(m_pStartBitEdit, QString::number(signal.m_nStartBit), &m_strShownStartBit);
+    const int frameBytes =
+        signal.m_pMessage != nullptr ? kestrel::FrameBytes(*signal.m_pMessage) : 8;
+    m_pStartBitEdit->setToolTip(QStringLiteral("0 to %1.").arg(8 * frameBytes - 1));
     SetShown(m_pLengthEdit, QString::number(signal.m_nLength), &m_strShownLength);
     m_pByteOrderCombo->setCurrentIndex(signal.m_nByteOrder == 1 ? 0 : 1);
     m_pSignedCombo->setCurrentIndex(signal.m_bSigned != 0 ? 1 : 0);
@@ -626,7 +628,9 @@ void CSIGEdit::accept() {
         return;
     }
 
-    // Place: start bit, length and byte order.
+    // Place: start bit, length and byte order, anywhere in the message's frame.
+    const int frameBytes =
+        signal.m_pMessage != nullptr ? kestrel::FrameBytes(*signal.m_pMessage) : 8;
     const bool startBitChanged = Changed(m_pStartBitEdit, m_strShownStartBit);
     const bool lengthChanged = Changed(m_pLengthEdit, m_strShownLength);
     if (startBitChanged) {
@@ -636,9 +640,10 @@ void CSIGEdit::accept() {
             Refuse(this, m_pStartBitEdit, kEnterPositive);
             return;
         }
-        if (read != ERead::kOk || startBit > 63) {
+        const int lastBit = 8 * frameBytes - 1;
+        if (read != ERead::kOk || startBit > static_cast<uint64_t>(lastBit)) {
             Refuse(this, m_pStartBitEdit,
-                   QStringLiteral("The start bit must lie between 0 and 63."));
+                   QStringLiteral("The start bit must lie between 0 and %1.").arg(lastBit));
             return;
         }
         fields.m_nStartBit = static_cast<int32_t>(startBit);
@@ -660,7 +665,8 @@ void CSIGEdit::accept() {
     fields.m_nByteOrder = m_pByteOrderCombo->currentIndex() == 0 ? 1 : 0;
     fields.m_bSigned = m_pSignedCombo->currentIndex() == 1 ? 1 : 0;
     if (startBitChanged || lengthChanged || fields.m_nByteOrder != signal.m_nByteOrder) {
-        const int room = kestrel::SignalBitsAvailable(fields.m_nStartBit, fields.m_nByteOrder);
+        const int room =
+            kestrel::SignalBitsAvailable(fields.m_nStartBit, fields.m_nByteOrder, frameBytes);
         if (fields.m_nLength > room) {
             QWidget* box = lengthChanged     ? static_cast<QWidget*>(m_pLengthEdit)
                            : startBitChanged ? static_cast<QWidget*>(m_pStartBitEdit)

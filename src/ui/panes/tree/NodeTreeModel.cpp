@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "model/RecordTexts.h"
 #include "panes/detail/PaneText.h"
 
 namespace kestrel::ui {
@@ -88,6 +89,20 @@ const std::array<QPixmap, 4>& CNodeTreeModel::Images() {
     return images;
 }
 
+const QPixmap& CNodeTreeModel::AddedNodeImage() {
+    static const QPixmap image = [] {
+        QPixmap pixmap = Images()[1];
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.fillRect(9, 9, 7, 7, QColor(0, 140, 0));
+        p.setPen(Qt::white);
+        p.drawLine(10, 12, 14, 12);
+        p.drawLine(12, 10, 12, 14);
+        return pixmap;
+    }();
+    return image;
+}
+
 void* CNodeTreeModel::RootTag() {
     static char tag = 0;
     return &tag;
@@ -103,6 +118,8 @@ void CNodeTreeModel::SetDatabase(kestrel::CDBCFileOperate* db) {
 void CNodeTreeModel::BeginRebuild() {
     beginResetModel();
     m_messageNode.clear();
+    m_further.clear();
+    m_furtherRange.clear();
 }
 
 void CNodeTreeModel::EndRebuild() {
@@ -112,6 +129,8 @@ void CNodeTreeModel::EndRebuild() {
 
 void CNodeTreeModel::Reindex() {
     m_messageNode.clear();
+    m_further.clear();
+    m_furtherRange.clear();
     if (m_pDatabase == nullptr) {
         return;
     }
@@ -120,9 +139,28 @@ void CNodeTreeModel::Reindex() {
         count += node->m_arrMessages.size();
     }
     m_messageNode.reserve(static_cast<qsizetype>(count));
+    QHash<const kestrel::CNODEData*, std::vector<kestrel::CMSGData*>> further;
     for (const auto& node : m_pDatabase->m_arrNodes) {
         for (const auto& message : node->m_arrMessages) {
             m_messageNode.insert(message.get(), node.get());
+            if (message->m_vecTransmitters.empty()) {
+                continue;
+            }
+            for (const kestrel::CNODEData* other :
+                 kestrel::ExtraTransmitters(*m_pDatabase, *message)) {
+                further[other].push_back(message.get());
+            }
+        }
+    }
+    for (const auto& node : m_pDatabase->m_arrNodes) {
+        const auto it = further.constFind(node.get());
+        if (it == further.constEnd()) {
+            continue;
+        }
+        m_furtherRange.insert(node.get(),
+                              {static_cast<int>(m_further.size()), static_cast<int>(it->size())});
+        for (kestrel::CMSGData* message : *it) {
+            m_further.push_back({node.get(), message});
         }
     }
 }
@@ -199,7 +237,14 @@ kestrel::CDBCElementBase* CNodeTreeModel::ElementOf(const QModelIndex& index) co
     if (!index.isValid() || index.internalPointer() == RootTag()) {
         return nullptr;
     }
+    if (IsFurther(index.internalPointer())) {
+        return static_cast<const CFurtherEntry*>(index.internalPointer())->m_pMessage;
+    }
     return static_cast<kestrel::CDBCElementBase*>(index.internalPointer());
+}
+
+bool CNodeTreeModel::IsFurtherTransmitterItem(const QModelIndex& index) const {
+    return index.isValid() && IsFurther(index.internalPointer());
 }
 
 uint32_t CNodeTreeModel::KeyOf(const QModelIndex& index) const {
@@ -229,10 +274,23 @@ QModelIndex CNodeTreeModel::index(int row, int column, const QModelIndex& parent
         }
         return createIndex(row, 0, m_pDatabase->m_arrNodes[r].get());
     }
+    if (IsFurther(parent.internalPointer())) {
+        return {};
+    }
     kestrel::CDBCElementBase* element = ElementOf(parent);
     if (element->GetKind() == kestrel::kKindNode) {
-        const auto& list = static_cast<kestrel::CNODEData*>(element)->m_arrMessages;
-        return r < list.size() ? createIndex(row, 0, list[r].get()) : QModelIndex();
+        const auto* node = static_cast<kestrel::CNODEData*>(element);
+        const auto& list = node->m_arrMessages;
+        if (r < list.size()) {
+            return createIndex(row, 0, list[r].get());
+        }
+        const auto [first, count] = FurtherOf(node);
+        const size_t k = r - list.size();
+        return k < static_cast<size_t>(count)
+                   ? createIndex(
+                         row, 0,
+                         const_cast<CFurtherEntry*>(&m_further[static_cast<size_t>(first) + k]))
+                   : QModelIndex();
     }
     if (element->GetKind() == kestrel::kKindMessage) {
         const auto& list = static_cast<kestrel::CMSGData*>(element)->m_arrSignals;
@@ -242,6 +300,9 @@ QModelIndex CNodeTreeModel::index(int row, int column, const QModelIndex& parent
 }
 
 QModelIndex CNodeTreeModel::parent(const QModelIndex& child) const {
+    if (IsFurtherTransmitterItem(child)) {
+        return IndexOf(static_cast<const CFurtherEntry*>(child.internalPointer())->m_pNode);
+    }
     kestrel::CDBCElementBase* element = ElementOf(child);
     if (element == nullptr) {
         return {};
@@ -268,9 +329,13 @@ int CNodeTreeModel::rowCount(const QModelIndex& parent) const {
     if (parent.internalPointer() == RootTag()) {
         return m_pDatabase->m_bHasNodes ? static_cast<int>(m_pDatabase->m_arrNodes.size()) : 0;
     }
+    if (IsFurther(parent.internalPointer())) {
+        return 0;
+    }
     kestrel::CDBCElementBase* element = ElementOf(parent);
     if (element->GetKind() == kestrel::kKindNode) {
-        return static_cast<int>(static_cast<kestrel::CNODEData*>(element)->m_arrMessages.size());
+        const auto* node = static_cast<kestrel::CNODEData*>(element);
+        return static_cast<int>(node->m_arrMessages.size()) + FurtherOf(node).second;
     }
     if (element->GetKind() == kestrel::kKindMessage) {
         return static_cast<int>(static_cast<kestrel::CMSGData*>(element)->m_arrSignals.size());
@@ -289,6 +354,21 @@ QVariant CNodeTreeModel::data(const QModelIndex& index, int role) const {
     const bool root = index.internalPointer() == RootTag();
     const kestrel::CDBCElementBase* element = ElementOf(index);
     const int image = root ? 0 : element->GetKind() - 1;
+    const bool further = IsFurtherTransmitterItem(index);
+    const bool added = !root && element->GetKind() == kestrel::kKindNode &&
+                       static_cast<const kestrel::CNODEData*>(element)->m_bAddedByReader;
+    if (role == Qt::ToolTipRole && (further || added)) {
+        if (added) {
+            return FromCore(
+                kestrel::AddedNodeText(*static_cast<const kestrel::CNODEData*>(element)));
+        }
+        const auto* message = static_cast<const kestrel::CMSGData*>(element);
+        return QStringLiteral("%1: sent by %2 too; listed with its signals under %3")
+            .arg(FromCore(message->m_szName),
+                 FromCore(
+                     static_cast<const CFurtherEntry*>(index.internalPointer())->m_pNode->m_szName),
+                 message->m_pTransmitter ? FromCore(message->m_pTransmitter->m_szName) : QString());
+    }
     switch (role) {
         case Qt::DisplayRole:
         case Qt::ToolTipRole:
@@ -306,12 +386,20 @@ QVariant CNodeTreeModel::data(const QModelIndex& index, int role) const {
                     return {};
             }
         case Qt::DecorationRole:
+            if (added) {
+                return AddedNodeImage();
+            }
             return image >= 0 && image < 4 ? QVariant(Images()[static_cast<size_t>(image)])
                                            : QVariant();
         case Qt::FontRole:
             if (root) {
                 QFont font;
                 font.setBold(true);
+                return font;
+            }
+            if (added || further) {
+                QFont font;
+                font.setItalic(true);
                 return font;
             }
             return {};
