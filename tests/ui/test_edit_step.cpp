@@ -170,8 +170,9 @@ TEST_F(EditStepTest, RefusedEditsChangeNothing) {
     kestrel::CSIGData* speed = Signal(doc, "EngineData", "Speed");
     ASSERT_NE(speed, nullptr);
     const uint32_t engine = doc->m_database.m_arrNodes[0]->m_nKey;
-    const QString pastByte7 =
-        QStringLiteral("Speed Sig out of range\n Please change it and try re-open with Kestrel+");
+    const QString pastByte7 = QStringLiteral(
+        "The signal runs past the end of the frame: from start bit 56 in Intel byte order there "
+        "is room for 8 bits, not 9.");
     struct Case {
         const char* what;
         std::function<bool()> edit;
@@ -179,9 +180,9 @@ TEST_F(EditStepTest, RefusedEditsChangeNothing) {
     } cases[] = {
         {"past byte 7", [&] { return Move(doc, speed, 56, 9); }, pastByte7},
         {"start bit 64", [&] { return Move(doc, speed, 64, 1); },
-         QStringLiteral("Speed Sig out of range\n Please change it and try re-open with Kestrel+")},
+         QStringLiteral("The start bit must lie between 0 and 63.")},
         {"length 0", [&] { return Move(doc, speed, 0, 0); },
-         QStringLiteral("Speed size is zero\n Please change it and try re-open with Kestrel+")},
+         QStringLiteral("The signal length must lie between 1 and 64 bits.")},
         {"node named like another",
          [&] { return doc->PushEdit(std::make_unique<CRenameNodeCommand>(doc, engine, "Brakes")); },
          QStringLiteral("A node named Brakes already exists.")},

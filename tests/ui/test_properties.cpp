@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
@@ -57,7 +58,7 @@ TEST(EditExTest, KeystrokesByKindAndSign) {
     const KeyCase cases[] = {
         // Integers: digits within the 64-bit range, a leading minus on any row.
         {kEditInteger, true, "|", "123", "123"},
-        {kEditInteger, true, "|", "12a.b3", "123"},
+        {kEditInteger, true, "|", "12a.b3", "12.3"},
         {kEditInteger, true, "922337203685477580|", "7", "9223372036854775807"},
         {kEditInteger, true, "1844674407370955161|", "5", "18446744073709551615"},
         {kEditInteger, true, "1844674407370955161|", "6", "1844674407370955161"},
@@ -69,7 +70,8 @@ TEST(EditExTest, KeystrokesByKindAndSign) {
         {kEditInteger, true, "|0", "-", "-"},
         {kEditInteger, true, "12|", "-", "12"},
         {kEditInteger, false, "|40", "-", "-40"},  // offsets of unsigned signals go negative
-        {kEditInteger, false, "|", "4.5", "45"},
+        {kEditInteger, false, "|", "4.5", "4.5"},  // a fraction makes the numbers fractional
+        {kEditInteger, false, "4.|5", ".", "4.5"},
         // Floats: digits, one point, a leading minus; the sign flag does not matter.
         {kEditDouble, false, "|", "-", "-"},
         {kEditSingle, true, "-5|", ".", "-5."},
@@ -389,10 +391,14 @@ TEST_F(PropertiesTest, RefusedValuesChangeNothing) {
         const char* box;
     } cases[] = {
         {W::kSigSize, "9",
-         "Speed Sig out of range\n Please change it and try re-open with Kestrel+"},
-        {W::kSigSize, "0", "Speed size is zero\n Please change it and try re-open with Kestrel+"},
+         "The signal runs past the end of the frame: from start bit 56 in Intel byte order "
+         "there is room for 8 bits, not 9."},
+        {W::kSigSize, "0", "The signal length must lie between 1 and 64 bits."},
+        {W::kSigSize, "65", "The signal length must lie between 1 and 64 bits."},
         {W::kStartBit, "63",
-         "Speed Sig out of range\n Please change it and try re-open with Kestrel+"},
+         "The signal runs past the end of the frame: from start bit 63 in Intel byte order "
+         "there is room for 1 bit, not 16."},
+        {W::kStartBit, "64", "The start bit must lie between 0 and 63."},
         {W::kSigName, "Two words",
          "The signal name \"Two words\" cannot hold a blank or a double quote."},
         {W::kSigName, "", "A signal name cannot be empty."},
@@ -452,6 +458,59 @@ TEST_F(PropertiesTest, AFloatCommittedUnchangedKeepsEveryDigit) {
     QCoreApplication::processEvents();
     EXPECT_EQ(speed->m_factor.AsDouble(), 0.0123456789);
     EXPECT_FALSE(doc->IsModified());
+}
+
+// What is typed into a number row's editor is stored as typed or refused with
+// a box that names the limit; nothing is cut short on the way.
+TEST_F(PropertiesTest, TypedNumbersAreStoredAsTypedOrRefusedWithTheLimit) {
+    CKestrel2Doc* doc = OpenCopy(QStringLiteral("good.dbc"));
+    ASSERT_NE(doc, nullptr);
+    kestrel::CSIGData* temperature = Message(doc, "EngineData")->FindSignal("Temperature");
+    ASSERT_EQ(temperature->m_nNumberKind, 0);  // whole numbers
+    using W = CPropertiesWnd;
+    const struct {
+        int row;
+        const char* typed;
+        const char* box;  // empty: stored
+    } cases[] = {
+        {W::kStartBit, "64", "The start bit must lie between 0 and 63."},
+        {W::kSigSize, "65", "The signal length must lie between 1 and 64 bits."},
+        {W::kStartBit, "20", ""},
+        {W::kFactor, "2.5", ""},
+    };
+    QTreeView* view = Grid()->View();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        doc->SelectElement(temperature->m_nKey);
+        m_boxes.m_boxes.clear();
+        view->setCurrentIndex(Grid()->ValueIndex(c.row));  // opens the editor
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        if (auto* spin = qobject_cast<QSpinBox*>(editor->parentWidget())) {
+            editor = spin;  // the spin box's own line edit has the focus
+            spin->selectAll();
+        }
+        QTest::keyClicks(editor, QString::fromLatin1(c.typed));
+        view->setCurrentIndex(Grid()->ValueIndex(W::kUnit));  // closes and commits
+        QCoreApplication::processEvents();
+        if (*c.box != 0) {
+            EXPECT_EQ(m_boxes.Texts(), QStringList{QString::fromLatin1(c.box)});
+        } else {
+            EXPECT_EQ(m_boxes.Texts(), QStringList());
+            EXPECT_EQ(Grid()->Value(c.row).toDouble(), QString::fromLatin1(c.typed).toDouble());
+        }
+    }
+    EXPECT_EQ(temperature->m_nStartBit, 20);
+    EXPECT_EQ(temperature->m_nLength, 8);
+    // The fraction made the signal's numbers fractional, in one step.
+    EXPECT_EQ(temperature->m_nNumberKind, 1);
+    EXPECT_EQ(temperature->Factor(), 2.5);
+    EXPECT_EQ(temperature->Offset(), -40.0);
+    EXPECT_EQ(Grid()->Value(W::kExternalType), QStringLiteral("Float"));
+    doc->UndoStack()->undo();
+    EXPECT_EQ(temperature->m_nNumberKind, 0);
+    EXPECT_EQ(temperature->m_factor.AsInt(), 1);
+    EXPECT_EQ(temperature->m_offset.AsInt(), -40);
 }
 
 }  // namespace

@@ -19,6 +19,13 @@ class IMessageSink {
         (void)reason;
         ShowMessage(text, line);
     }
+    // A message about no line of the file, with details the user may open
+    // (for the overlap warning: the signals that overlap). Sinks that have no
+    // place for details show the text alone.
+    virtual void ShowMessageWithDetails(const std::string& text, const std::string& details) {
+        (void)details;
+        ShowMessage(text, 0);
+    }
     // Messages between these two calls belong together (the overlap warnings of
     // one open); a sink may show them as one. Groups do not nest.
     virtual void BeginGroup() {}

@@ -19,6 +19,7 @@ class CBoxMessageSink final : public kestrel::IMessageSink {
     void SetFileName(const QString& fileName) { m_strFileName = fileName; }
     void ShowMessage(const std::string& text, long line) override;
     void ShowRefusal(const std::string& text, long line, const std::string& reason) override;
+    void ShowMessageWithDetails(const std::string& text, const std::string& details) override;
     void BeginGroup() override;
     void EndGroup() override;
 

@@ -7,6 +7,7 @@
 #include "model/EditRules.h"
 #include "model/Editing.h"
 #include "platform/CoreText.h"
+#include "platform/TypedInput.h"
 
 namespace kestrel::ui {
 
@@ -31,14 +32,6 @@ class CFirstRefusal {
   private:
     std::string m_strText;
 };
-
-// The unit between its double quotes.
-std::string_view UnquotedUnit(std::string_view unit) {
-    if (unit.size() >= 2 && unit.front() == '"' && unit.back() == '"') {
-        return unit.substr(1, unit.size() - 2);
-    }
-    return unit;
-}
 
 }  // namespace
 
@@ -80,6 +73,21 @@ void CSignalFields::ApplyTo(kestrel::CSIGData& signal) const {
     signal.m_szReceivers = m_szReceivers;
 }
 
+void CSignalFields::ConvertNumberKind(int numberKind) {
+    kestrel::CSIGData scratch(nullptr);
+    scratch.m_nNumberKind = m_nNumberKind;
+    scratch.m_factor = m_factor;
+    scratch.m_offset = m_offset;
+    scratch.m_minimum = m_minimum;
+    scratch.m_maximum = m_maximum;
+    scratch.ConvertNumberKind(numberKind);
+    m_nNumberKind = scratch.m_nNumberKind;
+    m_factor = scratch.m_factor;
+    m_offset = scratch.m_offset;
+    m_minimum = scratch.m_minimum;
+    m_maximum = scratch.m_maximum;
+}
+
 bool CSignalFields::operator==(const CSignalFields& o) const {
     return m_szName == o.m_szName && m_nStartBit == o.m_nStartBit && m_nLength == o.m_nLength &&
            m_nByteOrder == o.m_nByteOrder && m_bSigned == o.m_bSigned &&
@@ -96,12 +104,10 @@ QString CSignalFieldsCommand::Check() const {
     refusal.If(a.m_szName != b.m_szName,
                [&] { return kestrel::NameRefusal("signal", a.m_szName); });
     // A length beyond 255 cannot be held; it runs past the frame anyway.
-    refusal.If(a.m_nStartBit != b.m_nStartBit || a.m_nLength != b.m_nLength ||
-                   a.m_nByteOrder != b.m_nByteOrder,
-               [&] {
-                   return kestrel::SignalPlacementRefusal(a.m_szName, a.m_nStartBit, a.m_nLength,
-                                                          a.m_nByteOrder);
-               });
+    refusal.If(
+        a.m_nStartBit != b.m_nStartBit || a.m_nLength != b.m_nLength ||
+            a.m_nByteOrder != b.m_nByteOrder,
+        [&] { return ToCore(SignalPlacementRefusal(a.m_nStartBit, a.m_nLength, a.m_nByteOrder)); });
     refusal.If(a.m_szComment != b.m_szComment,
                [&] { return kestrel::CommentRefusal(a.m_szComment); });
     refusal.If(a.m_szUnit != b.m_szUnit,

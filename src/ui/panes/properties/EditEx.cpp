@@ -1,10 +1,10 @@
 #include "panes/properties/EditEx.h"
 
 #include <QKeyEvent>
-#include <charconv>
-#include <string>
+#include <algorithm>
+#include <limits>
 
-#include "text/Numbers.h"
+#include "platform/TypedInput.h"
 
 namespace kestrel::ui {
 
@@ -19,13 +19,17 @@ bool IsHexDigit(QChar c) {
 }
 
 // Digits with an optional leading minus; an empty or lone-minus text counts
-// as in range (typing goes on from there).
+// as in range (typing goes on from there). Past a point the text is a
+// fraction, which the row takes whatever its length.
 bool IntegerInRange(const QString& text) {
-    const std::string s = text.toStdString();
-    if (s.empty() || s == "-") {
+    if (text.isEmpty() || text == QLatin1String("-") || text.contains(u'.')) {
         return true;
     }
-    return IsIntegerText(text);
+    uint64_t magnitude = 0;
+    int64_t value = 0;
+    return text.startsWith(u'-')
+               ? ReadInteger(text, std::numeric_limits<int64_t>::min(), 0, &value) == ERead::kOk
+               : ReadUnsigned(text, &magnitude) == ERead::kOk;
 }
 
 // "0x" then hex digits, or decimal digits; prefixes count as in range.
@@ -35,57 +39,10 @@ bool IdInRange(const QString& text) {
         return true;
     }
     uint64_t value = 0;
-    return ParseIdText(text, &value) && value <= CEditEx::kMaxTypedId;
+    return ReadMessageId(text, &value) == ERead::kOk && value <= CEditEx::kMaxTypedId;
 }
 
 }  // namespace
-
-bool IsIntegerText(const QString& text) {
-    const std::string s = text.trimmed().toStdString();
-    if (s.empty()) {
-        return false;
-    }
-    const char* end = s.data() + s.size();
-    if (s.front() == '-') {
-        int64_t value = 0;
-        const auto [stop, error] = std::from_chars(s.data(), end, value);
-        return error == std::errc() && stop == end;
-    }
-    uint64_t value = 0;
-    const auto [stop, error] = std::from_chars(s.data(), end, value);
-    return error == std::errc() && stop == end;
-}
-
-bool ParseFloatText(const QString& text, double* value) {
-    const QString t = text.trimmed();
-    bool digit = false;
-    for (const QChar c : t) {
-        if (IsDigit(c)) {
-            digit = true;
-        } else if (c != u'-' && c != u'+' && c != u'.' && c != u'e' && c != u'E') {
-            return false;
-        }
-    }
-    if (!digit) {
-        return false;
-    }
-    *value = kestrel::ParseAtof(t.toStdString());
-    return true;
-}
-
-bool ParseIdText(const QString& text, uint64_t* value) {
-    std::string s = text.trimmed().toStdString();
-    int base = 10;
-    if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-        s.erase(0, 2);
-        base = 16;
-    }
-    if (s.empty()) {
-        return false;
-    }
-    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), *value, base);
-    return error == std::errc() && end == s.data() + s.size();
-}
 
 CEditEx::CEditEx(QWidget* parent) : QLineEdit(parent) {
     setObjectName(QStringLiteral("EditEx"));
@@ -144,6 +101,16 @@ bool CEditEx::TypeInteger(QChar c) {
         if (!IntegerInRange(candidate)) {
             return false;  // beyond -2^63 .. 2^64 - 1
         }
+        SetTextAndCaret(candidate, caret);
+        return true;
+    }
+    if (c == u'.') {
+        // A fraction typed into a whole-number row: the row takes it, and the
+        // signal's numbers become fractional when it is stored.
+        if (text().contains(u'.')) {
+            return false;
+        }
+        const QString candidate = WithInserted(c, &caret);
         SetTextAndCaret(candidate, caret);
         return true;
     }

@@ -12,7 +12,7 @@
 namespace kestrel::ui {
 
 enum ENumberEditKind : int {
-    kEditInteger = 0,  // whole number from -2^63 to 2^64 - 1, decimal
+    kEditInteger = 0,  // whole number from -2^63 to 2^64 - 1, decimal, or a fraction
     kEditSingle = 1,   // floating, typed as digits, one point and a leading minus
     kEditDouble = 2,   // the same
     kEditHexId = 3,    // frame identifier: decimal, or hexadecimal after "0x"
@@ -52,12 +52,5 @@ class CEditEx : public QLineEdit {
     int m_nKind = kEditInteger;
     bool m_bSigned = false;
 };
-
-// Checking and reading what a number editor holds. False when the text is not
-// a number of the kind (an empty text, a lone minus or point, a value out of
-// range). A whole number that passes is read with ParseSigNumber.
-bool IsIntegerText(const QString& text);
-bool ParseFloatText(const QString& text, double* value);
-bool ParseIdText(const QString& text, uint64_t* value);
 
 }  // namespace kestrel::ui

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <limits>
 #include <memory>
 
 #include "document/ElementEdits.h"
@@ -16,35 +17,11 @@
 #include "panes/properties/EditEx.h"
 #include "platform/CoreText.h"
 #include "platform/MessageBox.h"
-#include "text/CodePage.h"
-#include "text/Numbers.h"
+#include "platform/TypedInput.h"
 
 namespace kestrel::ui {
 
 namespace {
-
-QString Number(const kestrel::CSigNumber& number, int kind) {
-    return QString::fromStdString(kestrel::FormatSigNumber(number, kind));
-}
-
-// Whole numbers edit as shown; floats in the form that reads back exactly.
-QString EditNumber(const kestrel::CSigNumber& number, int kind) {
-    return QString::fromStdString(kind == 0 ? kestrel::FormatSigNumber(number, kind)
-                                            : kestrel::FormatDoubleRoundTrip(number.AsDouble()));
-}
-
-// "%#x": 0 alone, else 0x and lower-case digits.
-QString IdText(uint64_t id) {
-    return id == 0 ? QStringLiteral("0") : QStringLiteral("0x") + QString::number(id, 16);
-}
-
-QString UnitText(const std::string& unit) {
-    std::string_view u = unit;
-    if (u.size() >= 2 && u.front() == '"' && u.back() == '"') {
-        u = u.substr(1, u.size() - 2);
-    }
-    return FromCore(u);
-}
 
 int NumberKindOf(const QString& text) {
     if (text.startsWith(QLatin1String("Integer"))) return 0;
@@ -139,7 +116,7 @@ CPropertiesWnd::CPropertiesWnd(QWidget* parent) : QWidget(parent) {
     startBit.m_nMax = 63;
     m_pGrid->AddRow(startBit);
     CPropertyRow size = row(kSigSize, "SIG Size", "Select Sig size.", E::kInteger, "1");
-    size.m_nMin = 0;  // 0 is refused with the reader's text when committed
+    size.m_nMin = 1;
     size.m_nMax = 64;
     m_pGrid->AddRow(size);
     CPropertyRow order = row(kByteOrder, "Intel Or Motorola Type",
@@ -265,14 +242,15 @@ void CPropertiesWnd::FillSignalRows(const kestrel::CSIGData& s, bool keep) {
                                                                   {kMinimum, &s.m_minimum},
                                                                   {kMaximum, &s.m_maximum}};
     for (const auto& [id, number] : numbers) {
-        m_pGrid->SetValue(id, Number(*number, kind), EditNumber(*number, kind), keep);
+        m_pGrid->SetValue(id, SignalNumberText(*number, kind), SignalNumberEditText(*number, kind),
+                          keep);
     }
     m_pGrid->SetValue(kUnit, UnitText(s.m_szUnit), {}, keep);
 }
 
 void CPropertiesWnd::FillMessageRows(const kestrel::CMSGData& m, bool keep) {
     m_pGrid->SetValue(kMsgName, FromCore(m.m_szName), {}, keep);
-    m_pGrid->SetValue(kMsgId, IdText(m.m_nId), {}, keep);
+    m_pGrid->SetValue(kMsgId, MessageIdHexText(m.m_nId), {}, keep);
     m_pGrid->SetValue(
         kTransmit, m.m_pTransmitter ? FromCore(m.m_pTransmitter->m_szName) : QString(), {}, keep);
 }
@@ -406,34 +384,42 @@ void CPropertiesWnd::CommitSignalRow(const CTarget& target, int id, const QStrin
     }
     CSignalFields fields = CSignalFields::Of(*signal);
     QWidget* parent = window();
-    auto parseNumber = [&](kestrel::CSigNumber* slot) {
-        if (fields.m_nNumberKind == 0) {
-            if (!IsIntegerText(value)) {
-                ShowMessageBox(parent, QStringLiteral("Enter an integer."));
-                return false;
-            }
-            *slot = kestrel::ParseSigNumber(value.trimmed().toStdString(), 0);
-        } else {
-            double v = 0;
-            if (!ParseFloatText(value, &v)) {
-                ShowMessageBox(parent, QStringLiteral("Enter a number."));
-                return false;
-            }
-            *slot = kestrel::CSigNumber::FromDouble(v);
+    // One of the four numbers; a fraction typed for whole numbers makes all
+    // four fractional in the same step.
+    auto readNumber = [&](kestrel::CSigNumber CSignalFields::*slot) {
+        const CTypedNumber typed = ReadSignalNumber(value, fields.m_nNumberKind);
+        if (typed.m_read != ERead::kOk) {
+            ShowMessageBox(parent, SignalNumberRefusal(typed.m_read));
+            return false;
+        }
+        fields.ConvertNumberKind(typed.m_nNumberKind);
+        fields.*slot = typed.m_value;
+        return true;
+    };
+    // Start bit and length: any whole number is handed on; the edit step
+    // refuses one outside the frame with the bounds.
+    auto readPlace = [&](int64_t* place) {
+        if (ReadInteger(value, std::numeric_limits<int32_t>::min(),
+                        std::numeric_limits<int32_t>::max(), place) != ERead::kOk) {
+            ShowMessageBox(parent, id == kStartBit ? StartBitRangeText() : LengthRangeText());
+            return false;
         }
         return true;
     };
     QString text = QStringLiteral("Edit Signal");
+    int64_t place = 0;
     switch (id) {
         case kSigName:
             fields.m_szName = ToCore(value);
             text = QStringLiteral("Rename Signal");
             break;
         case kStartBit:
-            fields.m_nStartBit = value.toInt();
+            if (!readPlace(&place)) return;
+            fields.m_nStartBit = static_cast<int32_t>(place);
             break;
         case kSigSize:
-            fields.m_nLength = value.toInt();
+            if (!readPlace(&place)) return;
+            fields.m_nLength = static_cast<int>(place);
             break;
         case kByteOrder:
             fields.m_nByteOrder = value == QLatin1String("Intel") ? 1 : 0;
@@ -441,36 +427,23 @@ void CPropertiesWnd::CommitSignalRow(const CTarget& target, int id, const QStrin
         case kSignedness:
             fields.m_bSigned = value.startsWith(QLatin1String("unsigned")) ? 0 : 1;
             break;
-        case kExternalType: {
-            // The four numbers are converted to the new kind.
-            kestrel::CSIGData scratch(nullptr);
-            scratch.m_nNumberKind = fields.m_nNumberKind;
-            scratch.m_factor = fields.m_factor;
-            scratch.m_offset = fields.m_offset;
-            scratch.m_minimum = fields.m_minimum;
-            scratch.m_maximum = fields.m_maximum;
-            scratch.ConvertNumberKind(NumberKindOf(value));
-            fields.m_nNumberKind = scratch.m_nNumberKind;
-            fields.m_factor = scratch.m_factor;
-            fields.m_offset = scratch.m_offset;
-            fields.m_minimum = scratch.m_minimum;
-            fields.m_maximum = scratch.m_maximum;
+        case kExternalType:
+            fields.ConvertNumberKind(NumberKindOf(value));
             break;
-        }
         case kFactor:
-            if (!parseNumber(&fields.m_factor)) return;
+            if (!readNumber(&CSignalFields::m_factor)) return;
             break;
         case kOffset:
-            if (!parseNumber(&fields.m_offset)) return;
+            if (!readNumber(&CSignalFields::m_offset)) return;
             break;
         case kMinimum:
-            if (!parseNumber(&fields.m_minimum)) return;
+            if (!readNumber(&CSignalFields::m_minimum)) return;
             break;
         case kMaximum:
-            if (!parseNumber(&fields.m_maximum)) return;
+            if (!readNumber(&CSignalFields::m_maximum)) return;
             break;
         case kUnit:
-            fields.m_szUnit = '"' + ToCore(value) + '"';
+            fields.m_szUnit = UnitFromText(value, fields.m_szUnit);
             break;
         default:
             return;
@@ -486,16 +459,13 @@ void CPropertiesWnd::CommitMessageRow(const CTarget& target, int id, const QStri
     }
     if (id == kMsgId) {
         uint64_t typed = 0;
-        if (!ParseIdText(value, &typed)) {
+        const ERead read = ReadMessageId(value, &typed);
+        if (read == ERead::kNotNumber) {
             ShowMessageBox(window(), QStringLiteral("Enter an integer."));
             return;
         }
-        // An extended frame stays extended: bit 31 is kept when not typed.
-        if ((message->m_nId & kestrel::kExtendedIdFlag) != 0) {
-            typed |= kestrel::kExtendedIdFlag;
-        }
         CMessageFields fields = CMessageFields::Of(*message);
-        fields.m_nId = typed;
+        fields.m_nId = read == ERead::kOk ? TypedMessageId(typed, message->m_nId) : ~uint64_t{0};
         target.m_pDoc->PushEdit(std::make_unique<CMessageFieldsCommand>(
             target.m_pDoc, target.m_nKey, std::move(fields), QStringLiteral("Change Identifier")));
     } else if (id == kTransmit) {
