@@ -22,13 +22,13 @@
 
 #include "UiTestSupport.h"
 #include "app/ChildFrame.h"
-#include "app/Commands.h"
 #include "app/WindowsDlg.h"
 #include "document/BoxMessageSink.h"
 #include "document/DocumentCore.h"
 #include "document/DocumentPane.h"
 #include "document/Kestrel2Doc.h"
 #include "model/Compare.h"
+#include "platform/Commands.h"
 #include "platform/Settings.h"
 
 namespace kestrel::ui::test {
@@ -336,7 +336,7 @@ TEST_F(DocumentTest, AFailedSaveSaysWhyAndKeepsTheName) {
     CKestrel2Doc* doc = m_pApp->Documents().front();
     const QString target = ScratchDir() + QStringLiteral("/no-such-folder/out.dbc");
     m_files.Push(target);
-    EXPECT_FALSE(doc->DoSave(true));
+    EXPECT_FALSE(m_pApp->SaveDocument(doc, true));
     ASSERT_EQ(m_boxes.m_boxes.size(), 1u);
     EXPECT_TRUE(m_boxes.m_boxes.front().m_strText.contains(target))
         << m_boxes.m_boxes.front().m_strText.toStdString();

@@ -220,7 +220,7 @@ TEST_F(PropertiesTest, EachCommittedRowReachesTheDatabaseAndTheFileAndUndoBrings
         return f.readAll();
     }();
     // Saved once unchanged: the writer's own form of the file.
-    ASSERT_TRUE(doc->DoSave(false));
+    ASSERT_TRUE(m_pApp->SaveDocument(doc, false));
     auto read = [&] {
         QFile f(m_strPath);
         f.open(QIODevice::ReadOnly);
@@ -271,12 +271,12 @@ TEST_F(PropertiesTest, EachCommittedRowReachesTheDatabaseAndTheFileAndUndoBrings
         EXPECT_EQ(Grid()->Value(c.row),
                   QString::fromLatin1(c.value).replace("0x1FFFFFFF", "0x1fffffff"));
         EXPECT_TRUE(Grid()->IsChanged(c.row));  // marked
-        ASSERT_TRUE(doc->DoSave(false));
+        ASSERT_TRUE(m_pApp->SaveDocument(doc, false));
         EXPECT_TRUE(read().contains(c.line)) << read().toStdString();
         doc->UndoStack()->undo();
         EXPECT_FALSE(c.holds());
         EXPECT_FALSE(Grid()->IsChanged(c.row));
-        ASSERT_TRUE(doc->DoSave(false));
+        ASSERT_TRUE(m_pApp->SaveDocument(doc, false));
         EXPECT_EQ(read(), saved);
     }
 }
@@ -511,6 +511,25 @@ TEST_F(PropertiesTest, TypedNumbersAreStoredAsTypedOrRefusedWithTheLimit) {
     EXPECT_EQ(temperature->m_nNumberKind, 0);
     EXPECT_EQ(temperature->m_factor.AsInt(), 1);
     EXPECT_EQ(temperature->m_offset.AsInt(), -40);
+}
+
+// File > New after a click on a signal: the grid shows the new document's
+// (empty) selection, and nothing typed reaches the document behind it.
+TEST_F(PropertiesTest, ANewDocumentInFrontEmptiesTheGrid) {
+    CKestrel2Doc* doc = OpenCopy(QStringLiteral("good.dbc"));
+    ASSERT_NE(doc, nullptr);
+    kestrel::CMSGData* engine = Message(doc, "EngineData");
+    doc->SelectElement(engine->FindSignal("Speed")->m_nKey);
+    ASSERT_EQ(Grid()->Value(CPropertiesWnd::kSigName), QStringLiteral("Speed"));
+    CKestrel2Doc* fresh = m_pApp->OnFileNew();
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_EQ(Frame()->ActiveDocument(), fresh);
+    EXPECT_EQ(Grid()->Value(CPropertiesWnd::kSigName), QString());
+    EXPECT_FALSE(Grid()->IsRowEnabled(CPropertiesWnd::kTransmit));
+    Commit(CPropertiesWnd::kTransmit, QStringLiteral("Renamed"));
+    EXPECT_EQ(engine->m_pTransmitter->m_szName, "Engine");
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_FALSE(fresh->IsModified());
 }
 
 }  // namespace

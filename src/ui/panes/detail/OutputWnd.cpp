@@ -116,6 +116,7 @@ void COutputWnd::BindDocument(CKestrel2Doc* doc) {
     }
     ClearPages();
     m_pDocument = doc;
+    m_binding.Bind(doc, this, this);
     if (doc == nullptr) {
         return;
     }

@@ -67,6 +67,7 @@ class COutputWnd : public QWidget, public IDocumentPane {
     void OnCommentEdited(uint32_t key, const QString& text);
 
     CKestrel2Doc* m_pDocument = nullptr;
+    CDocumentBinding m_binding;
     kestrel::CDBCFileOperate* m_pDatabase = nullptr;
     CPrjTAB* m_pPrjTab = nullptr;
     CMSGTab* m_pMsgTab = nullptr;

@@ -165,44 +165,63 @@ QAction* CPropertiesWnd::Command(int id) const {
 }
 
 void CPropertiesWnd::BindDocument(CKestrel2Doc* doc) {
+    if (doc == m_pDocument) {
+        return;
+    }
+    // Only the bound document's selected element is shown: the rows of the
+    // previous one go, and the new document's selection comes in.
     m_pDocument = doc;
+    m_binding.Bind(doc, this, this);
+    ClearSignalRows();
+    ClearMessageRows();
+    if (doc != nullptr && doc->SelectedKey() != 0) {
+        OnSelectionChanged(doc, doc->SelectedKey());
+    }
 }
 
 void CPropertiesWnd::OnSelectionChanged(CKestrel2Doc* doc, uint32_t key) {
-    if (doc == nullptr || key == 0) {
+    if (doc == nullptr || doc != m_pDocument || key == 0) {
         return;
     }
-    kestrel::CDBCElementBase* element = doc->m_database.FindByKey(key);
+    const kestrel::CDBCElementBase* element = doc->m_database.FindByKey(key);
     if (element == nullptr) {
         return;
     }
-    if (m_pShownDoc != doc) {
-        // Rows of another document stay shown but have nothing behind them.
-        if (m_pShownDoc) {
-            m_pShownDoc->disconnect(this);
-        }
-        m_pShownDoc = doc;
-        m_nSignalKey = m_nMessageKey = 0;
-        m_pSignal = m_pMessage = nullptr;
-        EnableSignalRows(false);
-        EnableMessageRows(false);
-        // Edits of a document that is not bound to the panes reach the rows too.
-        connect(doc, &CKestrel2Doc::DatabaseChanged, this,
-                [this, doc](EDatabaseChange change, uint32_t changedKey) {
-                    if (doc != m_pDocument) {
-                        OnDatabaseChanged(doc, change, changedKey);
-                    }
-                });
-        connect(doc, &QObject::destroyed, this, [this] {
-            EnableSignalRows(false);
-            EnableMessageRows(false);
-        });
-    }
     if (element->GetKind() == kestrel::kKindSignal) {
-        ShowSignalRows(*static_cast<kestrel::CSIGData*>(element));
+        const auto& signal = *static_cast<const kestrel::CSIGData*>(element);
+        ShowSignalRows(signal);
+        // The message rows belong to the shown signal.
+        if (signal.m_pMessage != nullptr) {
+            ShowMessageRows(*signal.m_pMessage);
+        } else {
+            ClearMessageRows();
+        }
     } else if (element->GetKind() == kestrel::kKindMessage) {
-        ShowMessageRows(*static_cast<kestrel::CMSGData*>(element));
+        const auto& message = *static_cast<const kestrel::CMSGData*>(element);
+        ShowMessageRows(message);
+        const kestrel::CSIGData* signal = ShownSignal();
+        if (signal != nullptr && signal->m_pMessage != &message) {
+            ClearSignalRows();  // a signal of another message
+        }
     }
+}
+
+void CPropertiesWnd::ClearSignalRows() {
+    m_nSignalKey = 0;
+    m_pSignal = nullptr;
+    for (int id = kSigName; id <= kUnit; ++id) {
+        m_pGrid->SetValue(id, QString());
+    }
+    EnableSignalRows(false);
+}
+
+void CPropertiesWnd::ClearMessageRows() {
+    m_nMessageKey = 0;
+    m_pMessage = nullptr;
+    for (const int id : {kMsgName, kMsgId, kTransmit}) {
+        m_pGrid->SetValue(id, QString());
+    }
+    EnableMessageRows(false);
 }
 
 void CPropertiesWnd::ShowSignalRows(const kestrel::CSIGData& signal) {
@@ -279,27 +298,27 @@ void CPropertiesWnd::EnableMessageRows(bool enabled) {
 }
 
 kestrel::CSIGData* CPropertiesWnd::ShownSignal() const {
-    if (!m_pShownDoc || m_nSignalKey == 0) {
+    if (m_pDocument == nullptr || m_nSignalKey == 0) {
         return nullptr;
     }
-    kestrel::CDBCElementBase* e = m_pShownDoc->m_database.FindByKey(m_nSignalKey);
+    kestrel::CDBCElementBase* e = m_pDocument->m_database.FindByKey(m_nSignalKey);
     return e != nullptr && e == m_pSignal && e->GetKind() == kestrel::kKindSignal
                ? static_cast<kestrel::CSIGData*>(e)
                : nullptr;
 }
 
 kestrel::CMSGData* CPropertiesWnd::ShownMessage() const {
-    if (!m_pShownDoc || m_nMessageKey == 0) {
+    if (m_pDocument == nullptr || m_nMessageKey == 0) {
         return nullptr;
     }
-    kestrel::CDBCElementBase* e = m_pShownDoc->m_database.FindByKey(m_nMessageKey);
+    kestrel::CDBCElementBase* e = m_pDocument->m_database.FindByKey(m_nMessageKey);
     return e != nullptr && e == m_pMessage && e->GetKind() == kestrel::kKindMessage
                ? static_cast<kestrel::CMSGData*>(e)
                : nullptr;
 }
 
 void CPropertiesWnd::OnKeysChanged(CKestrel2Doc* doc, const kestrel::CKeyMap& oldToNew) {
-    if (doc != m_pShownDoc) {
+    if (doc != m_pDocument) {
         return;
     }
     m_nSignalKey = kestrel::MapKey(oldToNew, m_nSignalKey);
@@ -307,7 +326,7 @@ void CPropertiesWnd::OnKeysChanged(CKestrel2Doc* doc, const kestrel::CKeyMap& ol
 }
 
 void CPropertiesWnd::OnDatabaseChanged(CKestrel2Doc* doc, EDatabaseChange change, uint32_t key) {
-    if (doc != m_pShownDoc) {
+    if (doc != m_pDocument) {
         return;
     }
     switch (change) {
@@ -327,14 +346,10 @@ void CPropertiesWnd::OnDatabaseChanged(CKestrel2Doc* doc, EDatabaseChange change
 
 void CPropertiesWnd::Revalidate() {
     if (ShownSignal() == nullptr) {
-        m_nSignalKey = 0;
-        m_pSignal = nullptr;
-        EnableSignalRows(false);
+        ClearSignalRows();
     }
     if (ShownMessage() == nullptr) {
-        m_nMessageKey = 0;
-        m_pMessage = nullptr;
-        EnableMessageRows(false);
+        ClearMessageRows();
     }
 }
 
@@ -363,7 +378,7 @@ void CPropertiesWnd::OnPropertyChanged(int id, const QString& value) {
         SetNumberRowsKind(kind == 0 ? kEditInteger : kind == 1 ? kEditSingle : kEditDouble);
     }
     const bool signalRow = id >= kSigName && id <= kUnit;
-    const CTarget target{m_pShownDoc, signalRow ? m_nSignalKey : m_nMessageKey,
+    const CTarget target{m_pDocument, signalRow ? m_nSignalKey : m_nMessageKey,
                          signalRow ? m_pSignal : m_pMessage};
     // Run once the editor has closed, so that a refusal box never shows over it.
     QTimer::singleShot(0, this, [this, target, id, value, signalRow] {

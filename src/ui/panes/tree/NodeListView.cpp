@@ -202,6 +202,7 @@ void CNodeListView::BindDocument(CKestrel2Doc* doc) {
         return;
     }
     m_pDocument = doc;
+    m_binding.Bind(doc, this, this);
     RebuildTree(doc != nullptr ? &doc->m_database : nullptr);
     if (doc != nullptr && doc->SelectedKey() != 0) {
         ShowSelected(doc->SelectedKey());

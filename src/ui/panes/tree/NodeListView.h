@@ -111,6 +111,7 @@ class CNodeListView : public QWidget, public IDocumentPane {
     void CreateMenu();
 
     CKestrel2Doc* m_pDocument = nullptr;
+    CDocumentBinding m_binding;
     kestrel::CDBCFileOperate* m_pDatabase = nullptr;
     CNodeTreeModel* m_pModel = nullptr;
     CViewTree* m_pTree = nullptr;
