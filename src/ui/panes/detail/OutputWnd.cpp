@@ -1,5 +1,6 @@
 #include "panes/detail/OutputWnd.h"
 
+#include "document/DocumentPane.h"
 #include "document/ElementEdits.h"
 #include "document/Kestrel2Doc.h"
 #include "panes/detail/AttrTab.h"
@@ -159,7 +160,7 @@ void COutputWnd::OnSelectionChanged(CKestrel2Doc* doc, uint32_t key) {
     if (key == kestrel::kBusKey) {
         return;
     }
-    kestrel::CDBCElementBase* element = m_pDatabase->FindByKey(key);
+    const kestrel::CDBCElementBase* element = FindElement(*m_pDatabase, key);
     if (element == nullptr) {
         return;
     }

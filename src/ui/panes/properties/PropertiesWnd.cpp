@@ -183,7 +183,7 @@ void CPropertiesWnd::OnSelectionChanged(CKestrel2Doc* doc, uint32_t key) {
     if (doc == nullptr || doc != m_pDocument || key == 0) {
         return;
     }
-    const kestrel::CDBCElementBase* element = doc->m_database.FindByKey(key);
+    const kestrel::CDBCElementBase* element = FindElement(doc->m_database, key);
     if (element == nullptr) {
         return;
     }
@@ -297,23 +297,23 @@ void CPropertiesWnd::EnableMessageRows(bool enabled) {
     m_pGrid->SetEnabled(kTransmit, enabled);
 }
 
-kestrel::CSIGData* CPropertiesWnd::ShownSignal() const {
+const kestrel::CSIGData* CPropertiesWnd::ShownSignal() const {
     if (m_pDocument == nullptr || m_nSignalKey == 0) {
         return nullptr;
     }
-    kestrel::CDBCElementBase* e = m_pDocument->m_database.FindByKey(m_nSignalKey);
+    const kestrel::CDBCElementBase* e = FindElement(m_pDocument->m_database, m_nSignalKey);
     return e != nullptr && e == m_pSignal && e->GetKind() == kestrel::kKindSignal
-               ? static_cast<kestrel::CSIGData*>(e)
+               ? static_cast<const kestrel::CSIGData*>(e)
                : nullptr;
 }
 
-kestrel::CMSGData* CPropertiesWnd::ShownMessage() const {
+const kestrel::CMSGData* CPropertiesWnd::ShownMessage() const {
     if (m_pDocument == nullptr || m_nMessageKey == 0) {
         return nullptr;
     }
-    kestrel::CDBCElementBase* e = m_pDocument->m_database.FindByKey(m_nMessageKey);
+    const kestrel::CDBCElementBase* e = FindElement(m_pDocument->m_database, m_nMessageKey);
     return e != nullptr && e == m_pMessage && e->GetKind() == kestrel::kKindMessage
-               ? static_cast<kestrel::CMSGData*>(e)
+               ? static_cast<const kestrel::CMSGData*>(e)
                : nullptr;
 }
 
@@ -362,11 +362,11 @@ void CPropertiesWnd::Refresh() {
     }
 }
 
-kestrel::CDBCElementBase* CPropertiesWnd::Resolve(const CTarget& target, int kind) const {
+const kestrel::CDBCElementBase* CPropertiesWnd::Resolve(const CTarget& target, int kind) const {
     if (!target.m_pDoc || target.m_nKey == 0) {
         return nullptr;
     }
-    kestrel::CDBCElementBase* e = target.m_pDoc->m_database.FindByKey(target.m_nKey);
+    const kestrel::CDBCElementBase* e = FindElement(target.m_pDoc->m_database, target.m_nKey);
     return e != nullptr && e == target.m_pElement && e->GetKind() == kind ? e : nullptr;
 }
 
@@ -393,7 +393,8 @@ void CPropertiesWnd::OnPropertyChanged(int id, const QString& value) {
 }
 
 void CPropertiesWnd::CommitSignalRow(const CTarget& target, int id, const QString& value) {
-    auto* signal = static_cast<kestrel::CSIGData*>(Resolve(target, kestrel::kKindSignal));
+    const auto* signal =
+        static_cast<const kestrel::CSIGData*>(Resolve(target, kestrel::kKindSignal));
     if (signal == nullptr) {
         return;
     }
@@ -468,7 +469,8 @@ void CPropertiesWnd::CommitSignalRow(const CTarget& target, int id, const QStrin
 }
 
 void CPropertiesWnd::CommitMessageRow(const CTarget& target, int id, const QString& value) {
-    auto* message = static_cast<kestrel::CMSGData*>(Resolve(target, kestrel::kKindMessage));
+    const auto* message =
+        static_cast<const kestrel::CMSGData*>(Resolve(target, kestrel::kKindMessage));
     if (message == nullptr) {
         return;
     }

@@ -86,12 +86,12 @@ class CPropertiesWnd : public QWidget, public IDocumentPane {
         uint32_t m_nKey = 0;
         const void* m_pElement = nullptr;
     };
-    kestrel::CDBCElementBase* Resolve(const CTarget& target, int kind) const;
+    const kestrel::CDBCElementBase* Resolve(const CTarget& target, int kind) const;
     void OnPropertyChanged(int id, const QString& value);
     void CommitSignalRow(const CTarget& target, int id, const QString& value);
     void CommitMessageRow(const CTarget& target, int id, const QString& value);
-    kestrel::CSIGData* ShownSignal() const;
-    kestrel::CMSGData* ShownMessage() const;
+    const kestrel::CSIGData* ShownSignal() const;
+    const kestrel::CMSGData* ShownMessage() const;
     // The rows of the shown elements again from the database, keeping the
     // changed marks of this selection.
     void Refresh();

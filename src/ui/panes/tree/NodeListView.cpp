@@ -215,7 +215,7 @@ void CNodeListView::OnDocumentLoaded(CKestrel2Doc* doc) {
     }
 }
 
-void CNodeListView::RebuildTree(kestrel::CDBCFileOperate* db) {
+void CNodeListView::RebuildTree(const kestrel::CDBCFileOperate* db) {
     m_pDatabase = db;
     m_pModel->SetDatabase(db);
     m_pTree->expand(m_pModel->RootIndex());
@@ -265,7 +265,7 @@ void CNodeListView::OnItemClicked(const QModelIndex& index) {
     if (m_pDocument == nullptr || m_pDatabase == nullptr) {
         return;
     }
-    kestrel::CDBCElementBase* element = m_pModel->ElementOf(index);
+    const kestrel::CDBCElementBase* element = m_pModel->ElementOf(index);
     if (element == nullptr) {
         return;  // the root selects nothing
     }

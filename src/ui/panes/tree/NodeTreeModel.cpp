@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "document/DocumentPane.h"
 #include "panes/detail/PaneText.h"
 
 namespace kestrel::ui {
@@ -93,7 +94,7 @@ void* CNodeTreeModel::RootTag() {
     return &tag;
 }
 
-void CNodeTreeModel::SetDatabase(kestrel::CDBCFileOperate* db) {
+void CNodeTreeModel::SetDatabase(const kestrel::CDBCFileOperate* db) {
     beginResetModel();
     m_pDatabase = db;
     Reindex();
@@ -192,14 +193,14 @@ QModelIndex CNodeTreeModel::IndexOfKey(uint32_t key) const {
     if (key == kestrel::kBusKey) {
         return RootIndex();
     }
-    return IndexOf(m_pDatabase->FindByKey(key));
+    return IndexOf(FindElement(*m_pDatabase, key));
 }
 
-kestrel::CDBCElementBase* CNodeTreeModel::ElementOf(const QModelIndex& index) const {
+const kestrel::CDBCElementBase* CNodeTreeModel::ElementOf(const QModelIndex& index) const {
     if (!index.isValid() || index.internalPointer() == RootTag()) {
         return nullptr;
     }
-    return static_cast<kestrel::CDBCElementBase*>(index.internalPointer());
+    return static_cast<const kestrel::CDBCElementBase*>(index.internalPointer());
 }
 
 uint32_t CNodeTreeModel::KeyOf(const QModelIndex& index) const {
@@ -229,20 +230,20 @@ QModelIndex CNodeTreeModel::index(int row, int column, const QModelIndex& parent
         }
         return createIndex(row, 0, m_pDatabase->m_arrNodes[r].get());
     }
-    kestrel::CDBCElementBase* element = ElementOf(parent);
+    const kestrel::CDBCElementBase* element = ElementOf(parent);
     if (element->GetKind() == kestrel::kKindNode) {
-        const auto& list = static_cast<kestrel::CNODEData*>(element)->m_arrMessages;
+        const auto& list = static_cast<const kestrel::CNODEData*>(element)->m_arrMessages;
         return r < list.size() ? createIndex(row, 0, list[r].get()) : QModelIndex();
     }
     if (element->GetKind() == kestrel::kKindMessage) {
-        const auto& list = static_cast<kestrel::CMSGData*>(element)->m_arrSignals;
+        const auto& list = static_cast<const kestrel::CMSGData*>(element)->m_arrSignals;
         return r < list.size() ? createIndex(row, 0, list[r].get()) : QModelIndex();
     }
     return {};
 }
 
 QModelIndex CNodeTreeModel::parent(const QModelIndex& child) const {
-    kestrel::CDBCElementBase* element = ElementOf(child);
+    const kestrel::CDBCElementBase* element = ElementOf(child);
     if (element == nullptr) {
         return {};
     }
@@ -250,9 +251,9 @@ QModelIndex CNodeTreeModel::parent(const QModelIndex& child) const {
         case kestrel::kKindNode:
             return RootIndex();
         case kestrel::kKindMessage:
-            return IndexOf(NodeOf(static_cast<kestrel::CMSGData*>(element)));
+            return IndexOf(NodeOf(static_cast<const kestrel::CMSGData*>(element)));
         case kestrel::kKindSignal:
-            return IndexOf(static_cast<kestrel::CSIGData*>(element)->m_pMessage);
+            return IndexOf(static_cast<const kestrel::CSIGData*>(element)->m_pMessage);
         default:
             return {};
     }
@@ -268,12 +269,12 @@ int CNodeTreeModel::rowCount(const QModelIndex& parent) const {
     if (parent.internalPointer() == RootTag()) {
         return m_pDatabase->m_bHasNodes ? static_cast<int>(m_pDatabase->m_arrNodes.size()) : 0;
     }
-    kestrel::CDBCElementBase* element = ElementOf(parent);
+    const kestrel::CDBCElementBase* element = ElementOf(parent);
     if (element->GetKind() == kestrel::kKindNode) {
-        return static_cast<int>(static_cast<kestrel::CNODEData*>(element)->m_arrMessages.size());
+        return static_cast<int>(static_cast<const kestrel::CNODEData*>(element)->m_arrMessages.size());
     }
     if (element->GetKind() == kestrel::kKindMessage) {
-        return static_cast<int>(static_cast<kestrel::CMSGData*>(element)->m_arrSignals.size());
+        return static_cast<int>(static_cast<const kestrel::CMSGData*>(element)->m_arrSignals.size());
     }
     return 0;
 }

@@ -23,8 +23,8 @@ class CNodeTreeModel : public QAbstractItemModel {
     explicit CNodeTreeModel(QObject* parent = nullptr);
 
     // Shows db (null: the root alone).
-    void SetDatabase(kestrel::CDBCFileOperate* db);
-    kestrel::CDBCFileOperate* Database() const { return m_pDatabase; }
+    void SetDatabase(const kestrel::CDBCFileOperate* db);
+    const kestrel::CDBCFileOperate* Database() const { return m_pDatabase; }
     // Structure edits: drop every pointer, then show the database again.
     void BeginRebuild();
     void EndRebuild();
@@ -35,7 +35,7 @@ class CNodeTreeModel : public QAbstractItemModel {
     QModelIndex IndexOfKey(uint32_t key) const;
     QModelIndex IndexOf(const kestrel::CDBCElementBase* element) const;
     // Element of an item; null for the root and invalid indexes.
-    kestrel::CDBCElementBase* ElementOf(const QModelIndex& index) const;
+    const kestrel::CDBCElementBase* ElementOf(const QModelIndex& index) const;
     uint32_t KeyOf(const QModelIndex& index) const;
 
     // The four 16-pixel images: bus, node, message, signal.
@@ -55,7 +55,7 @@ class CNodeTreeModel : public QAbstractItemModel {
     int RowOf(const kestrel::CDBCElementBase* element) const;
     const kestrel::CNODEData* NodeOf(const kestrel::CMSGData* message) const;
 
-    kestrel::CDBCFileOperate* m_pDatabase = nullptr;
+    const kestrel::CDBCFileOperate* m_pDatabase = nullptr;
     // Owning node of each message; messages name their transmitter, which
     // need not be the node whose list holds them.
     QHash<const kestrel::CMSGData*, const kestrel::CNODEData*> m_messageNode;
