@@ -271,10 +271,12 @@ int CNodeTreeModel::rowCount(const QModelIndex& parent) const {
     }
     const kestrel::CDBCElementBase* element = ElementOf(parent);
     if (element->GetKind() == kestrel::kKindNode) {
-        return static_cast<int>(static_cast<const kestrel::CNODEData*>(element)->m_arrMessages.size());
+        return static_cast<int>(
+            static_cast<const kestrel::CNODEData*>(element)->m_arrMessages.size());
     }
     if (element->GetKind() == kestrel::kKindMessage) {
-        return static_cast<int>(static_cast<const kestrel::CMSGData*>(element)->m_arrSignals.size());
+        return static_cast<int>(
+            static_cast<const kestrel::CMSGData*>(element)->m_arrSignals.size());
     }
     return 0;
 }
