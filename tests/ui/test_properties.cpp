@@ -56,13 +56,14 @@ void Prepare(CEditEx& edit, QString marked) {
 
 TEST(EditExTest, KeystrokesByKindAndSign) {
     const KeyCase cases[] = {
-        // Integers: digits within the 64-bit range, a leading minus on any row.
+        // Integers: digits (past the 64-bit range too: refused with the limits
+        // when stored, not cut), a point, a leading minus on any row.
         {kEditInteger, true, "|", "123", "123"},
         {kEditInteger, true, "|", "12a.b3", "12.3"},
         {kEditInteger, true, "922337203685477580|", "7", "9223372036854775807"},
         {kEditInteger, true, "1844674407370955161|", "5", "18446744073709551615"},
-        {kEditInteger, true, "1844674407370955161|", "6", "1844674407370955161"},
-        {kEditInteger, true, "-922337203685477580|", "9", "-922337203685477580"},
+        {kEditInteger, true, "1844674407370955161|", "6", "18446744073709551616"},
+        {kEditInteger, true, "-922337203685477580|", "9", "-9223372036854775809"},
         {kEditInteger, true, "-922337203685477580|", "8", "-9223372036854775808"},
         {kEditInteger, true, "|40", "-", "-40"},
         {kEditInteger, true, "-4|0", "-", "-40"},
@@ -84,14 +85,14 @@ TEST(EditExTest, KeystrokesByKindAndSign) {
         {kEditDouble, false, "1.2|3", ".", "12.3"},
         {kEditDouble, false, "1.23|", ".", "123."},
         {kEditSingle, false, "|", "1e5x", "15"},
-        // Identifiers: decimal, or hexadecimal after 0x, up to bit 31 and 29 bits.
+        // Identifiers: decimal, or hexadecimal after 0x (the range is checked when stored).
         {kEditHexId, false, "|", "0x7ff", "0x7ff"},
         {kEditHexId, false, "|", "0X18FEF100", "0X18FEF100"},
         {kEditHexId, false, "|", "2047", "2047"},
         {kEditHexId, false, "|", "7ff", "7"},
         {kEditHexId, false, "|", "0x80000160", "0x80000160"},
-        {kEditHexId, false, "|", "0xA0000000", "0xA000000"},
-        {kEditHexId, false, "|", "0x9FFFFFFF0", "0x9FFFFFFF"},
+        {kEditHexId, false, "|", "0xA0000000", "0xA0000000"},
+        {kEditHexId, false, "|", "0x9FFFFFFF0", "0x9FFFFFFF0"},
         {kEditHexId, false, "|", "-0x1", "0x1"},
         {kEditHexId, false, "|", "0xx1", "0x1"},
     };
@@ -476,6 +477,12 @@ TEST_F(PropertiesTest, TypedNumbersAreStoredAsTypedOrRefusedWithTheLimit) {
         {W::kStartBit, "64", "The start bit must lie between 0 and 63."},
         {W::kSigSize, "65", "The signal length must lie between 1 and 64 bits."},
         {W::kStartBit, "20", ""},
+        {W::kMaximum, "18446744073709551616",
+         "A whole number must lie between -9223372036854775808 and 18446744073709551615; type a "
+         "point to store it as a fraction."},
+        {W::kMsgId, "0xA0000000",
+         "The message identifier must lie between 0 and 0x1FFFFFFF (with bit 31 marking an "
+         "extended frame)."},
         {W::kFactor, "2.5", ""},
     };
     QTreeView* view = Grid()->View();

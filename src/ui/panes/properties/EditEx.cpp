@@ -2,9 +2,6 @@
 
 #include <QKeyEvent>
 #include <algorithm>
-#include <limits>
-
-#include "platform/TypedInput.h"
 
 namespace kestrel::ui {
 
@@ -16,30 +13,6 @@ bool IsDigit(QChar c) {
 
 bool IsHexDigit(QChar c) {
     return IsDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
-
-// Digits with an optional leading minus; an empty or lone-minus text counts
-// as in range (typing goes on from there). Past a point the text is a
-// fraction, which the row takes whatever its length.
-bool IntegerInRange(const QString& text) {
-    if (text.isEmpty() || text == QLatin1String("-") || text.contains(u'.')) {
-        return true;
-    }
-    uint64_t magnitude = 0;
-    int64_t value = 0;
-    return text.startsWith(u'-')
-               ? ReadInteger(text, std::numeric_limits<int64_t>::min(), 0, &value) == ERead::kOk
-               : ReadUnsigned(text, &magnitude) == ERead::kOk;
-}
-
-// "0x" then hex digits, or decimal digits; prefixes count as in range.
-bool IdInRange(const QString& text) {
-    if (text.isEmpty() || text == QLatin1String("0") ||
-        text.compare(u"0x", Qt::CaseInsensitive) == 0) {
-        return true;
-    }
-    uint64_t value = 0;
-    return ReadMessageId(text, &value) == ERead::kOk && value <= CEditEx::kMaxTypedId;
 }
 
 }  // namespace
@@ -97,10 +70,9 @@ void CEditEx::SetTextAndCaret(const QString& t, int caret) {
 bool CEditEx::TypeInteger(QChar c) {
     int caret = 0;
     if (IsDigit(c)) {
+        // Digits past the range are taken too: the value is refused with
+        // its limits when stored, never cut to another number here.
         const QString candidate = WithInserted(c, &caret);
-        if (!IntegerInRange(candidate)) {
-            return false;  // beyond -2^63 .. 2^64 - 1
-        }
         SetTextAndCaret(candidate, caret);
         return true;
     }
@@ -131,9 +103,6 @@ bool CEditEx::TypeInteger(QChar c) {
         t = negative ? QStringLiteral("-") + digits : digits;
         if (t.isEmpty()) {
             t = QStringLiteral("0");
-        }
-        if (!IntegerInRange(t)) {
-            return false;
         }
         SetTextAndCaret(t, negative ? 1 : static_cast<int>(t.size()));
         return true;
@@ -217,9 +186,7 @@ bool CEditEx::TypeHexId(QChar c) {
             return false;  // letters only after "0x", "x" only second after a 0
         }
     }
-    if (!IdInRange(candidate)) {
-        return false;
-    }
+    // A number past the identifier range is refused with the range when stored.
     SetTextAndCaret(candidate, caret);
     return true;
 }
