@@ -1,6 +1,7 @@
 #pragma once
 // CKestrel2App: start-up, the open documents and their windows, the recent-file
-// list, and the application-wide commands (New, Open, Print Setup, About).
+// list, and the application-wide commands (New, Open, Save, Print Setup,
+// About), with their file dialogs and status texts.
 
 #include <QObject>
 #include <QString>

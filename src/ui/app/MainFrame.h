@@ -83,7 +83,8 @@ class CMainFrame : public QMainWindow {
     QDockWidget* PaneDock(EPane pane) const { return m_docks.at(pane); }
     IDocumentPane* Pane(EPane pane) const { return m_panes.at(pane); }
     void SetPane(EPane pane, QWidget* widget, IDocumentPane* documentPane);
-    // A document window became active: every pane shows its document.
+    // A document window became active: every pane shows its document, and
+    // Undo and Redo act on its undo stack.
     void BindPanes(CKestrel2Doc* doc);
     // doc is closing: no pane may keep it.
     void ReleaseDocument(CKestrel2Doc* doc);
