@@ -8,8 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   fonts-liberation
-  clang libclang-rt-14-dev
-  xvfb xauth python3
+  clang libclang-rt-14-dev clang-format
+  xvfb xauth python3 python3-canmatrix
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #      those tests (the optimiser warns about things the normal build does not);
 #   3. the core tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
 #   4. the fuzz target for a bounded time, when clang is there.
+# Before building, every C++ file is checked against .clang-format.
 # Every build treats warnings as errors.
 # Exits non-zero on the first failure.
 set -euo pipefail
@@ -13,12 +14,17 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 scripts/install-deps.sh
 
+echo "== format"
+scripts/check-format.sh
+
 echo "== build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTREL_WERROR=ON \
   -DKESTREL_BUILD_UI=ON -DKESTREL_BUILD_BENCH=ON >/dev/null
 cmake --build build -j"$jobs"
 echo "== tests"
 ctest --test-dir build --output-on-failure -j"$jobs"
+echo "== install"
+scripts/check-install.sh build
 
 echo "== release build (program, command line, core tests)"
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTREL_WERROR=ON \

@@ -17,6 +17,7 @@
 #include "OffscreenBench.h"
 #include "app/Kestrel2App.h"
 #include "app/MainFrame.h"
+#include "document/AttrEdits.h"
 #include "document/ElementEdits.h"
 #include "document/Kestrel2Doc.h"
 #include "document/StructureEdits.h"
@@ -104,6 +105,51 @@ void BM_EditSignal(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_EditSignal)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// One value record of one signal: the command copies that signal's values
+// only, whatever the size of the database.
+void BM_EditAttributeValue(benchmark::State& state) {
+    CProgram& p = Program();
+    p.Time(state, [&p] {
+        const kestrel::CSIGData& signal =
+            *p.MiddleNode().m_arrMessages.front()->m_arrSignals.back();
+        int record = -1;  // the signal's own value, when it has one
+        for (size_t i = 0; i < signal.m_vecAttrValues.size(); ++i) {
+            if (record < 0 && signal.m_vecAttrValues[i].m_szName == "GenSigStartValue") {
+                record = static_cast<int>(i);
+            }
+        }
+        return kestrel::ui::CAttrValueCommand::Set(p.doc, signal.m_nKey, "GenSigStartValue", record,
+                                                   "42.5");
+    });
+}
+BENCHMARK(BM_EditAttributeValue)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A signal definition renamed: every signal's value of it (40,000) follows.
+void BM_RenameAttributeDefinition(benchmark::State& state) {
+    CProgram& p = Program();
+    p.Time(state, [&p] {
+        const std::vector<kestrel::CAttrRecord>& defs = p.Db().m_vecSignalAttrDefs;
+        kestrel::CAttrRecord def = defs.front();
+        def.m_szName += "_renamed";
+        return std::make_unique<kestrel::ui::CAttrDefinitionCommand>(p.doc, kestrel::kAttrSignal, 0,
+                                                                     &def);
+    });
+}
+BENCHMARK(BM_RenameAttributeDefinition)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_EditValueDescriptions(benchmark::State& state) {
+    CProgram& p = Program();
+    p.Time(state, [&p] {
+        const kestrel::CSIGData& signal =
+            *p.MiddleNode().m_arrMessages.front()->m_arrSignals.back();
+        std::vector<kestrel::CValueDesc> pairs;
+        kestrel::ParseValueDescs(signal.m_szValueDescs, pairs);
+        pairs.push_back({static_cast<int64_t>(pairs.size()), false, "Added"});
+        return std::make_unique<kestrel::ui::CValueDescsCommand>(p.doc, signal.m_nKey, pairs);
+    });
+}
+BENCHMARK(BM_EditValueDescriptions)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_AddMessage(benchmark::State& state) {
     CProgram& p = Program();

@@ -5,15 +5,17 @@
 
 namespace kestrel::cli {
 
-int RunCheck(const std::vector<std::string>& args) {
+int RunCheck(const std::vector<std::string>& arguments) {
+    std::vector<std::string> args = arguments;
+    const bool tolerant = TakeTolerantFlag(args);
     if (args.empty()) {
-        std::fputs("usage: kestrel-dbc check FILE...\n", stderr);
+        std::fputs("usage: kestrel-dbc check [--tolerant] FILE...\n", stderr);
         return 2;
     }
     int exitCode = 0;
     for (const std::string& path : args) {
         CDBCFileOperate db;
-        switch (OpenAndReport(path, db, stdout, stdout)) {
+        switch (OpenAndReport(path, db, stdout, stdout, tolerant)) {
             case EOpenResult::kOpened:
                 std::printf("%s: loaded: %zu nodes, %zu messages, %zu signals\n", path.c_str(),
                             db.m_arrNodes.size(), db.CountMessages(), db.CountSignals());

@@ -250,6 +250,31 @@ void WriteSignal(CJsonWriter& json, const CSIGData& signal) {
     json.Text(signal.m_szValueDescs);
     json.Key("attributes");
     WriteValues(json, signal.m_vecAttrValues);
+    // What a tolerant read adds: keys only where there is something.
+    if (signal.m_bMuxAlsoMultiplexor) {
+        json.Key("also_multiplexor");
+        json.Bool(true);
+    }
+    if (!signal.m_vecMuxValues.empty()) {
+        json.Key("multiplexor_values");
+        json.BeginArray();
+        for (const CMuxValueRanges& entry : signal.m_vecMuxValues) {
+            json.BeginObject();
+            json.Key("multiplexor");
+            json.Text(entry.m_szMultiplexor);
+            json.Key("ranges");
+            json.BeginArray();
+            for (const auto& [from, to] : entry.m_vecRanges) {
+                json.BeginArray();
+                json.UInt(from);
+                json.UInt(to);
+                json.EndArray();
+            }
+            json.EndArray();
+            json.EndObject();
+        }
+        json.EndArray();
+    }
     json.EndObject();
 }
 
@@ -265,6 +290,10 @@ void WriteDatabase(CJsonWriter& json, const CDBCFileOperate& db) {
         json.Text(node->m_szComment);
         json.Key("attributes");
         WriteValues(json, node->m_vecAttrValues);
+        if (node->m_bAddedByReader) {
+            json.Key("added_by_reader");
+            json.Bool(true);
+        }
         json.Key("messages");
         json.BeginArray();
         for (const auto& message : node->m_arrMessages) {
@@ -281,6 +310,12 @@ void WriteDatabase(CJsonWriter& json, const CDBCFileOperate& db) {
             json.Text(message->m_szComment);
             json.Key("attributes");
             WriteValues(json, message->m_vecAttrValues);
+            if (!message->m_vecTransmitters.empty()) {
+                json.Key("transmitters");
+                json.BeginArray();
+                for (const std::string& name : message->m_vecTransmitters) json.Text(name);
+                json.EndArray();
+            }
             json.Key("signals");
             json.BeginArray();
             for (const auto& signal : message->m_arrSignals) WriteSignal(json, *signal);
@@ -351,20 +386,56 @@ void WriteDatabase(CJsonWriter& json, const CDBCFileOperate& db) {
         json.EndObject();
     }
     json.EndArray();
+    if (!db.m_vecSignalGroups.empty()) {
+        json.Key("signal_groups");
+        json.BeginArray();
+        for (const CSignalGroupRecord& group : db.m_vecSignalGroups) {
+            json.BeginObject();
+            json.Key("message");
+            json.UInt(group.m_nMessageId);
+            json.Key("name");
+            json.Text(group.m_szName);
+            json.Key("repetitions");
+            json.Int(group.m_nRepetitions);
+            json.Key("signals");
+            json.BeginArray();
+            for (const std::string& name : group.m_vecSignals) json.Text(name);
+            json.EndArray();
+            json.EndObject();
+        }
+        json.EndArray();
+    }
+    if (!db.m_vecKeptStatements.empty()) {
+        json.Key("kept_statements");
+        json.BeginArray();
+        for (const CKeptStatement& kept : db.m_vecKeptStatements) {
+            json.BeginObject();
+            json.Key("section");
+            json.Int(kept.m_nSection);
+            json.Key("unplaced");
+            json.Bool(kept.m_bUnplaced);
+            json.Key("text");
+            json.Text(kept.m_szText);
+            json.EndObject();
+        }
+        json.EndArray();
+    }
     json.EndObject();
 }
 
 }  // namespace
 
-int RunDump(const std::vector<std::string>& args) {
+int RunDump(const std::vector<std::string>& arguments) {
+    std::vector<std::string> args = arguments;
+    const bool tolerant = TakeTolerantFlag(args);
     if (args.size() != 1) {
-        std::fputs("usage: kestrel-dbc dump FILE\n", stderr);
+        std::fputs("usage: kestrel-dbc dump [--tolerant] FILE\n", stderr);
         return 2;
     }
     const std::string& path = args[0];
     CDBCFileOperate db;
     // Messages and refusals go to standard error: standard output is the JSON.
-    const EOpenResult result = OpenAndReport(path, db, stderr, stderr);
+    const EOpenResult result = OpenAndReport(path, db, stderr, stderr, tolerant);
     if (result != EOpenResult::kOpened) return result == EOpenResult::kIoError ? 2 : 1;
     std::string out;
     CJsonWriter json(out);

@@ -1,15 +1,19 @@
 #include "OpenFile.h"
 
+#include <algorithm>
+
 #include "PrintingSink.h"
 #include "text/CodePage.h"
 
 namespace kestrel::cli {
 
 EOpenResult OpenAndReport(const std::string& path, CDBCFileOperate& db, std::FILE* messages,
-                          std::FILE* refusals) {
+                          std::FILE* refusals, bool tolerant) {
     std::string error;
     CPrintingSink sink(path, messages);
-    const EOpenResult result = OpenDatabase(path, db, sink, &error);
+    CReadOptions options;
+    options.m_bTolerant = tolerant;
+    const EOpenResult result = OpenDatabase(path, db, sink, &error, options);
     if (result == EOpenResult::kIoError) {
         std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
     } else if (result == EOpenResult::kRefused) {
@@ -20,6 +24,13 @@ EOpenResult OpenAndReport(const std::string& path, CDBCFileOperate& db, std::FIL
         std::fprintf(refusals, "%s:%ld: refused\n", path.c_str(), db.LastLoadLine());
     }
     return result;
+}
+
+bool TakeTolerantFlag(std::vector<std::string>& args) {
+    const auto it = std::find(args.begin(), args.end(), "--tolerant");
+    if (it == args.end()) return false;
+    args.erase(std::remove(args.begin(), args.end(), "--tolerant"), args.end());
+    return true;
 }
 
 }  // namespace kestrel::cli

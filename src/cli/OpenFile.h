@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "document/DocumentCore.h"
 #include "model/Database.h"
@@ -14,7 +15,12 @@ namespace kestrel::cli {
 // I/O error to standard error, and a refusal to `refusals` as
 // FILE:LINE: note: REASON (what was wrong on that line, in plain words) followed
 // by FILE:LINE: refused.
+// With tolerant, the file is read by the tolerant reader and its warnings are
+// printed to `messages` as FILE:LINE: warning: TEXT.
 EOpenResult OpenAndReport(const std::string& path, CDBCFileOperate& db, std::FILE* messages,
-                          std::FILE* refusals);
+                          std::FILE* refusals, bool tolerant = false);
+
+// Takes "--tolerant" out of args; true when it was there.
+bool TakeTolerantFlag(std::vector<std::string>& args);
 
 }  // namespace kestrel::cli

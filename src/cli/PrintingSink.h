@@ -14,7 +14,14 @@ class CPrintingSink final : public IMessageSink {
   public:
     CPrintingSink(std::string file, std::FILE* out) : m_file(std::move(file)), m_out(out) {}
 
-    void ShowMessage(const std::string& text, long line) override {
+    void ShowMessage(const std::string& text, long line) override { Print(text, line, ""); }
+    void ShowWarning(const std::string& text, long line) override {
+        Print(text, line, "warning: ");
+    }
+    int Count() const { return m_nCount; }
+
+  private:
+    void Print(const std::string& text, long line, const char* kind) {
         // A message is printed on one line: a line break inside it, with the
         // blanks around it, becomes one blank.
         std::string flat;
@@ -33,15 +40,13 @@ class CPrintingSink final : public IMessageSink {
             flat += c;
         }
         if (line > 0) {
-            std::fprintf(m_out, "%s:%ld: %s\n", m_file.c_str(), line, flat.c_str());
+            std::fprintf(m_out, "%s:%ld: %s%s\n", m_file.c_str(), line, kind, flat.c_str());
         } else {
-            std::fprintf(m_out, "%s: %s\n", m_file.c_str(), flat.c_str());
+            std::fprintf(m_out, "%s: %s%s\n", m_file.c_str(), kind, flat.c_str());
         }
         ++m_nCount;
     }
-    int Count() const { return m_nCount; }
 
-  private:
     std::string m_file;
     std::FILE* m_out;
     int m_nCount = 0;

@@ -12,7 +12,9 @@ void PrintUsage(std::FILE* out) {
     std::fputs(
         "usage: kestrel-dbc check FILE...     read each file, print its messages and a summary\n"
         "       kestrel-dbc dump FILE         print the loaded database as JSON\n"
-        "       kestrel-dbc convert IN OUT    open IN and save it as OUT\n",
+        "       kestrel-dbc convert IN OUT    open IN and save it as OUT\n"
+        "  --tolerant  (with any command) read with the tolerant reader: open what the strict\n"
+        "              reader refuses, print each such case as FILE:LINE: warning: TEXT\n",
         out);
 }
 

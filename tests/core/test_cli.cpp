@@ -80,6 +80,33 @@ TEST(Cli, CheckPrintsMessagesSummariesAndExitCodes) {
     std::filesystem::remove_all(scratch);
 }
 
+// --tolerant opens what the strict reader refuses and prints its warnings.
+TEST(Cli, TolerantOpensAndPrintsWarnings) {
+    const std::string file = kData + "tolerant.dbc";
+    EXPECT_EQ(RunCli("check " + file).exitCode, 1);
+    const CRun check = RunCli("check --tolerant " + file);
+    EXPECT_EQ(check.exitCode, 0);
+    EXPECT_EQ(check.out, file +
+                             ":2: warning: transmitter \"EON\" of message M is not in the node "
+                             "list; node EON added\n" +
+                             file +
+                             ":4: warning: no message has the identifier 7 (comment); kept as "
+                             "text and written back as it is\n" +
+                             file + ": loaded: 3 nodes, 1 messages, 1 signals\n");
+    EXPECT_EQ(RunCli("check --tolerant " + kData + "refused.dbc").exitCode, 0);
+
+    const std::filesystem::path out =
+        std::filesystem::temp_directory_path() / ("kestrel-tolerant-" + std::to_string(::getpid()));
+    EXPECT_EQ(RunCli("convert --tolerant " + file + " " + out.string()).exitCode, 0);
+    const CRun dump = RunCli("dump --tolerant " + out.string());
+    EXPECT_EQ(dump.exitCode, 0);
+    EXPECT_NE(dump.out.find("warning: no message has the identifier 7"), std::string::npos);
+    EXPECT_NE(dump.out.find("\"added_by_reader\": true"), std::string::npos);
+    EXPECT_NE(dump.out.find("\"text\": \"CM_ BO_ 7 \\\"nobody\\\";\""), std::string::npos)
+        << dump.out;
+    std::filesystem::remove(out);
+}
+
 TEST(Cli, DumpIsStableJson) {
     const CRun first = RunCli("dump " + kData + "overlap.dbc");
     ASSERT_EQ(first.exitCode, 0) << first.out;

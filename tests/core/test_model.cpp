@@ -233,8 +233,13 @@ TEST(AttrRecords, TextForms) {
         std::make_shared<std::vector<std::string>>(std::vector<std::string>{"Off", "On"});
     SetAttrDefault(def, "On");
     EXPECT_EQ(def.m_default.m_int, 1);
+    // A default that names no value is kept as written, not taken for a value.
     SetAttrDefault(def, "Nothing");
-    EXPECT_EQ(def.m_default.m_int, 1);  // unchanged
+    EXPECT_EQ(def.m_default.m_int, kEnumTextOnly);
+    EXPECT_EQ(FormatDefault(def), "Nothing");
+    SetAttrDefault(def, "On");
+    EXPECT_EQ(def.m_default.m_int, 1);
+    EXPECT_EQ(FormatDefault(def), "On");
     SetAttrValue(def, "0");
     EXPECT_EQ(def.m_bValueSet, 1);
     EXPECT_EQ(FormatValue(def), "Off");

@@ -343,6 +343,25 @@ TEST(Writer, AttributeLines) {
     }
 }
 
+// An ENUM default that names none of the values is written back as read, not
+// as the first value.
+TEST(Writer, EnumDefaultNamingNoValueIsWrittenAsRead) {
+    for (const char* text : {"", "CAN FD", "StandardCAN"}) {
+        SCOPED_TRACE(text);
+        const std::string line = std::string("BA_DEF_DEF_ \"VFrameFormat\" \"") + text + "\";";
+        auto loaded = test::LoadText(test::Lines({
+            "BU_: A",
+            "BA_DEF_ BO_ \"VFrameFormat\" ENUM \"StandardCAN\",\"ExtendedCAN\";",
+            line,
+        }));
+        ASSERT_EQ(loaded->result, 1);
+        std::string out;
+        BuildDbcText(*loaded->db, out);
+        EXPECT_NE(out.find(line + "\r\n"), std::string::npos) << out;
+        EXPECT_EQ(FormatDefault(loaded->db->m_vecMessageAttrDefs[0]), text);
+    }
+}
+
 // The writer's own number formatting gives FormatDoubleRoundTrip's text.
 TEST(Writer, FloatingNumbersAsFormatDoubleRoundTrip) {
     const double inf = std::numeric_limits<double>::infinity();

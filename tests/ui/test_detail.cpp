@@ -19,6 +19,7 @@
 #include "panes/detail/PrjTab.h"
 #include "panes/detail/SheetsWnd.h"
 #include "panes/detail/SigTab.h"
+#include "panes/detail/ValueDescTable.h"
 
 namespace kestrel::ui::test {
 namespace {
@@ -142,7 +143,10 @@ TEST_F(DetailTest, MessagePageListsInListBoxOrderAndShowsThePickedMessage) {
     EXPECT_EQ(msg->ShownMessage(), Message("Alpha"));
     EXPECT_EQ(msg->Grid()->Message(), Message("Alpha"));
     EXPECT_EQ(msg->CommentEdit()->text(), QString());
-    EXPECT_EQ(msg->AttributeList()->topLevelItemCount(), 0);
+    // No own value: the definition's row shows the default.
+    ASSERT_EQ(msg->AttributeList()->topLevelItemCount(), 1);
+    EXPECT_EQ(ItemTexts(msg->AttributeList()->topLevelItem(0)),
+              (QStringList{"0", "GenMsgCycleTime", "100", "100", "INT", "Min:0 ~ Max:1000"}));
     EXPECT_EQ(Doc()->SelectedKey(), Message("Alpha")->m_nKey);
 }
 
@@ -188,9 +192,14 @@ TEST_F(DetailTest, SignalTableRowsTextsAndKeyboardSelection) {
     EXPECT_EQ(sig->ShownSignal(), Signal("Zeta", "Speed"));
     EXPECT_EQ(Doc()->SelectedKey(), Signal("Zeta", "Speed")->m_nKey);
     EXPECT_EQ(sig->CommentEdit()->toPlainText(), QStringLiteral("Speed comment"));
-    EXPECT_EQ(sig->ValueDescEdit()->text(), QStringLiteral(" 0 \"Stop\" 1 \"Go\" "));
+    // The value descriptions as value -> text pairs.
+    CValueDescTable* descs = sig->ValueDescTable();
+    ASSERT_EQ(descs->rowCount(), 2);
+    EXPECT_EQ(descs->item(0, 0)->text(), QStringLiteral("0"));
+    EXPECT_EQ(descs->item(0, 1)->text(), QStringLiteral("Stop"));
+    EXPECT_EQ(descs->item(1, 0)->text(), QStringLiteral("1"));
+    EXPECT_EQ(descs->item(1, 1)->text(), QStringLiteral("Go"));
     EXPECT_FALSE(sig->CommentEdit()->isReadOnly());  // typed comments are stored
-    EXPECT_TRUE(sig->ValueDescEdit()->isReadOnly());
     // An ENUM value the list does not name shows its number.
     ASSERT_EQ(sig->AttributeList()->topLevelItemCount(), 1);
     EXPECT_EQ(ItemTexts(sig->AttributeList()->topLevelItem(0)),

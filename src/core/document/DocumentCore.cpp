@@ -121,8 +121,10 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, std::string* err
 }
 
 EOpenResult OpenDatabaseBytes(std::string_view bytes, CDBCFileOperate& db, IMessageSink& sink,
-                              IReadProgress* progress) {
-    if (db.Load(bytes, sink, progress) != 1) {
+                              IReadProgress* progress, const CReadOptions& options) {
+    const int loaded = options.m_bTolerant ? db.LoadTolerant(bytes, sink, progress)
+                                           : db.Load(bytes, sink, progress);
+    if (loaded != 1) {
         // What the reader built up to the failing line is no database to save.
         db.m_bHasNodes = 0;
         return EOpenResult::kRefused;
@@ -134,7 +136,7 @@ EOpenResult OpenDatabaseBytes(std::string_view bytes, CDBCFileOperate& db, IMess
 }
 
 EOpenResult OpenDatabase(const std::string& path, CDBCFileOperate& db, IMessageSink& sink,
-                         std::string* ioError) {
+                         std::string* ioError, const CReadOptions& options) {
     CMappedFile file;
     if (!file.Open(path, ioError)) {
         db.Clear();
@@ -148,7 +150,7 @@ EOpenResult OpenDatabase(const std::string& path, CDBCFileOperate& db, IMessageS
         void Consumed(size_t offset) override { mapped.Release(offset); }
         CMappedFile& mapped;
     } release(file);
-    return OpenDatabaseBytes(file.Bytes(), db, sink, &release);
+    return OpenDatabaseBytes(file.Bytes(), db, sink, &release, options);
 }
 
 std::string OverlapDetails(const CMSGData& message) {

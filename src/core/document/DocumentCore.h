@@ -24,13 +24,21 @@ enum class EOpenResult {
     kIoError,  // the file could not be read; see the error text
 };
 
+// How a file is read.
+struct CReadOptions {
+    // The tolerant reader (CDBCFileOperate::LoadTolerant): every text opens;
+    // what the strict reader refuses is read where it can be, else kept as
+    // text, and told to the sink as warnings.
+    bool m_bTolerant = false;
+};
+
 // Empties db, reads the file at path into it and, when the reader accepts it,
 // sets m_bHasNodes, runs the layout check and assigns the element keys.
 EOpenResult OpenDatabase(const std::string& path, CDBCFileOperate& db, IMessageSink& sink,
-                         std::string* ioError);
+                         std::string* ioError, const CReadOptions& options = {});
 // The same on bytes already in memory.
 EOpenResult OpenDatabaseBytes(std::string_view bytes, CDBCFileOperate& db, IMessageSink& sink,
-                              IReadProgress* progress = nullptr);
+                              IReadProgress* progress = nullptr, const CReadOptions& options = {});
 
 // Layout check: sorts every message's signals and shows one
 // "Message   <name> is Overlaped" per message with an overlap, in node and

@@ -42,9 +42,14 @@ void SetSlot(const CAttrRecord& record, CAttrSlot& slot, std::string_view text, 
             break;
         case kAttrEnum:
             if (enumByName) {
+                // A text that names none of the values is kept as written,
+                // with the index -1, so that it is shown and saved as it was.
+                slot.m_int = kEnumTextOnly;
+                slot.m_text.assign(text);
                 for (int i = 0; i < record.EnumCount(); ++i) {
                     if ((*record.m_pEnumValues)[static_cast<size_t>(i)] == text) {
                         slot.m_int = i;
+                        slot.m_text.clear();
                         break;
                     }
                 }
@@ -70,7 +75,9 @@ std::string FormatSlot(const CAttrRecord& record, const CAttrSlot& slot) {
             return slot.m_text;
         case kAttrEnum: {
             const std::string* name = record.EnumName(slot.m_int);
-            return name ? *name : FormatInt(slot.m_int);  // a number the list does not name
+            if (name) return *name;
+            if (slot.m_int == kEnumTextOnly) return slot.m_text;
+            return FormatInt(slot.m_int);  // a number the list does not name
         }
         case kAttrFloat:
             return FormatFixed6(slot.m_float);

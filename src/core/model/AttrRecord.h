@@ -20,9 +20,13 @@ enum EAttrValueType : int {
 
 // One slot of an attribute record: the default or the value. Which member is
 // meaningful follows the record's value type: STRING m_text, ENUM/INT/HEX m_int
-// (an ENUM holds the index of its value name), FLOAT m_float. INT and HEX hold
+// (an ENUM holds the index of its value name, or kEnumTextOnly), FLOAT m_float. INT and HEX hold
 // whole numbers from -2^63 to 2^64 - 1: m_bUnsigned marks the values above
 // INT64_MAX, whose bits m_int holds (see ParseIntegerWide in text/Numbers.h).
+// The index of an ENUM default whose text names none of the values: the slot
+// keeps that text in m_text.
+inline constexpr int64_t kEnumTextOnly = -1;
+
 struct CAttrSlot {
     std::string m_text;
     int64_t m_int = 0;

@@ -1,5 +1,6 @@
 #include "model/Compare.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -81,6 +82,7 @@ class CComparer {
     bool Message(const CMSGData& a, const CMSGData& b);
     bool Signal(const CSIGData& a, const CSIGData& b);
     bool EnvVar(const CEnvVarRecord& a, const CEnvVarRecord& b);
+    bool KeptRecords();
 
     const CDBCFileOperate& m_a;
     const CDBCFileOperate& m_b;
@@ -115,7 +117,7 @@ bool CComparer::Slot(const char* field, int type, const CAttrSlot& a, const CAtt
         case kAttrString:
             return Text(field, a.m_text, b.m_text);
         case kAttrEnum:
-            return Int(field, a.m_int, b.m_int);
+            return Int(field, a.m_int, b.m_int) && Text(field, a.m_text, b.m_text);
         case kAttrInt:
         case kAttrHex:
             return Text(field, FormatWideInt(a.m_int, a.m_bUnsigned),
@@ -202,6 +204,27 @@ bool CComparer::Signal(const CSIGData& a, const CSIGData& b) {
             return false;
         }
     }
+    if (!Int("also multiplexor", a.m_bMuxAlsoMultiplexor, b.m_bMuxAlsoMultiplexor) ||
+        !Count("multiplexor value ranges", a.m_vecMuxValues.size(), b.m_vecMuxValues.size())) {
+        return false;
+    }
+    for (size_t i = 0; i < a.m_vecMuxValues.size(); ++i) {
+        const CMuxValueRanges& ra = a.m_vecMuxValues[i];
+        const CMuxValueRanges& rb = b.m_vecMuxValues[i];
+        if (!Text("multiplexor of value ranges", ra.m_szMultiplexor, rb.m_szMultiplexor) ||
+            !Count("value ranges", ra.m_vecRanges.size(), rb.m_vecRanges.size())) {
+            return false;
+        }
+        for (size_t k = 0; k < ra.m_vecRanges.size(); ++k) {
+            if (ra.m_vecRanges[k] != rb.m_vecRanges[k]) {
+                return Differ("value range",
+                              Show(static_cast<int64_t>(ra.m_vecRanges[k].first)) + "-" +
+                                  Show(static_cast<int64_t>(ra.m_vecRanges[k].second)),
+                              Show(static_cast<int64_t>(rb.m_vecRanges[k].first)) + "-" +
+                                  Show(static_cast<int64_t>(rb.m_vecRanges[k].second)));
+            }
+        }
+    }
     return Text("comment", a.m_szComment, b.m_szComment) &&
            Int("has value descriptions", a.m_bHasValueDescs, b.m_bHasValueDescs) &&
            Text("value descriptions", a.m_szValueDescs, b.m_szValueDescs) &&
@@ -215,8 +238,14 @@ bool CComparer::Message(const CMSGData& a, const CMSGData& b) {
              PositionOf(m_nodesB, b.m_pTransmitter) + 1) ||
         !Text("comment", a.m_szComment, b.m_szComment) ||
         !Records("attribute value", a.m_vecAttrValues, b.m_vecAttrValues, false) ||
-        !Count("signals", a.m_arrSignals.size(), b.m_arrSignals.size())) {
+        !Count("signals", a.m_arrSignals.size(), b.m_arrSignals.size()) ||
+        !Count("listed transmitters", a.m_vecTransmitters.size(), b.m_vecTransmitters.size())) {
         return false;
+    }
+    for (size_t i = 0; i < a.m_vecTransmitters.size(); ++i) {
+        if (!Text("listed transmitter", a.m_vecTransmitters[i], b.m_vecTransmitters[i])) {
+            return false;
+        }
     }
     for (size_t i = 0; i < a.m_arrSignals.size(); ++i) {
         CWhere where(m_where, Part("signal", i, a.m_arrSignals[i]->m_szName));
@@ -227,6 +256,7 @@ bool CComparer::Message(const CMSGData& a, const CMSGData& b) {
 
 bool CComparer::Node(const CNODEData& a, const CNODEData& b) {
     if (!Text("name", a.m_szName, b.m_szName) || !Text("comment", a.m_szComment, b.m_szComment) ||
+        !Int("added by the reader", a.m_bAddedByReader, b.m_bAddedByReader) ||
         !Records("attribute value", a.m_vecAttrValues, b.m_vecAttrValues, false) ||
         !Count("messages", a.m_arrMessages.size(), b.m_arrMessages.size())) {
         return false;
@@ -277,6 +307,50 @@ bool CComparer::Run() {
         const CValueTableRecord& b = m_b.m_vecValueTables[i];
         CWhere where(m_where, Part("value table", i, a.m_szName));
         if (!Text("name", a.m_szName, b.m_szName) || !Text("text", a.m_szText, b.m_szText)) {
+            return false;
+        }
+    }
+    return KeptRecords();
+}
+
+// Kept statements in the order they are written: by section, then in file
+// order. A line kept where nothing else of its section was written reads
+// back into an earlier section, which writes it at the same place.
+bool CComparer::KeptRecords() {
+    if (!Count("signal groups", m_a.m_vecSignalGroups.size(), m_b.m_vecSignalGroups.size())) {
+        return false;
+    }
+    for (size_t i = 0; i < m_a.m_vecSignalGroups.size(); ++i) {
+        const CSignalGroupRecord& a = m_a.m_vecSignalGroups[i];
+        const CSignalGroupRecord& b = m_b.m_vecSignalGroups[i];
+        CWhere where(m_where, Part("signal group", i, a.m_szName));
+        if (!Int("message", static_cast<int64_t>(a.m_nMessageId),
+                 static_cast<int64_t>(b.m_nMessageId)) ||
+            !Text("name", a.m_szName, b.m_szName) ||
+            !Int("repetitions", a.m_nRepetitions, b.m_nRepetitions) ||
+            !Count("signals", a.m_vecSignals.size(), b.m_vecSignals.size())) {
+            return false;
+        }
+        for (size_t k = 0; k < a.m_vecSignals.size(); ++k) {
+            if (!Text("signal", a.m_vecSignals[k], b.m_vecSignals[k])) return false;
+        }
+    }
+    auto inWriteOrder = [](const CDBCFileOperate& db) {
+        std::vector<const CKeptStatement*> order;
+        for (const CKeptStatement& kept : db.m_vecKeptStatements) order.push_back(&kept);
+        std::stable_sort(order.begin(), order.end(),
+                         [](const CKeptStatement* x, const CKeptStatement* y) {
+                             return x->m_nSection < y->m_nSection;
+                         });
+        return order;
+    };
+    const auto keptA = inWriteOrder(m_a);
+    const auto keptB = inWriteOrder(m_b);
+    if (!Count("kept statements", keptA.size(), keptB.size())) return false;
+    for (size_t i = 0; i < keptA.size(); ++i) {
+        CWhere where(m_where, "kept statement " + std::to_string(i + 1));
+        if (!Text("text", keptA[i]->m_szText, keptB[i]->m_szText) ||
+            !Int("unplaced", keptA[i]->m_bUnplaced, keptB[i]->m_bUnplaced)) {
             return false;
         }
     }

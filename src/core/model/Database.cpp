@@ -28,6 +28,8 @@ void CDBCFileOperate::Clear() {
     m_szNetworkComment.clear();
     m_vecEnvVars.clear();
     m_vecValueTables.clear();
+    m_vecSignalGroups.clear();
+    m_vecKeptStatements.clear();
     m_nodeIndex.clear();
     m_messageIndex.clear();
     m_envVarIndex.clear();

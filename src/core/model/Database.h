@@ -80,6 +80,11 @@ class CDBCFileOperate {
     // Reading (core/reader). bytes: the whole file. Returns 1 when the whole
     // text was read, 0 when the load failed; messages go to sink in order.
     int Load(std::string_view bytes, IMessageSink& sink, IReadProgress* progress = nullptr);
+    // The tolerant read: opens what the strict one refuses where it can be
+    // placed, keeps what it cannot place as text, and tells each such case to
+    // the sink as a warning (IMessageSink::ShowWarning). Every text opens:
+    // returns 1.
+    int LoadTolerant(std::string_view bytes, IMessageSink& sink, IReadProgress* progress = nullptr);
     // Line of the file where the last Load stopped (the failing line, or the
     // last line read).
     long LastLoadLine() const { return m_nLoadLine; }
@@ -149,6 +154,9 @@ class CDBCFileOperate {
     std::vector<CEnvVarRecord> m_vecEnvVars;
     std::vector<CValueTableRecord> m_vecValueTables;
     int m_nMaxMessagesPerNode = 0;
+    // Records of a tolerant read: signal groups, and statements kept as text.
+    std::vector<CSignalGroupRecord> m_vecSignalGroups;
+    std::vector<CKeptStatement> m_vecKeptStatements;
 
     int m_bRelTagsReported = 0;
     std::string m_strSupportEmail = kDefaultSupportEmail;

@@ -21,6 +21,13 @@ int SignalBitsAvailable(int32_t startBit, int byteOrder) {
     return startBit % 8 + 1 + 8 * (7 - startBit / 8);
 }
 
+int SignalBitsAvailable(int32_t startBit, int byteOrder, int frameBytes) {
+    const int64_t bytes = frameBytes < 8 ? 8 : frameBytes;
+    if (startBit < 0 || startBit >= bytes * 8) return 0;
+    if (byteOrder == 1) return static_cast<int>(bytes * 8 - startBit);
+    return static_cast<int>(startBit % 8 + 1 + 8 * (bytes - 1 - startBit / 8));
+}
+
 std::string SignalOutOfRangeText(std::string_view name) {
     return std::string(name) +
            " Sig out of range\r\n Please change it and try re-open with Kestrel+";

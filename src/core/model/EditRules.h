@@ -17,6 +17,8 @@ class CNODEData;
 // Intel (byteOrder 1) counts up to bit 63, Motorola counts down within a byte
 // and on at bit 7 of the next one. 0 for a start bit outside 0..63.
 int SignalBitsAvailable(int32_t startBit, int byteOrder);
+// The same in a frame of frameBytes bytes (at least 8 are counted).
+int SignalBitsAvailable(int32_t startBit, int byteOrder, int frameBytes);
 
 // The reader's texts for a signal that runs past byte 7 and for one whose
 // length is 0.

@@ -46,6 +46,7 @@ void CMSGData::SortSignals() {
 }
 
 bool CMSGData::MarkOverlaps() {
+    if (m_nDlc > 8) return MarkOverlapsWide();
     // Two signals overlap when they share a frame bit, unless both are
     // multiplexed with different switch values. Plain signals and multiplexors
     // meet every other signal; a multiplexed signal meets those two kinds and the
@@ -90,6 +91,70 @@ bool CMSGData::MarkOverlaps() {
         for (size_t k = first; k < last; ++k) {
             const size_t i = multiplexed[k].second;
             if ((bits[i] & (twice | plainSeen)) != 0) mark(i);
+        }
+        first = last;
+    }
+    return any;
+}
+
+// MarkOverlaps over a frame longer than 8 bytes: the same rule on masks of
+// several words.
+bool CMSGData::MarkOverlapsWide() {
+    const size_t n = m_arrSignals.size();
+    std::vector<uint64_t> words;
+    const size_t width = static_cast<size_t>((static_cast<int>(m_nDlc) * 8 + 63) / 64);
+    std::vector<uint64_t> bits(n * width);
+    std::vector<uint64_t> plainSeen(width), plainTwice(width), multiplexedSeen(width);
+    std::vector<std::pair<int32_t, size_t>> multiplexed;
+    for (size_t i = 0; i < n; ++i) {
+        const CSIGData& signal = *m_arrSignals[i];
+        signal.FrameBitsWide(m_nDlc, words);
+        std::copy(words.begin(), words.end(), bits.begin() + static_cast<ptrdiff_t>(i * width));
+        const uint64_t* own = &bits[i * width];
+        if (signal.m_nMuxMode == kMuxMultiplexed) {
+            multiplexed.emplace_back(signal.m_nMuxValue, i);
+            for (size_t w = 0; w < width; ++w) multiplexedSeen[w] |= own[w];
+        } else {
+            for (size_t w = 0; w < width; ++w) {
+                plainTwice[w] |= plainSeen[w] & own[w];
+                plainSeen[w] |= own[w];
+            }
+        }
+    }
+    auto meets = [&](size_t i, const std::vector<uint64_t>& a, const std::vector<uint64_t>& b) {
+        for (size_t w = 0; w < width; ++w) {
+            if ((bits[i * width + w] & (a[w] | b[w])) != 0) return true;
+        }
+        return false;
+    };
+    bool any = false;
+    auto mark = [&](size_t i) {
+        m_arrSignals[i]->m_bOverlapped = 1;
+        any = true;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        if (m_arrSignals[i]->m_nMuxMode != kMuxMultiplexed &&
+            meets(i, plainTwice, multiplexedSeen)) {
+            mark(i);
+        }
+    }
+    std::sort(multiplexed.begin(), multiplexed.end());
+    std::vector<uint64_t> seen(width), twice(width);
+    for (size_t first = 0; first < multiplexed.size();) {
+        size_t last = first;
+        std::fill(seen.begin(), seen.end(), 0);
+        std::fill(twice.begin(), twice.end(), 0);
+        for (; last < multiplexed.size() && multiplexed[last].first == multiplexed[first].first;
+             ++last) {
+            const uint64_t* own = &bits[multiplexed[last].second * width];
+            for (size_t w = 0; w < width; ++w) {
+                twice[w] |= seen[w] & own[w];
+                seen[w] |= own[w];
+            }
+        }
+        for (size_t k = first; k < last; ++k) {
+            const size_t i = multiplexed[k].second;
+            if (meets(i, twice, plainSeen)) mark(i);
         }
         first = last;
     }
@@ -238,6 +303,23 @@ uint64_t CSIGData::FrameBits() const {
         }
     }
     return mask;
+}
+
+void CSIGData::FrameBitsWide(int frameBytes, std::vector<uint64_t>& words) const {
+    const int frameBits = std::max(frameBytes, 0) * 8;
+    words.assign(static_cast<size_t>((frameBits + 63) / 64), 0);
+    int pos = m_nStartBit;
+    for (int i = 0; i < m_nLength; ++i) {
+        if (pos >= frameBits || (pos < 0 && m_nByteOrder != 1)) break;
+        if (pos >= 0) words[static_cast<size_t>(pos / 64)] |= uint64_t{1} << (pos % 64);
+        if (m_nByteOrder == 1) {
+            ++pos;
+        } else if (pos % 8 == 0) {
+            pos += 15;
+        } else {
+            --pos;
+        }
+    }
 }
 
 }  // namespace kestrel

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/AttrRecord.h"
+#include "model/KeptRecords.h"
 
 namespace kestrel {
 
@@ -73,6 +74,9 @@ class CNODEData : public CDBCElementBase {
     std::string m_szComment;
     std::vector<CAttrRecord> m_vecAttrValues;
     int m_nColumn = -1;
+    // Added by a tolerant read for a transmitter or receiver that the node list
+    // does not name; such a node is left out of the written node list.
+    bool m_bAddedByReader = false;
 };
 
 class CMSGData : public CDBCElementBase {
@@ -82,7 +86,9 @@ class CMSGData : public CDBCElementBase {
 
     // Signal order by start bit and overlap marks.
     void SortSignals();
+    // Over the whole frame: a frame longer than 8 bytes takes MarkOverlapsWide.
     bool MarkOverlaps();
+    bool MarkOverlapsWide();
     void UpdateSignalOrder(bool remove, int index);
 
     // First signal of this message with that name, or null. Indexed once the
@@ -99,6 +105,9 @@ class CMSGData : public CDBCElementBase {
     std::vector<CAttrRecord> m_vecAttrValues;
     std::vector<std::unique_ptr<CSIGData>> m_arrSignals;  // in file order
     std::vector<int> m_vecSignalOrder;                    // indices by start bit
+    // The transmitters a "BO_TX_BU_" line lists for this message, as written;
+    // empty when the file has none.
+    std::vector<std::string> m_vecTransmitters;
 
   private:
     struct SignalIndex;
@@ -174,11 +183,17 @@ class CSIGData : public CDBCElementBase {
     // The frame bits (0..63) the signal covers, as a 64-bit mask; Motorola
     // signals are counted down within a byte and on at bit 7 of the next byte.
     uint64_t FrameBits() const;
+    // The same over a frame of frameBytes bytes (any length): bit k of the
+    // frame is bit k % 64 of words[k / 64]; words is resized to fit the frame.
+    void FrameBitsWide(int frameBytes, std::vector<uint64_t>& words) const;
 
     int m_bOverlapped = 0;
     CMSGData* m_pMessage = nullptr;
     std::string m_szName;
     uint8_t m_nMuxMode = kMuxPlain;
+    // A multiplexed signal that is also the multiplexor of further signals
+    // ("m<k>M"); read by the tolerant reader.
+    uint8_t m_bMuxAlsoMultiplexor = 0;
     int32_t m_nMuxValue = 0;
     int32_t m_nStartBit = 0;
     uint8_t m_nLength = 1;
@@ -194,6 +209,8 @@ class CSIGData : public CDBCElementBase {
     std::string m_szValueDescs;
     int m_bHasValueDescs = 0;
     std::vector<CAttrRecord> m_vecAttrValues;
+    // Extended multiplexing ("SG_MUL_VAL_" lines naming this signal), in file order.
+    std::vector<CMuxValueRanges> m_vecMuxValues;
 };
 
 }  // namespace kestrel

@@ -26,6 +26,11 @@ class IMessageSink {
         (void)details;
         ShowMessage(text, 0);
     }
+    // A warning of a tolerant read: something the file holds that could not be
+    // read as the format says, and what was done with it (kept as text, a node
+    // added). line: 1-based line of the file. Sinks without a place for
+    // warnings show them as messages.
+    virtual void ShowWarning(const std::string& text, long line) { ShowMessage(text, line); }
     // Messages between these two calls belong together (the overlap warnings of
     // one open); a sink may show them as one. Groups do not nest.
     virtual void BeginGroup() {}

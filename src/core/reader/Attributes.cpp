@@ -43,6 +43,8 @@ int CDbcReader::HandleAttrDef(std::string_view rest) {
         which = kMessageDefs;
     } else if (first == "SG_") {
         which = kSignalDefs;
+    } else if (first == "EV_" && m_bTolerant) {
+        return KeepAttrDef(tokens.Rest());
     } else if (first == "EV_") {
         Refuse("attribute definitions for environment variables (BA_DEF_ EV_) are not supported");
         Show("Please Send dbc file to Author " + m_db.m_strSupportEmail + " to Get support");
@@ -51,6 +53,11 @@ int CDbcReader::HandleAttrDef(std::string_view rest) {
     if (which != kNetworkDefs) text = tokens.Rest();
     CAttrRecord record;
     const int result = ParseAttrDef(record, text);
+    if (result == 0 && m_bTolerant && !record.m_szTypeName.empty()) {
+        // A type the model does not hold (BOOL, ...): the definition is kept as
+        // written, and so are its default and values.
+        return KeepAttrDef(text);
+    }
     if (result == 0) {
         if (text.empty() || text.back() != ';') {
             Refuse("the attribute definition does not end with a semicolon");
@@ -60,8 +67,20 @@ int CDbcReader::HandleAttrDef(std::string_view rest) {
             Refuse("attribute type \"" + record.m_szTypeName + "\" is not supported");
         }
     }
-    AppendDef(which, std::move(record));
+    if (result == 1 || !m_bTolerant) AppendDef(which, std::move(record));
     return result;
+}
+
+int CDbcReader::KeepAttrDef(std::string_view text) {
+    CTokenCursor tokens(text);
+    std::string_view name;
+    if (tokens.Take(' ', &name)) m_keptAttrNames.emplace(StripQuotes(name), 0);
+    Keep(kKeptAttrDefs, m_statement, false);
+    return 1;
+}
+
+bool CDbcReader::IsKeptAttr(std::string_view name) const {
+    return !m_keptAttrNames.empty() && m_keptAttrNames.find(name) != m_keptAttrNames.end();
 }
 
 int CDbcReader::ParseAttrDef(CAttrRecord& record, std::string_view text) {
@@ -121,6 +140,10 @@ int CDbcReader::HandleAttrDefault(std::string_view rest) {
             found = true;
         }
     }
+    if (!found && IsKeptAttr(name)) {
+        Keep(kKeptAttrDefaults, m_statement, false);
+        return 1;
+    }
     if (!found) {
         return Refuse("default for attribute \"" + std::string(name) +
                       "\", which no definition (BA_DEF_) before it defines");
@@ -136,6 +159,10 @@ int CDbcReader::HandleAttrValue(std::string_view rest) {
     std::string_view target;
     if (!tokens.Take(' ', &target)) {
         return Refuse("the value of attribute \"" + std::string(name) + "\" is missing");
+    }
+    if (m_bTolerant && (target == "EV_" || IsKeptAttr(name))) {
+        Keep(kKeptAttrValues, m_statement, false);
+        return 1;
     }
     // Built only when the line is refused.
     auto what = [name] { return "attribute \"" + std::string(name) + "\""; };

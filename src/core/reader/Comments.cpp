@@ -8,6 +8,20 @@ long CDbcReader::ExtractComment(size_t lineStart, std::string_view* body) const 
     const size_t open = m_text.find('"', lineStart);
     if (open == std::string_view::npos) return -1;
     const size_t close = m_text.find('"', open + 1);
+    if (m_bTolerant && close != std::string_view::npos) {
+        // Blanks before the semicolon, or none at the end of the line.
+        size_t after = close + 1;
+        while (after < m_text.size() && (m_text[after] == ' ' || m_text[after] == '\t')) ++after;
+        if (after < m_text.size() && m_text[after] == ';') {
+            *body = m_text.substr(open + 1, close - open - 1);
+            return static_cast<long>(after + 1 - lineStart);
+        }
+        if (after >= m_text.size() || m_text[after] == '\r' || m_text[after] == '\n') {
+            *body = m_text.substr(open + 1, close - open - 1);
+            return static_cast<long>(close + 1 - lineStart);
+        }
+        return -1;
+    }
     if (close == std::string_view::npos || close + 1 >= m_text.size() || m_text[close + 1] != ';') {
         return -1;
     }
@@ -52,6 +66,10 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
                 return -1;
             }
             CNODEData* node = m_db.FindNode(token);
+            if (!node && m_bTolerant) {
+                return KeepComment(lineStart, "node " + std::string(token) +
+                                                  " of the comment is not in the node list");
+            }
             if (!node) {
                 Refuse("node " + std::string(token) + " of the comment is not in the node list");
                 return -1;
@@ -63,6 +81,10 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
                 return -1;
             }
             CMSGData* message = m_db.FindMessageById(static_cast<uint64_t>(ParseInteger(token)));
+            if (!message && m_bTolerant) {
+                return KeepComment(lineStart, "no message has the identifier " +
+                                                  std::string(token) + " (comment)");
+            }
             if (!message) {
                 RefuseNoMessage(token, "comment");
                 return -1;
@@ -74,6 +96,10 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
                 return -1;
             }
             CMSGData* message = m_db.FindMessageById(static_cast<uint64_t>(ParseInteger(token)));
+            if (!message && m_bTolerant) {
+                return KeepComment(lineStart, "no message has the identifier " +
+                                                  std::string(token) + " (comment)");
+            }
             if (!message) {
                 RefuseNoMessage(token, "comment");
                 return -1;
@@ -85,16 +111,25 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
                 return -1;
             }
             CSIGData* signal = m_db.FindSignal(token, message);
+            if (!signal && m_bTolerant) {
+                return KeepComment(lineStart, "message " + std::string(id) + " has no signal " +
+                                                  std::string(token) + " (comment)");
+            }
             if (!signal) {
                 RefuseNoSignal(id, token, "comment");
                 return -1;
             }
             target = &signal->m_szComment;
+        } else if (keyword == "EV_" && m_bTolerant) {
+            return KeepComment(lineStart, {});
         } else if (keyword == "EV_") {
             Refuse("comments on environment variables (CM_ EV_) are not supported");
             Show("Please Send this dbc to author(" + m_db.m_strSupportEmail +
                  ") to get the support\n");
             return -1;
+        } else if (m_bTolerant) {
+            return KeepComment(lineStart, "the comment is for \"" + std::string(keyword) +
+                                              "\", which is not BU_, BO_, SG_ or EV_");
         } else {
             Refuse("the comment is for \"" + std::string(keyword) +
                    "\", which is not BU_, BO_, SG_ or EV_");

@@ -59,7 +59,8 @@ int CDbcReader::HandleEnvVar(std::string_view rest) {
                " ends before its access nodes (EV_ needs name, type, range, unit, initial "
                "value, identifier, access type and access nodes)");
     }
-    m_db.AppendEnvVar(std::move(record));
+    // A tolerant read keeps a line it cannot read as text instead.
+    if (result == 1 || !m_bTolerant) m_db.AppendEnvVar(std::move(record));
     return result;
 }
 

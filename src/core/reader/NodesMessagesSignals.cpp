@@ -58,6 +58,13 @@ int CDbcReader::HandleMessage(std::string_view rest) {
                 message->m_nId = static_cast<uint64_t>(ParseInteger(token));
                 break;
             case 2:
+                if (m_bTolerant && token.back() != ':') {
+                    // "NAME : size": the colon stands apart.
+                    message->m_szName.assign(token);
+                    tokens.SkipBlanks();
+                    if (tokens.Rest().substr(0, 1) == ":") tokens.Skip(1);
+                    break;
+                }
                 message->m_szName.assign(token.substr(0, token.size() - 1));
                 break;
             case 3:
@@ -70,8 +77,17 @@ int CDbcReader::HandleMessage(std::string_view rest) {
         }
     }
     // A line without a transmitter takes the first node.
-    const int nodeIndex =
+    int nodeIndex =
         hasTransmitter ? m_db.FindNodeIndex(transmitter) : (m_db.m_arrNodes.empty() ? -1 : 0);
+    if (nodeIndex < 0 && m_bTolerant) {
+        if (hasTransmitter) {
+            nodeIndex = AddNode(transmitter, "transmitter \"" + std::string(transmitter) +
+                                                 "\" of message " + message->m_szName +
+                                                 " is not in the node list");
+        } else {
+            nodeIndex = AddNode(kPseudoNodeName, {});
+        }
+    }
     if (nodeIndex < 0) {
         if (hasTransmitter) {
             return Refuse("transmitter \"" + std::string(transmitter) + "\" of message " +
@@ -110,15 +126,27 @@ int CDbcReader::HandleSignal(std::string_view rest) {
             case 0:
                 signal->m_szName.assign(token);
                 break;
-            case 1:
+            case 1: {
                 if (token == ":") break;
+                // "m0:" or "M:": the colon written onto the multiplexing mark.
+                const bool glued = m_bTolerant && token.size() > 1 && token.back() == ':';
+                if (glued) token.remove_suffix(1);
                 if (token == "M") {
                     signal->m_nMuxMode = kMuxMultiplexor;
+                } else if (m_bTolerant && token == "m") {
+                    signal->m_nMuxMode = kMuxMultiplexor;
+                    Warn("signal " + signal->m_szName +
+                         " is marked \"m\" without a value: read as the multiplexor (M)");
                 } else {
                     signal->m_nMuxMode = kMuxMultiplexed;
                     signal->m_nMuxValue = static_cast<int32_t>(ParseInteger(token.substr(1)));
+                    if (m_bTolerant && token.size() > 2 && token.back() == 'M') {
+                        signal->m_bMuxAlsoMultiplexor = 1;
+                    }
                 }
+                if (glued) break;
                 continue;  // the colon follows at the same position
+            }
             case 2: {
                 const size_t bar = token.find('|');
                 const size_t at = token.find('@');
@@ -134,8 +162,23 @@ int CDbcReader::HandleSignal(std::string_view rest) {
                         static_cast<uint8_t>(ParseInteger(token.substr(at + 1, 1)));
                 }
                 signal->m_bSigned = !token.empty() && token.back() == '+' ? 0 : 1;
-                if (signal->m_nLength >
-                    SignalBitsAvailable(signal->m_nStartBit, signal->m_nByteOrder)) {
+                if (m_bTolerant) {
+                    // Frames of any length; the signal's room is its own frame's.
+                    const int bytes = CurrentFrameBytes();
+                    // One that does not fit stays in its message all the same, as
+                    // every peer keeps it.
+                    if (signal->m_nLength >
+                        SignalBitsAvailable(signal->m_nStartBit, signal->m_nByteOrder, bytes)) {
+                        Warn("signal " + signal->m_szName + " (start bit " +
+                             std::to_string(signal->m_nStartBit) + ", " +
+                             std::to_string(signal->m_nLength) +
+                             " bits) runs past the end of its frame of " + std::to_string(bytes) +
+                             " bytes");
+                    } else if (signal->m_nLength == 0) {
+                        Warn("signal " + signal->m_szName + " has a length of 0 bits");
+                    }
+                } else if (signal->m_nLength >
+                           SignalBitsAvailable(signal->m_nStartBit, signal->m_nByteOrder)) {
                     if (signal->m_nStartBit < 0 || signal->m_nStartBit > 63) {
                         Refuse("signal " + signal->m_szName + " starts at bit " +
                                std::to_string(signal->m_nStartBit) + ", outside bytes 0 to 7");
@@ -145,7 +188,7 @@ int CDbcReader::HandleSignal(std::string_view rest) {
                     Show(SignalOutOfRangeText(signal->m_szName));
                     return 0;
                 }
-                if (signal->m_nLength == 0) {
+                if (signal->m_nLength == 0 && !m_bTolerant) {
                     Refuse("signal " + signal->m_szName + " has a length of 0 bits");
                     Show(SignalSizeZeroText(signal->m_szName));
                     return 0;
@@ -178,6 +221,10 @@ int CDbcReader::HandleSignal(std::string_view rest) {
     }
 
     CMSGData* message = m_db.m_pCurMessage;
+    if (!message && !m_vecPendingReceivers.empty() &&
+        m_vecPendingReceivers.back() == signal.get()) {
+        m_vecPendingReceivers.pop_back();
+    }
     if (!message) return Refuse("signal " + signal->m_szName + " comes before any message (BO_)");
     signal->m_pMessage = message;
     message->AppendSignal(std::move(signal));
@@ -193,7 +240,20 @@ void CDbcReader::LinkReceivers(CSIGData& signal) {
         while (!name.empty() && (name.front() == ' ' || name.front() == '\t'))
             name.remove_prefix(1);
         name = TrimTrailingBlanks(name);
-        if (!name.empty()) m_db.FindNodeIndices(name, m_scratchIndices);
+        if (!name.empty()) {
+            const size_t before = m_scratchIndices.size();
+            m_db.FindNodeIndices(name, m_scratchIndices);
+            if (m_bTolerant && m_scratchIndices.size() == before) {
+                // Linked once the whole file is read: see AddReceiverNodes.
+                if (m_unknownReceivers.emplace(name, 0).second) {
+                    Warn("receiver \"" + std::string(name) + "\" of signal " + signal.m_szName +
+                         " is not in the node list; node " + std::string(name) + " added");
+                }
+                if (m_vecPendingReceivers.empty() || m_vecPendingReceivers.back() != &signal) {
+                    m_vecPendingReceivers.push_back(&signal);
+                }
+            }
+        }
         if (comma == std::string_view::npos) break;
         text.remove_prefix(comma + 1);
     }

@@ -19,6 +19,8 @@ class CDbcReader {
     // Reads the whole text into the (emptied) database: 1 when every line was
     // read, 0 when the load failed. m_nLine is then the line where it stopped.
     int Load(std::string_view text, IReadProgress* progress = nullptr);
+    // Reads tolerantly from the next Load on: see CDBCFileOperate::LoadTolerant.
+    void SetTolerant(bool tolerant) { m_bTolerant = tolerant; }
     long Line() const { return m_nLine; }
     // Why the load failed, in plain words; empty after a successful load.
     const std::string& Reason() const { return m_strReason; }
@@ -40,6 +42,9 @@ class CDbcReader {
     // Why ExtractComment failed, in plain words.
     std::string CommentTextFault(size_t lineStart) const;
     int HandleAttrDef(std::string_view rest);
+    // A definition whose type the model does not hold, kept with its name.
+    int KeepAttrDef(std::string_view text);
+    bool IsKeptAttr(std::string_view name) const;
     int ParseAttrDef(CAttrRecord& record, std::string_view text);
     int HandleAttrDefault(std::string_view rest);
     int HandleAttrValue(std::string_view rest);
@@ -62,6 +67,27 @@ class CDbcReader {
     int RefuseNoMessage(std::string_view id, std::string_view what);
     int RefuseNoSignal(std::string_view id, std::string_view name, std::string_view what);
 
+    // The tolerant read (KeptRecords.cpp). The statement that starts at start:
+    // whole lines up to the one holding its final semicolon (outside double
+    // quotes). A line without one ends the statement when the next line is
+    // blank or starts with a keyword; an unclosed quote ends it at its line.
+    size_t StatementEnd(size_t start) const;
+    bool StartsStatement(std::string_view line) const;
+    // Keeps a statement as text; an unplaced one is also warned about.
+    void Keep(int section, std::string_view text, bool unplaced, std::string_view why = {});
+    void Warn(std::string text);
+    // A node of that name, marked as added, for a name the node list lacks.
+    int AddNode(std::string_view name, const std::string& why);
+    void AddReceiverNodes();
+    int HandleTransmitterList(std::string_view rest);
+    int HandleMuxValues(std::string_view rest);
+    int HandleSignalGroup(std::string_view rest);
+    // Keeps a comment (lineStart: its "CM_"), warning with why unless empty;
+    // returns the bytes consumed or -1.
+    long KeepComment(size_t lineStart, std::string_view why);
+    // Bytes of the current message's frame, at least 8.
+    int CurrentFrameBytes() const;
+
     // Definition lists, and name -> first position in each.
     enum EDefList { kNetworkDefs, kNodeDefs, kMessageDefs, kSignalDefs, kDefListCount };
     std::vector<CAttrRecord>& DefList(int which);
@@ -75,6 +101,19 @@ class CDbcReader {
     std::string m_strReason;
     CTextMap<size_t> m_defIndex[kDefListCount];
     std::vector<int> m_scratchIndices;
+
+    bool m_bTolerant = false;
+    int m_nSection = 0;  // EKeptSection of the last statement read
+    struct CWarning {
+        long line;
+        std::string text;
+    };
+    std::vector<CWarning> m_vecWarnings;
+    CTextMap<int> m_keptAttrNames;     // attributes whose definition was kept as text
+    std::string m_joined;              // a statement of several lines, joined
+    std::string_view m_statement;      // the statement being read, as written
+    CTextMap<int> m_unknownReceivers;  // receiver names the node list lacks
+    std::vector<CSIGData*> m_vecPendingReceivers;
 };
 
 }  // namespace kestrel

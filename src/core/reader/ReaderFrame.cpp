@@ -23,6 +23,10 @@ enum class EKeyword {
     kSigValType,
     kSignalGroup,
     kRelation,
+    // Read by the tolerant reader only.
+    kTransmitters,
+    kMuxValues,
+    kKeptWhole,
 };
 
 EKeyword ClassifyKeyword(std::string_view token) {
@@ -52,6 +56,106 @@ EKeyword ClassifyKeyword(std::string_view token) {
             break;
     }
     return EKeyword::kNone;
+}
+
+// The section a statement of each keyword is written back into.
+int SectionOf(EKeyword keyword) {
+    switch (keyword) {
+        case EKeyword::kNodes:
+            return kKeptNodes;
+        case EKeyword::kMessage:
+        case EKeyword::kSignal:
+            return kKeptMessages;
+        case EKeyword::kAttrDef:
+            return kKeptAttrDefs;
+        case EKeyword::kAttrDefault:
+            return kKeptAttrDefaults;
+        case EKeyword::kAttrValue:
+            return kKeptAttrValues;
+        case EKeyword::kValueDescs:
+            return kKeptValueDescs;
+        case EKeyword::kComment:
+            return kKeptComments;
+        case EKeyword::kValueTable:
+            return kKeptValueTables;
+        case EKeyword::kEnvVar:
+            return kKeptEnvVars;
+        case EKeyword::kSigValType:
+            return kKeptValueTypes;
+        case EKeyword::kSignalGroup:
+            return kKeptSignalGroups;
+        case EKeyword::kTransmitters:
+            return kKeptTransmitters;
+        case EKeyword::kMuxValues:
+            return kKeptMuxValues;
+        default:
+            return kKeptHead;
+    }
+}
+
+struct CTolerantKeyword {
+    std::string_view word;
+    EKeyword keyword;
+    int section;
+};
+
+// Keywords beyond the strict reader's, with the section each is kept in.
+constexpr CTolerantKeyword kTolerantKeywords[] = {
+    {"NS_:", EKeyword::kNamespace, kKeptHead},
+    {"BS_", EKeyword::kBitTiming, kKeptHead},
+    {"BO_TX_BU_", EKeyword::kTransmitters, kKeptTransmitters},
+    {"SG_MUL_VAL_", EKeyword::kMuxValues, kKeptMuxValues},
+    {"BA_REL_", EKeyword::kKeptWhole, kKeptAttrValues},
+    {"BA_DEF_SGTYPE_", EKeyword::kKeptWhole, kKeptAttrDefs},
+    {"BA_SGTYPE_", EKeyword::kKeptWhole, kKeptAttrValues},
+    {"EV_DATA_", EKeyword::kKeptWhole, kKeptEnvVars},
+    {"ENVVAR_DATA_", EKeyword::kKeptWhole, kKeptEnvVars},
+    {"SGTYPE_", EKeyword::kKeptWhole, kKeptEnvVars},
+    {"SGTYPE_VAL_", EKeyword::kKeptWhole, kKeptEnvVars},
+    {"CAT_DEF_", EKeyword::kKeptWhole, kKeptCategories},
+    {"CAT_", EKeyword::kKeptWhole, kKeptCategories},
+    {"FILTER", EKeyword::kKeptWhole, kKeptCategories},
+    {"SIG_TYPE_REF_", EKeyword::kKeptWhole, kKeptCategories},
+    {"BU_SG_REL_", EKeyword::kKeptWhole, kKeptCategories},
+    {"BU_EV_REL_", EKeyword::kKeptWhole, kKeptCategories},
+    {"BU_BO_REL_", EKeyword::kKeptWhole, kKeptCategories},
+    {"SIGTYPE_VALTYPE_", EKeyword::kKeptWhole, kKeptValueTypes},
+};
+
+// The tolerant reader's view of a keyword: the strict one's, and those above.
+EKeyword ClassifyTolerant(std::string_view token, int* section) {
+    const EKeyword strict = ClassifyKeyword(token);
+    if (strict == EKeyword::kRelation) {
+        *section = token == "BA_DEF_REL_" ? kKeptAttrDefs : kKeptAttrDefaults;
+        return EKeyword::kKeptWhole;
+    }
+    if (strict != EKeyword::kNone) {
+        *section = SectionOf(strict);
+        return strict;
+    }
+    for (const CTolerantKeyword& entry : kTolerantKeywords) {
+        if (entry.word == token) {
+            *section = entry.section;
+            return entry.keyword;
+        }
+    }
+    return EKeyword::kNone;
+}
+
+// Statements that run to a semicolon, and may run over several lines.
+bool EndsWithSemicolon(EKeyword keyword) {
+    switch (keyword) {
+        case EKeyword::kVersion:
+        case EKeyword::kBitTiming:
+        case EKeyword::kNamespace:
+        case EKeyword::kNodes:
+        case EKeyword::kMessage:
+        case EKeyword::kSignal:
+        case EKeyword::kComment:
+            return false;
+        default:
+            return true;
+    }
 }
 
 // One line of the text: [start, end) without its line end; next is where the
@@ -108,6 +212,8 @@ std::string CDbcReader::VersionText() const {
 }
 
 void CDbcReader::Show(const std::string& text) {
+    // A tolerant read shows no boxes: what it cannot read becomes a warning.
+    if (m_bTolerant) return;
     if (m_strReason.empty()) {
         m_sink.ShowMessage(text, m_nLine);
     } else {
@@ -128,6 +234,41 @@ int CDbcReader::RefuseNoMessage(std::string_view id, std::string_view what) {
 int CDbcReader::RefuseNoSignal(std::string_view id, std::string_view name, std::string_view what) {
     return Refuse("message " + std::string(id) + " has no signal " + std::string(name) + " (" +
                   std::string(what) + ")");
+}
+
+bool CDbcReader::StartsStatement(std::string_view line) const {
+    CTokenCursor tokens(line);
+    std::string_view token;
+    if (!tokens.Take(' ', &token)) return true;  // a blank line
+    int section = 0;
+    return token.substr(0, 2) == "//" || ClassifyTolerant(token, &section) != EKeyword::kNone;
+}
+
+size_t CDbcReader::StatementEnd(size_t start) const {
+    const CLineSpan first = NextLine(m_text, start);
+    bool quoted = false;
+    size_t p = start;
+    while (p < m_text.size()) {
+        const char c = m_text[p];
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ';' && !quoted) {
+            return NextLine(m_text, p).end;
+        } else if ((c == '\n' || c == '\r') && !quoted) {
+            const size_t lineEnd = p;
+            const size_t next = NextLine(m_text, lineEnd).next;
+            if (next >= m_text.size()) return lineEnd;
+            const CLineSpan following = NextLine(m_text, next);
+            if (StartsStatement(m_text.substr(following.start, following.end - following.start))) {
+                return lineEnd;
+            }
+            p = next;
+            continue;
+        }
+        ++p;
+    }
+    // The end of the text: an unclosed quote ends the statement at its first line.
+    return quoted ? first.end : m_text.size();
 }
 
 size_t CDbcReader::SkipNamespaceBlock(size_t nsLineStart, long* linesPassed) const {
@@ -156,6 +297,11 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
     m_text = text;
     m_nLine = 1;
     m_strReason.clear();
+    m_nSection = kKeptHead;
+    m_vecWarnings.clear();
+    m_keptAttrNames.clear();
+    m_unknownReceivers.clear();
+    m_vecPendingReceivers.clear();
     size_t cursor = 0;
     while (cursor < m_text.size()) {
         if (progress && cursor >= nextProgress) {
@@ -177,15 +323,92 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
             ++m_nLine;
             continue;
         }
-        const std::string_view rest = tokens.Rest();
+        std::string_view rest = tokens.Rest();
+        EKeyword kind = EKeyword::kNone;
+        int section = kKeptHead;
+        // The whole statement, for a tolerant read: its lines, and how many
+        // line breaks lie inside it.
+        std::string_view statement = line;
+        long innerBreaks = 0;
+        if (!m_bTolerant) {
+            kind = ClassifyKeyword(keyword);
+        } else {
+            if (keyword.substr(0, 2) == "//") {
+                Keep(m_nSection, TrimTrailingBlanks(line), true, "a comment line (//)");
+                ++m_nLine;
+                continue;
+            }
+            kind = ClassifyTolerant(keyword, &section);
+            if (kind == EKeyword::kNodes) {
+                // A node list may go on over indented lines.
+                size_t end = span.end;
+                size_t next = span.next;
+                while (next < m_text.size()) {
+                    const CLineSpan following = NextLine(m_text, next);
+                    const std::string_view text =
+                        m_text.substr(following.start, following.end - following.start);
+                    if (text.empty() || (text[0] != ' ' && text[0] != '\t') ||
+                        StartsStatement(text)) {
+                        break;
+                    }
+                    end = following.end;
+                    next = following.next;
+                }
+                if (end > span.end) {
+                    statement = m_text.substr(span.start, end - span.start);
+                    innerBreaks = CountLineBreaks(statement);
+                    cursor = next;
+                    m_joined.assign(statement);
+                    for (char& c : m_joined) {
+                        if (c == '\r' || c == '\n') c = ' ';
+                    }
+                    rest = std::string_view(m_joined).substr(tokens.Pos());
+                }
+            } else if (EndsWithSemicolon(kind)) {
+                const size_t end = StatementEnd(span.start);
+                if (end > span.end) {
+                    statement = m_text.substr(span.start, end - span.start);
+                    innerBreaks = CountLineBreaks(statement);
+                    cursor = NextLine(m_text, end).next;
+                    m_joined.assign(statement);
+                    for (char& c : m_joined) {
+                        if (c == '\r' || c == '\n') c = ' ';
+                    }
+                    rest = std::string_view(m_joined).substr(tokens.Pos());
+                }
+                statement = TrimTrailingBlanks(statement);
+                if (kind != EKeyword::kKeptWhole && kind != EKeyword::kNone &&
+                    StripFinalSemicolon(rest).size() == TrimTrailingBlanks(rest).size()) {
+                    // A statement without its final semicolon, read as meant.
+                    std::string completed(TrimTrailingBlanks(rest));
+                    completed += ';';
+                    m_joined = std::move(completed);
+                    rest = m_joined;
+                }
+            }
+        }
+        m_statement = statement;
         int result = 1;
-        switch (ClassifyKeyword(keyword)) {
+        switch (kind) {
             case EKeyword::kVersion:
             case EKeyword::kBitTiming:
                 break;
             case EKeyword::kNamespace: {
                 long passed = 0;
-                const size_t bs = SkipNamespaceBlock(span.start, &passed);
+                size_t bs = SkipNamespaceBlock(span.start, &passed);
+                if (bs == std::string_view::npos && m_bTolerant) {
+                    // No bit timing line: the block is the lines indented below NS_.
+                    passed = 1;
+                    bs = span.next;
+                    while (bs < m_text.size()) {
+                        const CLineSpan next = NextLine(m_text, bs);
+                        const std::string_view text =
+                            m_text.substr(next.start, next.end - next.start);
+                        if (!text.empty() && text[0] != ' ' && text[0] != '\t') break;
+                        ++passed;
+                        bs = next.next;
+                    }
+                }
                 if (bs == std::string_view::npos) {
                     m_nLine += passed - 1;
                     result = Refuse("the namespace block (NS_) has no BS_: line after it");
@@ -227,6 +450,7 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
                 const size_t after = span.start + static_cast<size_t>(consumed);
                 m_nLine += CountLineBreaks(m_text.substr(span.start, after - span.start));
                 cursor = after;
+                m_nSection = kKeptComments;
                 continue;
             }
             case EKeyword::kValueTable:
@@ -239,7 +463,8 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
                 result = HandleSigValType(rest);
                 break;
             case EKeyword::kSignalGroup:
-                result = Refuse("signal groups (SIG_GROUP_) are not supported");
+                result = m_bTolerant ? HandleSignalGroup(rest)
+                                     : Refuse("signal groups (SIG_GROUP_) are not supported");
                 break;
             case EKeyword::kRelation:
                 if (!m_db.m_bRelTagsReported) {
@@ -247,21 +472,60 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
                     m_db.m_bRelTagsReported = 1;
                 }
                 break;
+            case EKeyword::kTransmitters:
+                result = HandleTransmitterList(rest);
+                break;
+            case EKeyword::kMuxValues:
+                result = HandleMuxValues(rest);
+                break;
+            case EKeyword::kKeptWhole:
+                Keep(section, statement, false);
+                break;
             case EKeyword::kNone:
+                if (m_bTolerant) {
+                    Keep(m_nSection, statement, true,
+                         "the line starts with \"" + std::string(keyword) +
+                             "\", which is not a known keyword");
+                    m_nLine += innerBreaks + 1;
+                    continue;
+                }
                 Refuse("the line starts with \"" + std::string(keyword) +
                        "\", which is not a supported keyword");
                 Show(VersionText());
                 result = 0;
                 break;
         }
+        if (result == 0 && m_bTolerant) {
+            // What the strict reader refuses is kept as text, with the reason.
+            if (kind == EKeyword::kComment) {
+                const size_t end = StatementEnd(span.start);
+                statement = TrimTrailingBlanks(m_text.substr(span.start, end - span.start));
+                innerBreaks = CountLineBreaks(statement);
+                cursor = NextLine(m_text, end).next;
+            }
+            // Signals after a message that could not be read are not its own.
+            if (kind == EKeyword::kMessage) m_db.m_pCurMessage = nullptr;
+            Keep(section, statement, true,
+                 m_strReason.empty() ? std::string("the line could not be read") : m_strReason);
+            m_strReason.clear();
+            result = 1;
+        }
         if (result == 0) {
             Refuse("the line could not be read");
             Show(ReadErrorText());
             return 0;
         }
-        ++m_nLine;
+        m_nSection = section;
+        m_nLine += innerBreaks + 1;
     }
     m_nLine = m_nLine > 1 ? m_nLine - 1 : 1;
+    AddReceiverNodes();
+    if (!m_vecWarnings.empty()) {
+        m_sink.BeginGroup();
+        for (const CWarning& warning : m_vecWarnings)
+            m_sink.ShowWarning(warning.text, warning.line);
+        m_sink.EndGroup();
+    }
     return 1;
 }
 
@@ -270,6 +534,16 @@ int CDBCFileOperate::Load(std::string_view bytes, IMessageSink& sink, IReadProgr
     const int result = reader.Load(bytes, progress);
     m_nLoadLine = reader.Line();
     m_strLoadReason = result == 1 ? std::string() : reader.Reason();
+    return result;
+}
+
+int CDBCFileOperate::LoadTolerant(std::string_view bytes, IMessageSink& sink,
+                                  IReadProgress* progress) {
+    CDbcReader reader(*this, sink);
+    reader.SetTolerant(true);
+    const int result = reader.Load(bytes, progress);
+    m_nLoadLine = reader.Line();
+    m_strLoadReason.clear();
     return result;
 }
 

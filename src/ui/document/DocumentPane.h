@@ -26,7 +26,9 @@ inline const kestrel::CDBCElementBase* FindElement(const kestrel::CDBCFileOperat
 // What an edit did to a database, as the panes and the diagram are told.
 enum class EDatabaseChange {
     // The own fields of the element of key changed (texts, numbers, flags);
-    // every key stays as it was.
+    // every key stays as it was. For the bus (kBusKey): the network's fields
+    // or records of the whole database (attribute definitions, network
+    // attribute values, value tables), so attribute lists are read again.
     kElementChanged,
     // Elements are about to be added, removed or renumbered: drop every
     // pointer into the element tree (models begin their reset).

@@ -1,7 +1,9 @@
 #include "panes/detail/AttrLists.h"
 
+#include <QBrush>
 #include <QHeaderView>
 
+#include "model/AttrEditing.h"
 #include "panes/detail/PaneText.h"
 
 namespace kestrel::ui {
@@ -49,26 +51,57 @@ QList<QPair<QString, int>> AttrDefinitionColumns() {
 
 namespace {
 
-void AddRows(QTreeWidget* list, const std::vector<kestrel::CAttrRecord>& records, bool values) {
+// How a row shows its record: its own value, the default in place of a
+// value it lacks, or no value column (a definition list).
+enum class ERowValue { kOwn, kDefault, kNone };
+
+struct CRowSource {
+    const kestrel::CAttrRecord* m_pRecord;
+    int m_nIndex;  // kAttrRecordRole
+    ERowValue m_value;
+};
+
+QTreeWidgetItem* MakeRow(int row, const CRowSource& source, bool checkBoxes) {
+    const kestrel::CAttrRecord& record = *source.m_pRecord;
+    QStringList texts;
+    texts << PaneInt(row) << FromCore(record.m_szName) << FromCore(kestrel::FormatDefault(record));
+    if (source.m_value == ERowValue::kOwn) {
+        texts << FromCore(kestrel::FormatValue(record));
+    } else if (source.m_value == ERowValue::kDefault) {
+        texts << FromCore(kestrel::FormatDefault(record));
+    }
+    texts << FromCore(record.m_szTypeName) << FromCore(kestrel::FormatRange(record));
+    auto* item = new QTreeWidgetItem(texts);
+    item->setTextAlignment(0, Qt::AlignCenter);
+    if (checkBoxes) {
+        item->setCheckState(0, Qt::Unchecked);
+    }
+    if (source.m_value == ERowValue::kDefault) {
+        item->setForeground(3, QBrush(Qt::gray));
+    }
+    QStringList names;
+    for (int i = 0; i < record.EnumCount(); ++i) {
+        names << FromCore(*record.EnumName(i));
+    }
+    const bool own = source.m_value == ERowValue::kOwn;
+    item->setData(0, kAttrNameRole, FromCore(record.m_szName));
+    item->setData(0, kAttrRecordRole, source.m_nIndex);
+    item->setData(0, kAttrOwnRole, own);
+    item->setData(0, kAttrTypeRole, record.m_nValueType);
+    item->setData(0, kAttrEnumRole, names);
+    item->setData(
+        0, kAttrInputRole,
+        FromCore(kestrel::AttrInputText(record, own ? record.m_value : record.m_default)));
+    return item;
+}
+
+void AddSources(QTreeWidget* list, const std::vector<CRowSource>& sources) {
     const bool checkBoxes = list->property("checkBoxes").toBool();
     QList<QTreeWidgetItem*> items;
-    items.reserve(static_cast<qsizetype>(records.size()));
+    items.reserve(static_cast<qsizetype>(sources.size()));
     const int first = list->topLevelItemCount();
-    for (size_t i = 0; i < records.size(); ++i) {
-        const kestrel::CAttrRecord& record = records[i];
-        QStringList texts;
-        texts << PaneInt(first + static_cast<int64_t>(i)) << FromCore(record.m_szName)
-              << FromCore(kestrel::FormatDefault(record));
-        if (values) {
-            texts << FromCore(kestrel::FormatValue(record));
-        }
-        texts << FromCore(record.m_szTypeName) << FromCore(kestrel::FormatRange(record));
-        auto* item = new QTreeWidgetItem(texts);
-        item->setTextAlignment(0, Qt::AlignCenter);
-        if (checkBoxes) {
-            item->setCheckState(0, Qt::Unchecked);
-        }
-        items << item;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        items << MakeRow(first + static_cast<int>(i), sources[i], checkBoxes);
     }
     list->addTopLevelItems(items);
     // Rows with an even index are shown selected.
@@ -79,6 +112,16 @@ void AddRows(QTreeWidget* list, const std::vector<kestrel::CAttrRecord>& records
     }
 }
 
+void AddRows(QTreeWidget* list, const std::vector<kestrel::CAttrRecord>& records, bool values) {
+    std::vector<CRowSource> sources;
+    sources.reserve(records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        sources.push_back(
+            {&records[i], static_cast<int>(i), values ? ERowValue::kOwn : ERowValue::kNone});
+    }
+    AddSources(list, sources);
+}
+
 }  // namespace
 
 void FillAttributeList(QTreeWidget* list, const std::vector<kestrel::CAttrRecord>& records,
@@ -87,6 +130,36 @@ void FillAttributeList(QTreeWidget* list, const std::vector<kestrel::CAttrRecord
         list->clear();
     }
     AddRows(list, records, true);
+}
+
+void FillElementAttributes(QTreeWidget* list, const std::vector<kestrel::CAttrRecord>& values,
+                           const std::vector<kestrel::CAttrRecord>& defs) {
+    list->clear();
+    std::vector<CRowSource> sources;
+    sources.reserve(values.size() + defs.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        sources.push_back({&values[i], static_cast<int>(i), ERowValue::kOwn});
+    }
+    for (const kestrel::CAttrRecord& def : defs) {
+        bool held = false;
+        for (const kestrel::CAttrRecord& value : values) {
+            held = held || value.m_szName == def.m_szName;
+        }
+        if (!held) {
+            sources.push_back({&def, -1, ERowValue::kDefault});
+        }
+    }
+    AddSources(list, sources);
+}
+
+void FillNetworkAttributes(QTreeWidget* list, const std::vector<kestrel::CAttrRecord>& defs) {
+    std::vector<CRowSource> sources;
+    sources.reserve(defs.size());
+    for (size_t i = 0; i < defs.size(); ++i) {
+        sources.push_back({&defs[i], static_cast<int>(i),
+                           defs[i].m_bValueSet != 0 ? ERowValue::kOwn : ERowValue::kDefault});
+    }
+    AddSources(list, sources);
 }
 
 void FillDefinitionList(QTreeWidget* list, const std::vector<kestrel::CAttrRecord>& records) {

@@ -24,6 +24,25 @@ QList<QPair<QString, int>> AttrDefinitionColumns();
 // when append, else the list is emptied first.
 void FillAttributeList(QTreeWidget* list, const std::vector<kestrel::CAttrRecord>& records,
                        bool append = false);
+// The value list of an element: a row per own value (values), then a row per
+// definition of defs the element has no value of, whose value column shows
+// the default in grey. The list is emptied first.
+void FillElementAttributes(QTreeWidget* list, const std::vector<kestrel::CAttrRecord>& values,
+                           const std::vector<kestrel::CAttrRecord>& defs);
+// The network's list: a row per definition with its value, or its default in
+// grey when it has none. Appended after existing rows.
+void FillNetworkAttributes(QTreeWidget* list, const std::vector<kestrel::CAttrRecord>& defs);
+
+// What a row of a value or definition list carries for its editors, on
+// column 0 (QTreeWidgetItem::data).
+enum EAttrRowRole {
+    kAttrNameRole = Qt::UserRole + 20,  // the attribute's name (QString)
+    kAttrRecordRole,                    // own value's index, the definition's index, or -1
+    kAttrOwnRole,                       // bool: the row shows a value of the element's own
+    kAttrTypeRole,                      // the value type (EAttrValueType)
+    kAttrEnumRole,                      // QStringList: the ENUM names
+    kAttrInputRole,                     // the text an editor starts with
+};
 // Rows "I", name, default, type, range.
 void FillDefinitionList(QTreeWidget* list, const std::vector<kestrel::CAttrRecord>& records);
 

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QTreeWidget>
 
+#include "panes/detail/AttrDefDlg.h"
 #include "panes/detail/AttrLists.h"
 
 namespace kestrel::ui {
@@ -11,10 +12,13 @@ CATTRTab::CATTRTab(QWidget* parent) : CSplitterPage(parent) {
     setObjectName(QStringLiteral("ATTRTab"));
     const char* labels[3] = {"Node Attributes:", "MSG Attributes:", "SIG Attributes:"};
     const char* names[3] = {"NodeDefinitions", "MessageDefinitions", "SignalDefinitions"};
+    const kestrel::EAttrObject objects[3] = {kestrel::kAttrNode, kestrel::kAttrMessage,
+                                             kestrel::kAttrSignal};
     for (int i = 0; i < 3; ++i) {
         m_pLabels[i] = new QLabel(QString::fromLatin1(labels[i]), this);
         m_pLists[i] = MakeReportList(this, AttrDefinitionColumns());
         m_pLists[i]->setObjectName(QString::fromLatin1(names[i]));
+        m_pActions[i] = new CAttrDefinitionActions(m_pLists[i], objects[i]);
     }
 }
 

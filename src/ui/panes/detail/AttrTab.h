@@ -11,6 +11,8 @@ class QTreeWidget;
 
 namespace kestrel::ui {
 
+class CAttrDefinitionActions;
+
 class CATTRTab : public CSplitterPage {
     Q_OBJECT
   public:
@@ -27,6 +29,8 @@ class CATTRTab : public CSplitterPage {
     QTreeWidget* NodeList() const { return m_pLists[0]; }
     QTreeWidget* MessageList() const { return m_pLists[1]; }
     QTreeWidget* SignalList() const { return m_pLists[2]; }
+    // Add, Edit and Delete of list 0 (nodes), 1 (messages) or 2 (signals).
+    CAttrDefinitionActions* Actions(int list) const { return m_pActions[list]; }
 
   protected:
     bool DropBar(int bar, int pos) override;
@@ -34,6 +38,7 @@ class CATTRTab : public CSplitterPage {
   private:
     QLabel* m_pLabels[3] = {};
     QTreeWidget* m_pLists[3] = {};
+    CAttrDefinitionActions* m_pActions[3] = {};
     float m_fCol[3] = {0.3f, 0.3f, 0.4f};
     int m_nLeft[3] = {};
     int m_nRight[3] = {};

@@ -6,6 +6,7 @@
 
 #include "document/DocumentPane.h"
 #include "panes/detail/AttrLists.h"
+#include "panes/detail/AttrValueEditor.h"
 #include "panes/detail/MsgSigStatic.h"
 #include "panes/detail/PaneText.h"
 
@@ -132,6 +133,8 @@ CMSGTab::CMSGTab(QWidget* parent) : CSplitterPage(parent) {
     m_pAttrLabel = new QLabel(QStringLiteral("MSG  SIG Attribute"), this);
     m_pAttrList = MakeReportList(this, AttrValueColumns(160));
     m_pAttrList->setObjectName(QStringLiteral("MessageAttributes"));
+    m_pAttrEditor = new CAttrValueEditor(m_pAttrList);
+    WatchAttributes(m_pAttrEditor, [this] { return m_pShown != nullptr ? m_pShown->m_nKey : 0u; });
 
     m_pCommentLabel = new QLabel(QStringLiteral("MSG Comments:"), this);
     m_pComment = new QLineEdit(this);
@@ -193,7 +196,9 @@ void CMSGTab::ShowMessage(const kestrel::CMSGData* message) {
         m_pComment->clear();
         return;
     }
-    FillAttributeList(m_pAttrList, message->m_vecAttrValues);
+    FillElementAttributes(m_pAttrList, message->m_vecAttrValues,
+                          m_pDatabase != nullptr ? m_pDatabase->m_vecMessageAttrDefs
+                                                 : std::vector<kestrel::CAttrRecord>{});
     ShowComment(CommentToBox(message->m_szComment));
 }
 

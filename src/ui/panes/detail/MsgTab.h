@@ -18,6 +18,7 @@ class QTreeWidget;
 
 namespace kestrel::ui {
 
+class CAttrValueEditor;
 class CMSGSIGStatic;
 
 // The message list: one row per message. A node's first message goes to its
@@ -77,6 +78,7 @@ class CMSGTab : public CSplitterPage {
     CMessageListModel* MessageModel() const { return m_pModel; }
     CMSGSIGStatic* Grid() const { return m_pGrid; }
     QTreeWidget* AttributeList() const { return m_pAttrList; }
+    CAttrValueEditor* AttributeEditor() const { return m_pAttrEditor; }
     QLineEdit* CommentEdit() const { return m_pComment; }
     const kestrel::CDBCElementBase* ShownElement() const override { return m_pShown; }
 
@@ -100,6 +102,7 @@ class CMSGTab : public CSplitterPage {
     CMSGSIGStatic* m_pGrid = nullptr;
     QLabel* m_pAttrLabel = nullptr;
     QTreeWidget* m_pAttrList = nullptr;
+    CAttrValueEditor* m_pAttrEditor = nullptr;
     QLabel* m_pCommentLabel = nullptr;
     QLineEdit* m_pComment = nullptr;
     // Column rectangles (control areas) of the last layout.

@@ -1,8 +1,13 @@
 #include "panes/detail/OutputWnd.h"
 
+#include <QDialog>
+#include <QTreeWidget>
+
+#include "document/AttrEdits.h"
 #include "document/DocumentPane.h"
 #include "document/ElementEdits.h"
 #include "document/Kestrel2Doc.h"
+#include "panes/detail/AttrDefDlg.h"
 #include "panes/detail/AttrTab.h"
 #include "panes/detail/MsgTab.h"
 #include "panes/detail/PaneText.h"
@@ -10,6 +15,7 @@
 #include "panes/detail/SheetsWnd.h"
 #include "panes/detail/SigTab.h"
 #include "panes/detail/SplitterPage.h"
+#include "platform/MessageBox.h"
 
 namespace kestrel::ui {
 
@@ -24,10 +30,35 @@ COutputWnd::COutputWnd(QWidget* parent) : QWidget(parent) {
     connect(m_pMsgTab, &CMSGTab::MessagePicked, this, &COutputWnd::Announce);
     connect(m_pSigTab, &CSIGTab::SignalPicked, this, &COutputWnd::Announce);
     connect(m_pMsgTab, &CMSGTab::SignalDoubleClicked, this, &COutputWnd::OnSignalDoubleClicked);
+    connect(
+        m_pPrjTab, &CPrjTAB::ValueTablesEdited, this,
+        [this](const std::vector<kestrel::CValueTableRecord>& tables) {
+            if (m_pDocument != nullptr) {
+                m_pDocument->PushEdit(std::make_unique<CValueTablesCommand>(m_pDocument, tables));
+            }
+        });
+    connect(m_pSigTab, &CSIGTab::ValueDescsEdited, this,
+            [this](uint32_t key, const std::vector<kestrel::CValueDesc>& pairs) {
+                if (m_pDocument != nullptr) {
+                    m_pDocument->PushEdit(
+                        std::make_unique<CValueDescsCommand>(m_pDocument, key, pairs));
+                }
+            });
     for (CSplitterPage* page :
          {static_cast<CSplitterPage*>(m_pPrjTab), static_cast<CSplitterPage*>(m_pMsgTab),
           static_cast<CSplitterPage*>(m_pSigTab)}) {
         connect(page, &CSplitterPage::CommentEdited, this, &COutputWnd::OnCommentEdited);
+        connect(page, &CSplitterPage::AttrValueTyped, this, &COutputWnd::OnAttrValueTyped);
+        connect(page, &CSplitterPage::AttrResetRequested, this, &COutputWnd::OnAttrReset);
+    }
+    std::vector<CAttrDefinitionActions*> definitionLists = {m_pPrjTab->DefinitionActions()};
+    for (int i = 0; i < 3; ++i) {
+        definitionLists.push_back(m_pAttrTab->Actions(i));
+    }
+    for (CAttrDefinitionActions* actions : definitionLists) {
+        connect(actions, &CAttrDefinitionActions::EditRequested, this, &COutputWnd::EditDefinition);
+        connect(actions, &CAttrDefinitionActions::DeleteRequested, this,
+                &COutputWnd::DeleteDefinition);
     }
     AdjustLayout();
     ShowPage(0);
@@ -106,6 +137,7 @@ void COutputWnd::BindDatabase(CKestrel2Doc* doc) {
     m_pPrjTab->SetComment(CommentToBox(m_pDatabase->m_szNetworkComment));
     m_pPrjTab->SetShowing(true);
     m_pPrjTab->FillProjectAttributes(m_pDatabase->m_vecNetworkAttrDefs);
+    m_pPrjTab->ShowValueTables(m_pDatabase->m_vecValueTables);
     m_pMsgTab->FillMessageList(m_pDatabase);
     m_pSigTab->FillSignalList(m_pDatabase);
     m_pAttrTab->FillDefinitionLists(*m_pDatabase);
@@ -166,6 +198,7 @@ void COutputWnd::OnSelectionChanged(CKestrel2Doc* doc, uint32_t key) {
     }
     switch (element->GetKind()) {
         case kestrel::kKindNode:
+            m_pPrjTab->ShowNode(m_pDatabase, key);
             ShowPage(kProjectPage);
             break;
         case kestrel::kKindMessage:
@@ -189,6 +222,21 @@ void COutputWnd::OnKeysChanged(CKestrel2Doc* doc, const kestrel::CKeyMap& oldToN
     }
     m_pMsgTab->OnKeysChanged(oldToNew);
     m_pSigTab->OnKeysChanged(oldToNew);
+    m_pPrjTab->FollowKeys(oldToNew);
+}
+
+void COutputWnd::RefreshAttributes() {
+    m_pPrjTab->AttributeList()->clear();
+    m_pPrjTab->FillProjectAttributes(m_pDatabase->m_vecNetworkAttrDefs);
+    m_pPrjTab->ShowNode(m_pDatabase, m_pPrjTab->ShownNodeKey());
+    m_pPrjTab->ShowValueTables(m_pDatabase->m_vecValueTables);
+    m_pAttrTab->FillDefinitionLists(*m_pDatabase);
+    if (const kestrel::CMSGData* message = m_pMsgTab->ShownMessage()) {
+        m_pMsgTab->ShowMessage(message);
+    }
+    if (const kestrel::CSIGData* signal = m_pSigTab->ShownSignal()) {
+        m_pSigTab->ShowSignal(signal->m_nKey);
+    }
 }
 
 void COutputWnd::OnDatabaseChanged(CKestrel2Doc* doc, EDatabaseChange change, uint32_t key) {
@@ -198,12 +246,16 @@ void COutputWnd::OnDatabaseChanged(CKestrel2Doc* doc, EDatabaseChange change, ui
     switch (change) {
         case EDatabaseChange::kElementChanged:
             if (key == kestrel::kBusKey) {
-                m_pPrjTab->ClearTab();
+                // The network's fields, or records of the whole database
+                // (attribute definitions, value tables).
                 m_pPrjTab->SetComment(CommentToBox(m_pDatabase->m_szNetworkComment));
-                m_pPrjTab->FillProjectAttributes(m_pDatabase->m_vecNetworkAttrDefs);
+                RefreshAttributes();
             } else {
                 m_pMsgTab->OnElementChanged(key);
                 m_pSigTab->OnElementChanged(key);
+                if (key == m_pPrjTab->ShownNodeKey()) {
+                    m_pPrjTab->ShowNode(m_pDatabase, key);
+                }
             }
             break;
         case EDatabaseChange::kStructureAboutToChange:
@@ -220,6 +272,7 @@ void COutputWnd::OnDatabaseChanged(CKestrel2Doc* doc, EDatabaseChange change, ui
             m_pMsgTab->EndRebuild(m_pDatabase);
             m_pSigTab->EndRebuild(m_pDatabase);
             m_pAttrTab->FillDefinitionLists(*m_pDatabase);
+            m_pPrjTab->ShowNode(m_pDatabase, m_pPrjTab->ShownNodeKey());
             if (key != 0) {
                 OnSelectionChanged(doc, key);
             }
@@ -241,6 +294,79 @@ void COutputWnd::OnCommentEdited(uint32_t key, const QString& text) {
             m_pSigTab->OnElementChanged(key);
         }
     }
+}
+
+void COutputWnd::OnAttrValueTyped(uint32_t key, const QString& name, int record,
+                                  const QString& text) {
+    if (m_pDocument != nullptr) {
+        m_pDocument->PushEdit(
+            CAttrValueCommand::Set(m_pDocument, key, ToCore(name), record, ToCore(text)));
+    }
+}
+
+void COutputWnd::OnAttrReset(uint32_t key, const QString& name) {
+    if (m_pDocument != nullptr) {
+        m_pDocument->PushEdit(CAttrValueCommand::Reset(m_pDocument, key, ToCore(name)));
+    }
+}
+
+bool COutputWnd::EditDefinition(kestrel::EAttrObject object, int index) {
+    if (m_pDocument == nullptr) {
+        return false;
+    }
+    kestrel::CDBCFileOperate& db = m_pDocument->m_database;
+    const std::vector<kestrel::CAttrRecord>& list = kestrel::AttrDefinitions(db, object);
+    kestrel::CAttrDefInput input;
+    if (index >= 0 && static_cast<size_t>(index) < list.size()) {
+        const kestrel::CAttrRecord& def = list[static_cast<size_t>(index)];
+        if (def.m_nValueType < kestrel::kAttrString || def.m_nValueType > kestrel::kAttrHex) {
+            ShowMessageBox(this,
+                           FromCore("The attribute " + def.m_szName +
+                                    " has a value type that cannot be edited."),
+                           {}, EBoxIcon::kWarning);
+            return false;
+        }
+        input = kestrel::AttrDefInputOf(def);
+    } else {
+        index = -1;
+        input.m_nValueType = kestrel::kAttrInt;
+        input.m_szMin = "0";
+        input.m_szMax = "0";
+        input.m_szDefault = "0";
+    }
+    CAttrDefDlg dialog(this);
+    dialog.Load(db, object, index, input);
+    if (RunAttrDialog(dialog) != QDialog::Accepted) {
+        return false;
+    }
+    return m_pDocument->PushEdit(
+        std::make_unique<CAttrDefinitionCommand>(m_pDocument, object, index, &dialog.Definition()));
+}
+
+bool COutputWnd::DeleteDefinition(kestrel::EAttrObject object, int index) {
+    if (m_pDocument == nullptr) {
+        return false;
+    }
+    kestrel::CDBCFileOperate& db = m_pDocument->m_database;
+    const std::vector<kestrel::CAttrRecord>& list = kestrel::AttrDefinitions(db, object);
+    if (index < 0 || static_cast<size_t>(index) >= list.size()) {
+        return false;
+    }
+    const size_t values = kestrel::CountAttrValues(db, object, static_cast<size_t>(index));
+    if (values > 0) {
+        const QString question =
+            QStringLiteral(
+                "The attribute %1 has %2 value(s). Delete the definition and every "
+                "value of it?")
+                .arg(FromCore(list[static_cast<size_t>(index)].m_szName))
+                .arg(values);
+        if (ShowMessageBox(this, question, {}, EBoxIcon::kQuestion, EBoxButtons::kYesNo) !=
+            EBoxResult::kYes) {
+            return false;
+        }
+    }
+    return m_pDocument->PushEdit(
+        std::make_unique<CAttrDefinitionCommand>(m_pDocument, object, index, nullptr));
 }
 
 }  // namespace kestrel::ui

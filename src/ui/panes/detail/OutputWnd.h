@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "document/DocumentPane.h"
+#include "model/AttrEditing.h"
 #include "model/Database.h"
 
 namespace kestrel::ui {
@@ -48,6 +49,13 @@ class COutputWnd : public QWidget, public IDocumentPane {
     bool SelectSignalRow(uint32_t key);
     void AdjustLayout();
 
+    // Runs the definition dialog for object's definition at index (-1: a new
+    // one) and makes the edit; true when the database changed.
+    bool EditDefinition(kestrel::EAttrObject object, int index);
+    // Deletes object's definition at index with every value of it, asking
+    // first when values use it; true when the database changed.
+    bool DeleteDefinition(kestrel::EAttrObject object, int index);
+
     CSheetsWnd* Strip() const { return m_pStrip; }
     CPrjTAB* ProjectPage() const { return m_pPrjTab; }
     CMSGTab* MessagePage() const { return m_pMsgTab; }
@@ -65,6 +73,11 @@ class COutputWnd : public QWidget, public IDocumentPane {
     void OnSignalDoubleClicked(uint32_t key);
     // The user changed a page's comment box: one edit of the document.
     void OnCommentEdited(uint32_t key, const QString& text);
+    // The user typed an attribute value, or asked for its default again.
+    void OnAttrValueTyped(uint32_t key, const QString& name, int record, const QString& text);
+    void OnAttrReset(uint32_t key, const QString& name);
+    // Every attribute list of the pages is read again.
+    void RefreshAttributes();
 
     CKestrel2Doc* m_pDocument = nullptr;
     CDocumentBinding m_binding;

@@ -1,10 +1,19 @@
 #include "panes/detail/PrjTab.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 
+#include "panes/detail/AttrDefDlg.h"
 #include "panes/detail/AttrLists.h"
+#include "panes/detail/AttrValueEditor.h"
+#include "panes/detail/ValueDescTable.h"
+#include "platform/CoreText.h"
+#include "platform/MessageBox.h"
 
 namespace kestrel::ui {
 
@@ -14,6 +23,51 @@ CPrjTAB::CPrjTAB(QWidget* parent) : CSplitterPage(parent) {
     m_pCommentLabel = new QLabel(QStringLiteral("Project Comments:"), this);
     m_pList = MakeReportList(this, AttrValueColumns(160), true);
     m_pList->setObjectName(QStringLiteral("ProjectAttributes"));
+    m_pEditor = new CAttrValueEditor(m_pList);
+    WatchAttributes(m_pEditor, [this] { return m_bShowing ? kestrel::kBusKey : 0u; });
+    m_pDefActions = new CAttrDefinitionActions(m_pList, kestrel::kAttrNetwork);
+    m_pNodeLabel = new QLabel(QStringLiteral("Node Attributes:"), this);
+    m_pNodeList = MakeReportList(this, AttrValueColumns(160));
+    m_pNodeList->setObjectName(QStringLiteral("NodeAttributes"));
+    m_pNodeEditor = new CAttrValueEditor(m_pNodeList);
+    WatchAttributes(m_pNodeEditor, [this] { return m_nNodeKey; });
+    m_pTablesLabel = new QLabel(QStringLiteral("Value Tables:"), this);
+    m_pTableNames = new QListWidget(this);
+    m_pTableNames->setObjectName(QStringLiteral("ValueTables"));
+    m_pTableNames->setEditTriggers(QAbstractItemView::DoubleClicked |
+                                   QAbstractItemView::EditKeyPressed);
+    m_pTableNames->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* add = new QAction(QStringLiteral("Add Value Table"), m_pTableNames);
+    auto* remove = new QAction(QStringLiteral("Delete Value Table"), m_pTableNames);
+    remove->setShortcut(Qt::Key_Delete);
+    remove->setShortcutContext(Qt::WidgetShortcut);
+    m_pTableNames->addAction(add);
+    m_pTableNames->addAction(remove);
+    connect(add, &QAction::triggered, this, [this] { AddValueTable(); });
+    connect(remove, &QAction::triggered, this,
+            [this] { DeleteValueTable(m_pTableNames->currentRow()); });
+    connect(m_pTableNames, &QListWidget::currentRowChanged, this, [this] {
+        if (!m_bFillingTables) ShowTablePairs();
+    });
+    connect(m_pTableNames, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        if (m_bFillingTables) return;
+        const int row = m_pTableNames->row(item);
+        const QString name = item->text();
+        // After the editor has closed: an edit fills the list again.
+        QTimer::singleShot(0, this, [this, row, name] {
+            if (!RenameValueTable(row, name)) ShowValueTables(m_tables);
+        });
+    });
+    m_pTableValues = new CValueDescTable(this);
+    m_pTableValues->setObjectName(QStringLiteral("ValueTableValues"));
+    connect(m_pTableValues, &CValueDescTable::PairsEdited, this,
+            [this](const std::vector<kestrel::CValueDesc>& pairs) {
+                const int row = m_pTableNames->currentRow();
+                if (row < 0 || static_cast<size_t>(row) >= m_tables.size()) return;
+                std::vector<kestrel::CValueTableRecord> tables = m_tables;
+                tables[static_cast<size_t>(row)].m_szText = kestrel::FormatValueDescs(pairs, false);
+                emit ValueTablesEdited(tables);
+            });
     m_pComment = new QPlainTextEdit(this);
     m_pComment->setObjectName(QStringLiteral("ProjectComment"));
     m_pComment->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -21,12 +75,105 @@ CPrjTAB::CPrjTAB(QWidget* parent) : CSplitterPage(parent) {
 }
 
 void CPrjTAB::FillProjectAttributes(const std::vector<kestrel::CAttrRecord>& records) {
-    FillAttributeList(m_pList, records, true);
+    FillNetworkAttributes(m_pList, records);
+}
+
+void CPrjTAB::ShowNode(const kestrel::CDBCFileOperate* db, uint32_t key) {
+    kestrel::CDBCElementBase* element =
+        db != nullptr && key != 0 ? const_cast<kestrel::CDBCFileOperate*>(db)->FindByKey(key)
+                                  : nullptr;
+    if (element == nullptr || element->GetKind() != kestrel::kKindNode) {
+        m_nNodeKey = 0;
+        m_pNodeLabel->setText(QStringLiteral("Node Attributes:"));
+        m_pNodeList->clear();
+        return;
+    }
+    const auto* node = static_cast<const kestrel::CNODEData*>(element);
+    m_nNodeKey = key;
+    m_pNodeLabel->setText(QStringLiteral("Node Attributes: ") + FromCore(node->m_szName));
+    FillElementAttributes(m_pNodeList, node->m_vecAttrValues, db->m_vecNodeAttrDefs);
 }
 
 void CPrjTAB::ClearTab() {
     m_pList->clear();
     m_pComment->clear();
+    ShowNode(nullptr, 0);
+    ShowValueTables({});
+}
+
+void CPrjTAB::ShowValueTables(const std::vector<kestrel::CValueTableRecord>& tables) {
+    const int current = m_pTableNames->currentRow();
+    m_tables = tables;
+    m_bFillingTables = true;
+    m_pTableNames->clear();
+    for (const kestrel::CValueTableRecord& table : m_tables) {
+        auto* item = new QListWidgetItem(FromCore(table.m_szName), m_pTableNames);
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
+    }
+    if (!m_tables.empty()) {
+        m_pTableNames->setCurrentRow(std::clamp(current, 0, static_cast<int>(m_tables.size()) - 1));
+    }
+    m_bFillingTables = false;
+    ShowTablePairs();
+}
+
+void CPrjTAB::ShowTablePairs() {
+    const int row = m_pTableNames->currentRow();
+    if (row < 0 || static_cast<size_t>(row) >= m_tables.size()) {
+        m_pTableValues->ClearPairs();
+        return;
+    }
+    std::vector<kestrel::CValueDesc> pairs;
+    const std::string& text = m_tables[static_cast<size_t>(row)].m_szText;
+    if (kestrel::ParseValueDescs(text, pairs)) {
+        m_pTableValues->ShowPairs(pairs, nullptr);
+    } else {
+        m_pTableValues->ShowUnreadable(FromCore(text));
+    }
+}
+
+bool CPrjTAB::AddValueTable() {
+    if (!m_bShowing) {
+        return false;
+    }
+    // The first free name of "NewTable", "NewTable_2", ...
+    std::string name = "NewTable";
+    for (int n = 2; !kestrel::ValueTableNameRefusal(m_tables, -1, name).empty(); ++n) {
+        name = "NewTable_" + std::to_string(n);
+    }
+    std::vector<kestrel::CValueTableRecord> tables = m_tables;
+    tables.push_back({name, std::string()});
+    emit ValueTablesEdited(tables);
+    return true;
+}
+
+bool CPrjTAB::RenameValueTable(int index, const QString& name) {
+    if (index < 0 || static_cast<size_t>(index) >= m_tables.size()) {
+        return false;
+    }
+    const std::string newName = ToCore(name.trimmed());
+    if (newName == m_tables[static_cast<size_t>(index)].m_szName) {
+        return false;
+    }
+    const std::string refusal = kestrel::ValueTableNameRefusal(m_tables, index, newName);
+    if (!refusal.empty()) {
+        ShowMessageBox(this, FromCore(refusal), {}, EBoxIcon::kWarning);
+        return false;
+    }
+    std::vector<kestrel::CValueTableRecord> tables = m_tables;
+    tables[static_cast<size_t>(index)].m_szName = newName;
+    emit ValueTablesEdited(tables);
+    return true;
+}
+
+bool CPrjTAB::DeleteValueTable(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= m_tables.size()) {
+        return false;
+    }
+    std::vector<kestrel::CValueTableRecord> tables = m_tables;
+    tables.erase(tables.begin() + index);
+    emit ValueTablesEdited(tables);
+    return true;
 }
 
 void CPrjTAB::SetComment(const QString& text) {
@@ -44,8 +191,18 @@ void CPrjTAB::Layout(int w, int h) {
     m_nHeight = h;
     const int b = static_cast<int>(static_cast<float>(w - 4) * m_fList);
     m_nListRight = b;
-    m_pList->setGeometry(EdgeRect(0, 30, b, h - 20));
-    m_pComment->setGeometry(EdgeRect(b + 4, 30, w, h - 20));
+    // The network's list above the node's, the comment above the value
+    // tables; a bar across the page between the two rows.
+    const int split = 30 + static_cast<int>(static_cast<float>(std::max(0, h - 50)) * m_fTop);
+    m_nSplit = split;
+    m_pList->setGeometry(EdgeRect(0, 30, b, split));
+    m_pNodeLabel->setGeometry(EdgeRect(0, split + 4, b, split + 22));
+    m_pNodeList->setGeometry(EdgeRect(0, split + 22, b, h - 20));
+    m_pComment->setGeometry(EdgeRect(b + 4, 30, w, split));
+    m_pTablesLabel->setGeometry(EdgeRect(b + 4, split + 4, w, split + 22));
+    const int names = b + 4 + std::max(0, w - b - 4) / 3;
+    m_pTableNames->setGeometry(EdgeRect(b + 4, split + 22, names, h - 20));
+    m_pTableValues->setGeometry(EdgeRect(names + 4, split + 22, w, h - 20));
     m_pListLabel->setGeometry(0, 0, 400, 30);
     m_pCommentLabel->setGeometry(b + 4, 0, 400, 30);
 }
@@ -55,10 +212,28 @@ std::vector<CSplitBar> CPrjTAB::SplitBars() const {
     bar.m_rect = EdgeRect(m_nListRight, 30, m_nListRight + 4, m_nHeight - 20);
     bar.m_nLower = 300;
     bar.m_nUpper = m_nWidth - 100;
-    return {bar};
+    CSplitBar rows;
+    rows.m_rect = EdgeRect(0, m_nSplit, m_nWidth, m_nSplit + 4);
+    rows.m_bVertical = false;
+    rows.m_nLower = 30 + 30;
+    rows.m_nUpper = m_nHeight - 20 - 50;
+    rows.m_nTrackFrom = 0;
+    rows.m_nTrackTo = m_nWidth;
+    return {bar, rows};
 }
 
 bool CPrjTAB::DropBar(int bar, int pos) {
+    if (bar == 1) {
+        // The top row ends 2 above the drop.
+        const float fh = static_cast<float>(m_nHeight - 50);
+        const float top = (static_cast<float>(pos - 2 - 30) + 0.5f) / fh;
+        if (!(fh > 0.f && top > 0.f && top < 1.f)) {
+            return false;
+        }
+        m_fTop = top;
+        Relayout();
+        return true;
+    }
     const float f = static_cast<float>(m_nWidth - 4);
     if (bar != 0 || f <= 0) {
         return false;

@@ -1,16 +1,24 @@
 #pragma once
 // CPrjTAB: the project page. The network attribute definitions with their
-// defaults and values on the left, the network comment on the right, one
-// splitter bar between them.
+// defaults and values on the left, above the attribute values of the node
+// picked last; the network comment on the right, above the value tables
+// (names, and the pairs of the one picked). A splitter bar between the two
+// sides and one between the two rows.
 
 #include "model/Database.h"
 #include "panes/detail/SplitterPage.h"
 
 class QLabel;
+class QListWidget;
+class QListWidgetItem;
 class QPlainTextEdit;
 class QTreeWidget;
 
 namespace kestrel::ui {
+
+class CAttrDefinitionActions;
+class CAttrValueEditor;
+class CValueDescTable;
 
 class CPrjTAB : public CSplitterPage {
     Q_OBJECT
@@ -19,6 +27,23 @@ class CPrjTAB : public CSplitterPage {
 
     // Appends one row per record.
     void FillProjectAttributes(const std::vector<kestrel::CAttrRecord>& records);
+    // Shows the attribute values of the node of key in db (0: none) under
+    // the network's.
+    void ShowNode(const kestrel::CDBCFileOperate* db, uint32_t key);
+    uint32_t ShownNodeKey() const { return m_nNodeKey; }
+    // Shows the value tables; the one picked before stays picked.
+    void ShowValueTables(const std::vector<kestrel::CValueTableRecord>& tables);
+    QListWidget* ValueTableList() const { return m_pTableNames; }
+    CValueDescTable* ValueTableValues() const { return m_pTableValues; }
+    // The value-table edits, as the list's editor and menu make them; each
+    // checks the name and goes out as ValueTablesEdited. False when refused.
+    bool AddValueTable();
+    bool RenameValueTable(int index, const QString& name);
+    bool DeleteValueTable(int index);
+    // The node's key after a renumbering.
+    void FollowKeys(const kestrel::CKeyMap& oldToNew) {
+        m_nNodeKey = kestrel::MapKey(oldToNew, m_nNodeKey);
+    }
     void ClearTab();
     void SetComment(const QString& text);
 
@@ -28,10 +53,19 @@ class CPrjTAB : public CSplitterPage {
     float ListShare() const { return m_fList; }
 
     QTreeWidget* AttributeList() const { return m_pList; }
+    CAttrValueEditor* AttributeEditor() const { return m_pEditor; }
+    // Add, Edit and Delete of the network's definitions.
+    CAttrDefinitionActions* DefinitionActions() const { return m_pDefActions; }
+    QTreeWidget* NodeAttributeList() const { return m_pNodeList; }
+    CAttrValueEditor* NodeAttributeEditor() const { return m_pNodeEditor; }
     QPlainTextEdit* CommentEdit() const { return m_pComment; }
     // The network comment, while a database is shown.
     uint32_t CommentKey() const override { return m_bShowing ? kestrel::kBusKey : 0; }
     void SetShowing(bool showing) { m_bShowing = showing; }
+
+  signals:
+    // The user changed the value tables: all of them, as they are to be.
+    void ValueTablesEdited(const std::vector<kestrel::CValueTableRecord>& tables);
 
   protected:
     bool DropBar(int bar, int pos) override;
@@ -40,9 +74,23 @@ class CPrjTAB : public CSplitterPage {
     QLabel* m_pListLabel = nullptr;
     QLabel* m_pCommentLabel = nullptr;
     QTreeWidget* m_pList = nullptr;
+    CAttrValueEditor* m_pEditor = nullptr;
+    CAttrDefinitionActions* m_pDefActions = nullptr;
+    QLabel* m_pNodeLabel = nullptr;
+    QTreeWidget* m_pNodeList = nullptr;
+    CAttrValueEditor* m_pNodeEditor = nullptr;
+    uint32_t m_nNodeKey = 0;
+    QLabel* m_pTablesLabel = nullptr;
+    QListWidget* m_pTableNames = nullptr;
+    CValueDescTable* m_pTableValues = nullptr;
+    std::vector<kestrel::CValueTableRecord> m_tables;
+    bool m_bFillingTables = false;
+    void ShowTablePairs();
     QPlainTextEdit* m_pComment = nullptr;
     bool m_bShowing = false;
     float m_fList = 0.5f;  // the list's share of the width
+    float m_fTop = 0.5f;   // the top row's share of the height
+    int m_nSplit = 0;      // where the top row ends
     int m_nListRight = 0;
     int m_nWidth = 0;
     int m_nHeight = 0;

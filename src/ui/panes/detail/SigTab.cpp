@@ -8,7 +8,9 @@
 
 #include "document/DocumentPane.h"
 #include "panes/detail/AttrLists.h"
+#include "panes/detail/AttrValueEditor.h"
 #include "panes/detail/PaneText.h"
+#include "panes/detail/ValueDescTable.h"
 
 namespace kestrel::ui {
 
@@ -258,16 +260,20 @@ CSIGTab::CSIGTab(QWidget* parent) : CSplitterPage(parent) {
     m_pAttrLabel = new QLabel(QStringLiteral("Signal Attribute List:"), this);
     m_pAttrList = MakeReportList(this, AttrValueColumns(100));
     m_pAttrList->setObjectName(QStringLiteral("SignalAttributes"));
+    m_pAttrEditor = new CAttrValueEditor(m_pAttrList);
+    WatchAttributes(m_pAttrEditor, [this] { return m_pShown != nullptr ? m_pShown->m_nKey : 0u; });
 
     m_pTextLabel = new QLabel(QStringLiteral("Comment and Value Description:"), this);
     m_pComment = new QPlainTextEdit(this);
     m_pComment->setObjectName(QStringLiteral("SignalComment"));
     m_pComment->setLineWrapMode(QPlainTextEdit::NoWrap);
     WatchComment(m_pComment);
-    m_pValueDescs = new QLineEdit(this);
+    m_pValueDescs = new CValueDescTable(this);
     m_pValueDescs->setObjectName(QStringLiteral("SignalValueDescs"));
-    m_pValueDescs->setReadOnly(true);
-    m_pValueDescs->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    connect(m_pValueDescs, &CValueDescTable::PairsEdited, this,
+            [this](const std::vector<kestrel::CValueDesc>& pairs) {
+                if (m_pShown != nullptr) emit ValueDescsEdited(m_pShown->m_nKey, pairs);
+            });
 }
 
 void CSIGTab::SelectRowQuietly(int row) {
@@ -300,7 +306,7 @@ void CSIGTab::ClearTab() {
     TakeShownKey();
     m_pAttrList->clear();
     m_pComment->clear();
-    m_pValueDescs->clear();
+    m_pValueDescs->ClearPairs();
     m_fCol[0] = 0.4f;
     m_fCol[1] = 0.3f;
     m_fCol[2] = 0.3f;
@@ -347,13 +353,19 @@ void CSIGTab::ShowSignalData(const kestrel::CSIGData* signal) {
     if (signal == nullptr) {
         m_pAttrList->clear();
         m_pComment->clear();
-        m_pValueDescs->clear();
+        m_pValueDescs->ClearPairs();
         return;
     }
-    FillAttributeList(m_pAttrList, signal->m_vecAttrValues);
+    FillElementAttributes(m_pAttrList, signal->m_vecAttrValues,
+                          m_pDatabase != nullptr ? m_pDatabase->m_vecSignalAttrDefs
+                                                 : std::vector<kestrel::CAttrRecord>{});
     ShowComment(CommentToBox(signal->m_szComment));
-    m_pValueDescs->setText(FromCore(signal->m_szValueDescs));
-    m_pValueDescs->setCursorPosition(0);
+    std::vector<kestrel::CValueDesc> pairs;
+    if (kestrel::ParseValueDescs(signal->m_szValueDescs, pairs)) {
+        m_pValueDescs->ShowPairs(pairs, signal);
+    } else {
+        m_pValueDescs->ShowUnreadable(FromCore(signal->m_szValueDescs));
+    }
 }
 
 void CSIGTab::BeginRebuild() {

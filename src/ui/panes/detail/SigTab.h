@@ -1,7 +1,8 @@
 #pragma once
 // CSIGTab: the signal page. A table of every signal of the database (message,
 // name, position, scaling, range, unit, receivers), and for the signal picked
-// its attribute values, its comment and its value descriptions. Two vertical
+// its attribute values, its comment and its value descriptions (a table of
+// value -> text pairs). Two vertical
 // bars share out the width; a horizontal bar splits the comment from the value
 // descriptions.
 
@@ -10,6 +11,7 @@
 #include <QTableView>
 #include <vector>
 
+#include "model/AttrEditing.h"
 #include "model/Database.h"
 #include "panes/detail/SplitterPage.h"
 
@@ -19,6 +21,9 @@ class QPlainTextEdit;
 class QTreeWidget;
 
 namespace kestrel::ui {
+
+class CAttrValueEditor;
+class CValueDescTable;
 
 // The signal table. Filling puts each message's block of signals above the
 // blocks of the messages filled before it, each block in signal order.
@@ -83,12 +88,15 @@ class CSIGTab : public CSplitterPage {
     QTableView* SignalList() const { return m_pList; }
     CSignalTableModel* SignalModel() const { return m_pModel; }
     QTreeWidget* AttributeList() const { return m_pAttrList; }
+    CAttrValueEditor* AttributeEditor() const { return m_pAttrEditor; }
     QPlainTextEdit* CommentEdit() const { return m_pComment; }
     const kestrel::CDBCElementBase* ShownElement() const override { return m_pShown; }
-    QLineEdit* ValueDescEdit() const { return m_pValueDescs; }
+    CValueDescTable* ValueDescTable() const { return m_pValueDescs; }
 
   signals:
     void SignalPicked(uint32_t key);
+    // The user changed the value descriptions of the signal of key to pairs.
+    void ValueDescsEdited(uint32_t key, const std::vector<kestrel::CValueDesc>& pairs);
 
   protected:
     bool DropBar(int bar, int pos) override;
@@ -105,9 +113,10 @@ class CSIGTab : public CSplitterPage {
     CSignalTableModel* m_pModel = nullptr;
     QLabel* m_pAttrLabel = nullptr;
     QTreeWidget* m_pAttrList = nullptr;
+    CAttrValueEditor* m_pAttrEditor = nullptr;
     QLabel* m_pTextLabel = nullptr;
     QPlainTextEdit* m_pComment = nullptr;
-    QLineEdit* m_pValueDescs = nullptr;
+    CValueDescTable* m_pValueDescs = nullptr;
     QRect m_rcList, m_rcAttr, m_rcComment, m_rcValueDescs;
     int m_nRight3 = 0;  // right edge of column 3
     int m_nWidth = 0;

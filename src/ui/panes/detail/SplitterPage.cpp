@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "panes/detail/AttrValueEditor.h"
+
 namespace kestrel::ui {
 
 CSplitterPage::CSplitterPage(QWidget* parent) : QWidget(parent) {
@@ -142,6 +144,16 @@ void CSplitterPage::mouseReleaseEvent(QMouseEvent* event) {
     m_nBar = -1;
     DropBar(bar, drop);
     update();
+}
+
+void CSplitterPage::WatchAttributes(CAttrValueEditor* editor, std::function<uint32_t()> keyOf) {
+    connect(editor, &CAttrValueEditor::ValueTyped, this,
+            [this, keyOf](const QString& name, int record, const QString& text) {
+                if (const uint32_t key = keyOf()) emit AttrValueTyped(key, name, record, text);
+            });
+    connect(editor, &CAttrValueEditor::ResetRequested, this, [this, keyOf](const QString& name) {
+        if (const uint32_t key = keyOf()) emit AttrResetRequested(key, name);
+    });
 }
 
 }  // namespace kestrel::ui

@@ -6,12 +6,15 @@
 
 #include <QRect>
 #include <QWidget>
+#include <functional>
 #include <utility>
 #include <vector>
 
 #include "model/Database.h"
 
 namespace kestrel::ui {
+
+class CAttrValueEditor;
 
 struct CSplitBar {
     QRect m_rect;             // where a press grabs the bar
@@ -59,11 +62,20 @@ class CSplitterPage : public QWidget {
   signals:
     // The user changed the comment box's text and left the box.
     void CommentEdited(uint32_t key, const QString& text);
+    // The user typed a value of the attribute name of the element of key
+    // (kBusKey: the network); record as CAttrValueCommand::Set takes it.
+    void AttrValueTyped(uint32_t key, const QString& name, int record, const QString& text);
+    // The user asked for the default of name on the element of key again.
+    void AttrResetRequested(uint32_t key, const QString& name);
 
   protected:
     // Makes box (a QLineEdit or QPlainTextEdit) the page's editable comment
     // box; its text is set with ShowComment.
     void WatchComment(QWidget* box);
+    // Makes list an editable value list of the element keyOf() names when
+    // the user edits; its edits go out as AttrValueTyped and
+    // AttrResetRequested.
+    void WatchAttributes(CAttrValueEditor* editor, std::function<uint32_t()> keyOf);
     // A structure edit begins: the shown element's key is kept (and followed
     // through renumbering) until TakeShownKey hands it back once it is over.
     void KeepShownKey() {

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs a build under a fresh prefix and checks that what landed there
+# works: the command line reads the demo database, the program starts
+# offscreen and saves a picture of its window, and the desktop files are there.
+#
+# usage: scripts/check-install.sh BUILD_DIR
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+"$prefix/bin/kestrel-dbc" check examples/demo.dbc >/dev/null
+for f in share/applications/kestrel.desktop share/mime/packages/kestrel-document.xml \
+         share/icons/hicolor/48x48/apps/kestrel.png; do
+  [ -f "$prefix/$f" ] || { echo "check-install: $f is missing" >&2; exit 1; }
+done
+if [ -x "$prefix/bin/kestrel" ]; then
+  home=$(mktemp -d)
+  HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+    QT_QPA_PLATFORM=offscreen KESTREL_SCREENSHOT="$prefix/shot.png" \
+    "$prefix/bin/kestrel" examples/demo.dbc >/dev/null 2>&1
+  rm -rf "$home"
+  [ -s "$prefix/shot.png" ] || { echo "check-install: the installed program saved no picture" >&2; exit 1; }
+fi
+echo "check-install: kestrel and kestrel-dbc work from $prefix"
