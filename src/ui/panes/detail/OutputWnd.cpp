@@ -314,7 +314,7 @@ bool COutputWnd::EditDefinition(kestrel::EAttrObject object, int index) {
     if (m_pDocument == nullptr) {
         return false;
     }
-    kestrel::CDBCFileOperate& db = m_pDocument->m_database;
+    const kestrel::CDBCFileOperate& db = m_pDocument->m_database;
     const std::vector<kestrel::CAttrRecord>& list = kestrel::AttrDefinitions(db, object);
     kestrel::CAttrDefInput input;
     if (index >= 0 && static_cast<size_t>(index) < list.size()) {
@@ -347,7 +347,7 @@ bool COutputWnd::DeleteDefinition(kestrel::EAttrObject object, int index) {
     if (m_pDocument == nullptr) {
         return false;
     }
-    kestrel::CDBCFileOperate& db = m_pDocument->m_database;
+    const kestrel::CDBCFileOperate& db = m_pDocument->m_database;
     const std::vector<kestrel::CAttrRecord>& list = kestrel::AttrDefinitions(db, object);
     if (index < 0 || static_cast<size_t>(index) >= list.size()) {
         return false;
