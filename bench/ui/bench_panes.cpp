@@ -81,7 +81,7 @@ void BM_FillPanes(benchmark::State& state) {
 }
 BENCHMARK(BM_FillPanes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// A selection in the tree as the other panes see it: display states, the
+// A selection as the panes see it through the document: display states, the
 // tree highlight, the element's page with its content (the grid for a
 // message), and the repaint.
 void Select(benchmark::State& state, bool message) {
@@ -95,9 +95,8 @@ void Select(benchmark::State& state, bool message) {
     int i = 0;
     for (auto _ : state) {
         const uint32_t key = keys[i++ % 2];
-        p.doc.SelectElement(key, &p.tree);
-        p.tree.OnSelectionChanged(&p.doc, key);
-        p.detail.OnSelectionChanged(&p.doc, key);
+        // The document's selection step tells every pane bound to it.
+        p.doc.SelectElement(key);
         p.Paint();
     }
 }

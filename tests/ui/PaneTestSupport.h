@@ -2,12 +2,17 @@
 // Shared by the node tree and detail pane tests: the application started on a
 // fixture, the two panes, and a few helpers to click and read them.
 
+#include <QAbstractItemModelTester>
 #include <QDockWidget>
 #include <QTest>
+#include <memory>
+#include <vector>
 
 #include "UiTestSupport.h"
 #include "document/Kestrel2Doc.h"
+#include "panes/detail/MsgTab.h"
 #include "panes/detail/OutputWnd.h"
+#include "panes/detail/SigTab.h"
 #include "panes/tree/NodeListView.h"
 
 namespace kestrel::ui::test {
@@ -25,7 +30,20 @@ class PaneTest : public AppTest {
         Tree()->resize(260, 600);
         Detail()->resize(1200, 300);
         QCoreApplication::processEvents();
+        // The tree and the two lists keep Qt's model rules through every step
+        // of the test.
+        for (QAbstractItemModel* model : std::initializer_list<QAbstractItemModel*>{
+                 Tree()->Model(), Detail()->MessagePage()->MessageModel(),
+                 Detail()->SignalPage()->SignalModel()}) {
+            m_testers.push_back(std::make_unique<QAbstractItemModelTester>(
+                model, QAbstractItemModelTester::FailureReportingMode::Fatal));
+        }
     }
+    void TearDown() override {
+        m_testers.clear();
+        AppTest::TearDown();
+    }
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> m_testers;
     CNodeListView* Tree() const {
         return dynamic_cast<CNodeListView*>(Frame()->PaneDock(CMainFrame::kNodeTreePane)->widget());
     }

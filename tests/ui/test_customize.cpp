@@ -11,8 +11,8 @@
 #include <QToolBar>
 
 #include "UiTestSupport.h"
-#include "app/Commands.h"
 #include "app/CustomizeDlg.h"
+#include "platform/Commands.h"
 
 namespace kestrel::ui::test {
 namespace {
@@ -55,8 +55,8 @@ TEST_F(CustomizeTest, HiddenButtonsAndUserToolbarsAreKeptAcrossStarts) {
 
     // A new toolbar with Open and About on it.
     dialog->OnNewToolBar();
-    ASSERT_EQ(Frame()->UserToolBars().size(), 1);
-    QToolBar* user = Frame()->UserToolBars().front();
+    ASSERT_EQ(Frame()->ToolBars()->UserToolBars().size(), 1);
+    QToolBar* user = Frame()->ToolBars()->UserToolBars().front();
     EXPECT_EQ(user->windowTitle(), QStringLiteral("Custom 1"));
     EXPECT_EQ(user->objectName(), QStringLiteral("UserToolBar%1").arg(ID_TOOLS_USER_FIRST));
     EXPECT_TRUE(user->isVisible());
@@ -77,8 +77,8 @@ TEST_F(CustomizeTest, HiddenButtonsAndUserToolbarsAreKeptAcrossStarts) {
 
     Start();
     EXPECT_FALSE(BarCommands(Frame()->StandardToolBar()).contains(ID_EDIT_CUT));
-    ASSERT_EQ(Frame()->UserToolBars().size(), 1);
-    user = Frame()->UserToolBars().front();
+    ASSERT_EQ(Frame()->ToolBars()->UserToolBars().size(), 1);
+    user = Frame()->ToolBars()->UserToolBars().front();
     EXPECT_EQ(user->windowTitle(), QStringLiteral("Mine"));
     EXPECT_EQ(BarCommands(user), (QList<int>{ID_FILE_OPEN, ID_APP_ABOUT}));
     EXPECT_FALSE(user->isHidden());
@@ -95,14 +95,14 @@ TEST_F(CustomizeTest, HiddenButtonsAndUserToolbarsAreKeptAcrossStarts) {
     CCustomizeDlg* again = Frame()->CustomizeDialog();
     again->ToolBarList()->setCurrentRow(1);
     again->OnDeleteToolBar();
-    EXPECT_TRUE(Frame()->UserToolBars().isEmpty());
+    EXPECT_TRUE(Frame()->ToolBars()->UserToolBars().isEmpty());
     again->ToolBarList()->setCurrentRow(0);
     again->OnResetToolBar();
     EXPECT_TRUE(BarCommands(Frame()->StandardToolBar()).contains(ID_EDIT_CUT));
     Stop();
 
     Start();
-    EXPECT_TRUE(Frame()->UserToolBars().isEmpty());
+    EXPECT_TRUE(Frame()->ToolBars()->UserToolBars().isEmpty());
     EXPECT_TRUE(BarCommands(Frame()->StandardToolBar()).contains(ID_EDIT_CUT));
 }
 
@@ -111,11 +111,11 @@ TEST_F(CustomizeTest, UserToolbarButtonsCanShowUserImages) {
     strip.fill(Qt::red);
     ASSERT_TRUE(strip.save(ScratchDir() + QStringLiteral("/UserImages.bmp"), "BMP"));
     Start();
-    ASSERT_EQ(Frame()->UserImages().size(), 2);
-    QToolBar* user = Frame()->CreateUserToolBar(QStringLiteral("Pictures"));
+    ASSERT_EQ(Frame()->ToolBars()->UserImages().size(), 2);
+    QToolBar* user = Frame()->ToolBars()->CreateUserToolBar(QStringLiteral("Pictures"));
     ASSERT_NE(user, nullptr);
-    Frame()->SetUserToolBarCommands(user, {ID_FILE_NEW});
-    Frame()->SetUserButtonImage(user, ID_FILE_NEW, 1);
+    Frame()->ToolBars()->SetUserToolBarCommands(user, {ID_FILE_NEW});
+    Frame()->ToolBars()->SetUserButtonImage(user, ID_FILE_NEW, 1);
     QAction* button = user->actions().value(0);
     ASSERT_NE(button, nullptr);
     EXPECT_NE(button, Frame()->Action(ID_FILE_NEW));
@@ -126,17 +126,19 @@ TEST_F(CustomizeTest, UserToolbarButtonsCanShowUserImages) {
     EXPECT_EQ(m_pApp->Documents().size(), before + 1);
     Stop();
     Start();
-    ASSERT_EQ(Frame()->UserToolBars().size(), 1);
-    EXPECT_EQ(Frame()->UserButtonImage(Frame()->UserToolBars().front(), ID_FILE_NEW), 1);
+    ASSERT_EQ(Frame()->ToolBars()->UserToolBars().size(), 1);
+    EXPECT_EQ(Frame()->ToolBars()->UserButtonImage(Frame()->ToolBars()->UserToolBars().front(),
+                                                   ID_FILE_NEW),
+              1);
 }
 
 TEST_F(CustomizeTest, AtMostTenUserToolbars) {
     Start();
     for (int i = 0; i < 10; ++i) {
-        EXPECT_NE(Frame()->CreateUserToolBar(), nullptr) << i;
+        EXPECT_NE(Frame()->ToolBars()->CreateUserToolBar(), nullptr) << i;
     }
-    EXPECT_EQ(Frame()->CreateUserToolBar(), nullptr);
-    EXPECT_EQ(Frame()->UserToolBars().size(), 10);
+    EXPECT_EQ(Frame()->ToolBars()->CreateUserToolBar(), nullptr);
+    EXPECT_EQ(Frame()->ToolBars()->UserToolBars().size(), 10);
 }
 
 }  // namespace

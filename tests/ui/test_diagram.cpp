@@ -19,12 +19,12 @@
 
 #include "UiTestSupport.h"
 #include "app/ChildFrame.h"
-#include "app/Commands.h"
 #include "diagram/DiagramExport.h"
 #include "diagram/DiagramPainter.h"
 #include "diagram/Kestrel2View.h"
 #include "document/Kestrel2Doc.h"
 #include "panes/tree/NodeListView.h"
+#include "platform/Commands.h"
 
 namespace kestrel::ui::test {
 namespace {

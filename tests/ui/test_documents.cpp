@@ -22,13 +22,13 @@
 
 #include "UiTestSupport.h"
 #include "app/ChildFrame.h"
-#include "app/Commands.h"
 #include "app/WindowsDlg.h"
 #include "document/BoxMessageSink.h"
 #include "document/DocumentCore.h"
 #include "document/DocumentPane.h"
 #include "document/Kestrel2Doc.h"
 #include "model/Compare.h"
+#include "platform/Commands.h"
 #include "platform/Settings.h"
 
 namespace kestrel::ui::test {
@@ -106,7 +106,13 @@ TEST_F(DocumentTest, OverlapMessagesComeInNodeThenMessageOrderAndTheFileOpens) {
         "Message   SecondNode is Overlaped");
     EXPECT_EQ(m_boxes.Texts(), QStringList{lines});
     ASSERT_EQ(m_boxes.m_boxes.size(), 1u);
-    EXPECT_EQ(m_boxes.m_boxes.front().m_strDetails, lines);
+    // The details name the overlapping signals of each message.
+    EXPECT_EQ(
+        m_boxes.m_boxes.front().m_strDetails,
+        QStringLiteral("Message   First is Overlaped\nOverlapping signals of First: A1, A2\n"
+                       "Message   Second is Overlaped\nOverlapping signals of Second: D1, D2\n"
+                       "Message   SecondNode is Overlaped\n"
+                       "Overlapping signals of SecondNode: C1, C2"));
     for (const CMessageBoxRequest& box : m_boxes.m_boxes) {
         EXPECT_EQ(box.m_buttons, EBoxButtons::kOk);
         EXPECT_EQ(box.m_strTitle, QStringLiteral("Kestrel2.0"));
@@ -121,12 +127,15 @@ TEST_F(DocumentTest, OverlapsOfOneOpenShareOneBoxWithAllOfThemInTheDetails) {
         SCOPED_TRACE(count);
         QString text = QStringLiteral("BU_: A\r\n");
         QStringList expected;
+        QStringList details;
         for (int i = 1; i <= count; ++i) {
             text += QStringLiteral(
                         "BO_ %1 M%1: 8 A\r\n SG_ S : 0|8@1+ (1,0) [0|255] \"\" A\r\n"
                         " SG_ T : 4|8@1+ (1,0) [0|255] \"\" A\r\n")
                         .arg(i);
             expected.append(QStringLiteral("Message   M%1 is Overlaped").arg(i));
+            details.append(QStringLiteral("Message   M%1 is Overlaped").arg(i));
+            details.append(QStringLiteral("Overlapping signals of M%1: S, T").arg(i));
         }
         const QString path = ScratchDir() + QStringLiteral("/overlaps-%1.dbc").arg(count);
         QFile file(path);
@@ -141,7 +150,7 @@ TEST_F(DocumentTest, OverlapsOfOneOpenShareOneBoxWithAllOfThemInTheDetails) {
         if (count == 1) {
             // One overlap keeps the box it always had.
             EXPECT_EQ(box.m_strText, expected.front());
-            EXPECT_TRUE(box.m_strDetails.isEmpty());
+            EXPECT_EQ(box.m_strDetails, QStringLiteral("Overlapping signals of M1: S, T"));
             continue;
         }
         const QStringList inView = box.m_strText.split(QLatin1Char('\n'));
@@ -151,7 +160,7 @@ TEST_F(DocumentTest, OverlapsOfOneOpenShareOneBoxWithAllOfThemInTheDetails) {
         EXPECT_EQ(inView.back(), QStringLiteral("... and %1 more (all %2 in the details)")
                                      .arg(count - CBoxMessageSink::kGroupLinesInView)
                                      .arg(count));
-        EXPECT_EQ(box.m_strDetails.split(QLatin1Char('\n')), expected);
+        EXPECT_EQ(box.m_strDetails.split(QLatin1Char('\n')), details);
     }
 }
 
@@ -327,7 +336,7 @@ TEST_F(DocumentTest, AFailedSaveSaysWhyAndKeepsTheName) {
     CKestrel2Doc* doc = m_pApp->Documents().front();
     const QString target = ScratchDir() + QStringLiteral("/no-such-folder/out.dbc");
     m_files.Push(target);
-    EXPECT_FALSE(doc->DoSave(true));
+    EXPECT_FALSE(m_pApp->SaveDocument(doc, true));
     ASSERT_EQ(m_boxes.m_boxes.size(), 1u);
     EXPECT_TRUE(m_boxes.m_boxes.front().m_strText.contains(target))
         << m_boxes.m_boxes.front().m_strText.toStdString();

@@ -24,6 +24,7 @@
 #include "model/EditRules.h"
 #include "model/MessageSink.h"
 #include "panes/tree/EditDialogs.h"
+#include "platform/TypedInput.h"
 
 namespace kestrel::ui::test {
 namespace {
@@ -293,8 +294,9 @@ TEST_F(EditDialogTest, TypedMessageValuesReadBack) {
         {"Zero", "IdEdit", "256", 256, 8},
         {"Zero", "IdEdit", "0X98fef200", 0x98FEF200u, 8},  // another message has ...100
         {"J1939", "IdEdit", "2566844673", 0x98FEF101u, 8},
-        {"J1939", "IdEdit", "0x18FEF100", 0x18FEF100u, 8},  // typed without bit 31
-        {"Zero", "SizeEdit", "3", 0, 3},                    // Speed ends in byte 3
+        // Typed without bit 31: the frame stays extended, as in the property grid.
+        {"J1939", "IdEdit", "0x18FEF101", 0x98FEF101u, 8},
+        {"Zero", "SizeEdit", "3", 0, 3},  // Speed ends in byte 3
         {"Zero", "SizeEdit", " 4 ", 0, 4},
     };
     for (const Case& c : cases) {
@@ -369,6 +371,7 @@ TEST_F(EditDialogTest, RefusalsKeepTheDialogOpenWithTheFocusInTheBox) {
     const QString integer = QStringLiteral("Enter an integer.");
     const QString number = QStringLiteral("Enter a number.");
     const QString positive = QStringLiteral("Enter a positive integer.");
+    const QString wholeRange = SignalNumberRefusal(ERead::kOutOfRange);
     const QString quote = Core(kestrel::CommentRefusal("\""));
     const kestrel::CNODEData& engine = Node("Engine");
     const kestrel::CNODEData& brakes = Node("Brakes");
@@ -421,12 +424,11 @@ TEST_F(EditDialogTest, RefusalsKeepTheDialogOpenWithTheFocusInTheBox) {
         {kIntSignal, "UnitEdit", "deg C", Core(kestrel::UnitRefusal("deg C"))},
         {kIntSignal, "UnitEdit", "\u03A9", omega},
         {kIntSignal, "UnitEdit", "\"degC\"", Core(kestrel::UnitRefusal("\"degC\""))},
-        {kIntSignal, "FactorEdit", "0.5", integer},
-        {kIntSignal, "FactorEdit", "12abc", integer},
-        {kIntSignal, "FactorEdit", "", integer},
-        {kIntSignal, "MaximumEdit", "18446744073709551616", integer},
-        {kIntSignal, "OffsetEdit", "-9223372036854775809", integer},
-        {kIntSignal, "OffsetEdit", "+-5", integer},
+        {kIntSignal, "FactorEdit", "12abc", number},
+        {kIntSignal, "FactorEdit", "", number},
+        {kIntSignal, "MaximumEdit", "18446744073709551616", wholeRange},
+        {kIntSignal, "OffsetEdit", "-9223372036854775809", wholeRange},
+        {kIntSignal, "OffsetEdit", "+-5", number},
         {kIntSignal, "CommentEdit", "a \"b\"", quote},
         {kFloatSignal, "FactorEdit", "12abc", number},
         {kFloatSignal, "FactorEdit", "", number},
@@ -499,9 +501,9 @@ TEST_F(EditDialogTest, OkAfterMendingARefusedBoxAccepts) {
     CSIGEdit dialog;
     dialog.Load(m_db, Signal("Zero", "Temp"));
     dialog.show();
-    Type(dialog, "FactorEdit", QStringLiteral("0.5"));
+    Type(dialog, "FactorEdit", QStringLiteral("0.5x"));
     Click(dialog, "OkButton");
-    ASSERT_EQ(m_boxes.Texts(), QStringList{QStringLiteral("Enter an integer.")});
+    ASSERT_EQ(m_boxes.Texts(), QStringList{QStringLiteral("Enter a number.")});
     Type(dialog, "FactorEdit", QStringLiteral("2"));
     Click(dialog, "OkButton");
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -638,7 +640,52 @@ TEST_F(EditDialogTest, LabelsTitlesAndPictures) {
         const QImage picture = Shot(c.dialog, QLatin1String(c.shot));
         EXPECT_FALSE(picture.isNull());
     }
-    EXPECT_FALSE(Box(signal, "ValueTypeCombo")->isEnabled());
+    EXPECT_TRUE(Box(signal, "ValueTypeCombo")->isEnabled());
+}
+
+// A fraction typed for a signal of whole numbers makes them fractional, as in
+// the property grid; "Value Type" sets the kind by hand.
+TEST_F(EditDialogTest, FractionsAndTheValueTypeSetTheNumberKind) {
+    using N = kestrel::CSigNumber;
+    const struct {
+        const char* signal;
+        const char* box;
+        const char* typed;
+        int valueType;  // -1: left alone, else the combo's index (0 Float, 1 Int)
+        int kind;
+        N factor;
+        N offset;
+    } cases[] = {
+        {"Temp", "FactorEdit", "0.5", -1, 1, N::FromDouble(0.5), N::FromDouble(-40)},
+        {"Temp", "FactorEdit", "2", 0, 1, N::FromDouble(2), N::FromDouble(-40)},
+        {"Speed", "FactorEdit", "3", 1, 0, N::FromInt(3), N::FromInt(0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.signal) + " " + c.typed);
+        CSIGEdit dialog;
+        dialog.Load(m_db, Signal("Zero", c.signal));
+        dialog.show();
+        if (c.valueType >= 0) {
+            static_cast<QComboBox*>(Box(dialog, "ValueTypeCombo"))->setCurrentIndex(c.valueType);
+        }
+        Type(dialog, c.box, QString::fromLatin1(c.typed));
+        Click(dialog, "OkButton");
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.Fields().m_nNumberKind, c.kind);
+        EXPECT_EQ(dialog.Fields().m_factor, c.factor);
+        EXPECT_EQ(dialog.Fields().m_offset, c.offset);
+    }
+    EXPECT_EQ(m_boxes.Texts(), QStringList());
+
+    // Int chosen here and a fraction typed: refused, not rounded.
+    CSIGEdit dialog;
+    dialog.Load(m_db, Signal("Zero", "Speed"));
+    dialog.show();
+    static_cast<QComboBox*>(Box(dialog, "ValueTypeCombo"))->setCurrentIndex(1);
+    Type(dialog, "FactorEdit", QStringLiteral("0.25"));
+    Click(dialog, "OkButton");
+    EXPECT_EQ(m_boxes.Texts(), QStringList{QStringLiteral("Enter an integer.")});
+    EXPECT_TRUE(dialog.isVisible());
 }
 
 }  // namespace

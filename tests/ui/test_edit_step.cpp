@@ -12,12 +12,12 @@
 
 #include "UiTestSupport.h"
 #include "app/ChildFrame.h"
-#include "app/Commands.h"
 #include "document/DocumentPane.h"
 #include "document/ElementEdits.h"
 #include "document/Kestrel2Doc.h"
 #include "document/StructureEdits.h"
 #include "model/Database.h"
+#include "platform/Commands.h"
 
 namespace kestrel::ui::test {
 namespace {
@@ -27,16 +27,20 @@ QByteArray ReadAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A pane that records what it is told.
+// A pane that records what it is told by the document it is bound to.
 class CRecordingPane : public QWidget, public IDocumentPane {
   public:
-    void BindDocument(CKestrel2Doc* doc) override { m_pDoc = doc; }
+    void BindDocument(CKestrel2Doc* doc) override {
+        m_pDoc = doc;
+        m_binding.Bind(doc, this, this);
+    }
     CKestrel2Doc* BoundDocument() const override { return m_pDoc; }
     void OnDatabaseChanged(CKestrel2Doc* doc, EDatabaseChange change, uint32_t key) override {
         (void)doc;
         m_changes.emplace_back(change, key);
     }
     CKestrel2Doc* m_pDoc = nullptr;
+    CDocumentBinding m_binding;
     std::vector<std::pair<EDatabaseChange, uint32_t>> m_changes;
 };
 
@@ -141,14 +145,14 @@ TEST_F(EditStepTest, SaveThenUndoAndSaveAgainGivesTheOriginalBytes) {
     CKestrel2Doc* doc = OpenCopy(QStringLiteral("good.dbc"));
     ASSERT_NE(doc, nullptr);
     const QByteArray original = ReadAll(m_strPath);
-    ASSERT_TRUE(doc->DoSave(false));
+    ASSERT_TRUE(m_pApp->SaveDocument(doc, false));
     const QByteArray saved = ReadAll(m_strPath);
 
     kestrel::CSIGData* speed = Signal(doc, "EngineData", "Speed");
     ASSERT_TRUE(Move(doc, speed, 20, 4));
     ASSERT_TRUE(doc->PushEdit(
         std::make_unique<CRenameNodeCommand>(doc, doc->m_database.m_arrNodes[0]->m_nKey, "Motor")));
-    ASSERT_TRUE(doc->DoSave(false));
+    ASSERT_TRUE(m_pApp->SaveDocument(doc, false));
     EXPECT_FALSE(doc->IsModified());
     const QByteArray edited = ReadAll(m_strPath);
     EXPECT_TRUE(edited.contains(" SG_ Speed : 20|4@1+")) << edited.toStdString();
@@ -159,7 +163,7 @@ TEST_F(EditStepTest, SaveThenUndoAndSaveAgainGivesTheOriginalBytes) {
     doc->UndoStack()->undo();
     doc->UndoStack()->undo();
     EXPECT_TRUE(doc->IsModified());  // away from the last save
-    ASSERT_TRUE(doc->DoSave(false));
+    ASSERT_TRUE(m_pApp->SaveDocument(doc, false));
     EXPECT_EQ(ReadAll(m_strPath), saved);
     (void)original;
 }
@@ -170,8 +174,9 @@ TEST_F(EditStepTest, RefusedEditsChangeNothing) {
     kestrel::CSIGData* speed = Signal(doc, "EngineData", "Speed");
     ASSERT_NE(speed, nullptr);
     const uint32_t engine = doc->m_database.m_arrNodes[0]->m_nKey;
-    const QString pastByte7 =
-        QStringLiteral("Speed Sig out of range\n Please change it and try re-open with Kestrel+");
+    const QString pastByte7 = QStringLiteral(
+        "The signal runs past the end of the frame: from start bit 56 in Intel byte order there "
+        "is room for 8 bits, not 9.");
     struct Case {
         const char* what;
         std::function<bool()> edit;
@@ -179,9 +184,9 @@ TEST_F(EditStepTest, RefusedEditsChangeNothing) {
     } cases[] = {
         {"past byte 7", [&] { return Move(doc, speed, 56, 9); }, pastByte7},
         {"start bit 64", [&] { return Move(doc, speed, 64, 1); },
-         QStringLiteral("Speed Sig out of range\n Please change it and try re-open with Kestrel+")},
+         QStringLiteral("The start bit must lie between 0 and 63.")},
         {"length 0", [&] { return Move(doc, speed, 0, 0); },
-         QStringLiteral("Speed size is zero\n Please change it and try re-open with Kestrel+")},
+         QStringLiteral("The signal length must lie between 1 and 64 bits.")},
         {"node named like another",
          [&] { return doc->PushEdit(std::make_unique<CRenameNodeCommand>(doc, engine, "Brakes")); },
          QStringLiteral("A node named Brakes already exists.")},
@@ -290,6 +295,36 @@ TEST_F(EditStepTest, ClosingTheProgramAsksForEachModifiedDocument) {
         EXPECT_TRUE(m_pApp->Documents().empty());
         EXPECT_EQ(ReadAll(m_strPath), original);
     }
+}
+
+// Undo and Redo act on the document in front and name its next step; a
+// document brought to the front brings its own stack.
+TEST_F(EditStepTest, UndoAndRedoFollowTheDocumentInFront) {
+    CKestrel2Doc* doc = OpenCopy(QStringLiteral("overlap.dbc"));
+    ASSERT_NE(doc, nullptr);
+    QAction* undo = Frame()->Action(ID_EDIT_UNDO);
+    QAction* redo = Frame()->Action(ID_EDIT_REDO);
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_EQ(undo->text(), QStringLiteral("&Undo"));
+    kestrel::CSIGData* a2 = Signal(doc, "First", "A2");
+    ASSERT_TRUE(Move(doc, a2, 8));
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_EQ(undo->text(), QStringLiteral("&Undo Edit Signal"));
+
+    CKestrel2Doc* fresh = m_pApp->OnFileNew();
+    ASSERT_EQ(Frame()->ActiveDocument(), fresh);
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_EQ(undo->text(), QStringLiteral("&Undo"));
+    undo->trigger();  // nothing to undo in front; the other document keeps its edit
+    EXPECT_EQ(a2->m_nStartBit, 8);
+
+    Frame()->ActivateChildFrame(m_pApp->FramesOf(doc).front());
+    EXPECT_TRUE(undo->isEnabled());
+    undo->trigger();
+    EXPECT_EQ(a2->m_nStartBit, 7);
+    EXPECT_TRUE(redo->isEnabled());
+    EXPECT_EQ(redo->text(), QStringLiteral("&Redo Edit Signal"));
+    EXPECT_FALSE(doc->IsModified());
 }
 
 }  // namespace

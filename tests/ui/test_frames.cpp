@@ -230,13 +230,15 @@ TEST_F(FramesTest, StartBitPastByte7IsEditedAndUndone) {
     EXPECT_EQ(counter.m_nStartBit, 0);
     EXPECT_EQ(m_doc->m_diagram.Geometry(counter)->m_nRow, 0);
 
-    // Past the frame the refusal names the frame's length and last bit.
+    // Past the frame the refusal says how much room the start bit leaves, as
+    // the signal dialog does.
     pane.Grid()->CommitValue(CPropertiesWnd::kStartBit, QStringLiteral("508"));
     QCoreApplication::processEvents();
     EXPECT_EQ(counter.m_nStartBit, 0);
     EXPECT_EQ(m_boxes.Texts(),
-              QStringList{QStringLiteral("The signal Counter runs past the end of the 64-byte "
-                                         "frame: its bits must lie between 0 and 511.")});
+              QStringList{QStringLiteral("The signal runs past the end of the frame: from start "
+                                         "bit 508 in Intel byte order there is room for 4 bits, "
+                                         "not 8.")});
 }
 
 TEST_F(FramesTest, MessageSizeKeepsTheSignalsInsideTheFrame) {

@@ -13,11 +13,11 @@
 #include <functional>
 
 #include "PaneTestSupport.h"
-#include "app/Commands.h"
 #include "panes/detail/MsgTab.h"
 #include "panes/detail/PrjTab.h"
 #include "panes/detail/SigTab.h"
 #include "panes/properties/PropertiesWnd.h"
+#include "platform/Commands.h"
 
 namespace kestrel::ui::test {
 namespace {

@@ -59,13 +59,14 @@ void Prepare(CEditEx& edit, QString marked) {
 
 TEST(EditExTest, KeystrokesByKindAndSign) {
     const KeyCase cases[] = {
-        // Integers: digits within the 64-bit range, a leading minus on any row.
+        // Integers: digits (past the 64-bit range too: refused with the limits
+        // when stored, not cut), a point, a leading minus on any row.
         {kEditInteger, true, "|", "123", "123"},
-        {kEditInteger, true, "|", "12a.b3", "123"},
+        {kEditInteger, true, "|", "12a.b3", "12.3"},
         {kEditInteger, true, "922337203685477580|", "7", "9223372036854775807"},
         {kEditInteger, true, "1844674407370955161|", "5", "18446744073709551615"},
-        {kEditInteger, true, "1844674407370955161|", "6", "1844674407370955161"},
-        {kEditInteger, true, "-922337203685477580|", "9", "-922337203685477580"},
+        {kEditInteger, true, "1844674407370955161|", "6", "18446744073709551616"},
+        {kEditInteger, true, "-922337203685477580|", "9", "-9223372036854775809"},
         {kEditInteger, true, "-922337203685477580|", "8", "-9223372036854775808"},
         {kEditInteger, true, "|40", "-", "-40"},
         {kEditInteger, true, "-4|0", "-", "-40"},
@@ -73,7 +74,8 @@ TEST(EditExTest, KeystrokesByKindAndSign) {
         {kEditInteger, true, "|0", "-", "-"},
         {kEditInteger, true, "12|", "-", "12"},
         {kEditInteger, false, "|40", "-", "-40"},  // offsets of unsigned signals go negative
-        {kEditInteger, false, "|", "4.5", "45"},
+        {kEditInteger, false, "|", "4.5", "4.5"},  // a fraction makes the numbers fractional
+        {kEditInteger, false, "4.|5", ".", "4.5"},
         // Floats: digits, one point, a leading minus; the sign flag does not matter.
         {kEditDouble, false, "|", "-", "-"},
         {kEditSingle, true, "-5|", ".", "-5."},
@@ -86,14 +88,14 @@ TEST(EditExTest, KeystrokesByKindAndSign) {
         {kEditDouble, false, "1.2|3", ".", "12.3"},
         {kEditDouble, false, "1.23|", ".", "123."},
         {kEditSingle, false, "|", "1e5x", "15"},
-        // Identifiers: decimal, or hexadecimal after 0x, up to bit 31 and 29 bits.
+        // Identifiers: decimal, or hexadecimal after 0x (the range is checked when stored).
         {kEditHexId, false, "|", "0x7ff", "0x7ff"},
         {kEditHexId, false, "|", "0X18FEF100", "0X18FEF100"},
         {kEditHexId, false, "|", "2047", "2047"},
         {kEditHexId, false, "|", "7ff", "7"},
         {kEditHexId, false, "|", "0x80000160", "0x80000160"},
-        {kEditHexId, false, "|", "0xA0000000", "0xA000000"},
-        {kEditHexId, false, "|", "0x9FFFFFFF0", "0x9FFFFFFF"},
+        {kEditHexId, false, "|", "0xA0000000", "0xA0000000"},
+        {kEditHexId, false, "|", "0x9FFFFFFF0", "0x9FFFFFFF0"},
         {kEditHexId, false, "|", "-0x1", "0x1"},
         {kEditHexId, false, "|", "0xx1", "0x1"},
     };
@@ -224,7 +226,7 @@ TEST_F(PropertiesTest, EachCommittedRowReachesTheDatabaseAndTheFileAndUndoBrings
         return f.readAll();
     }();
     // Saved once unchanged: the writer's own form of the file.
-    ASSERT_TRUE(doc->DoSave(false));
+    ASSERT_TRUE(m_pApp->SaveDocument(doc, false));
     auto read = [&] {
         QFile f(m_strPath);
         f.open(QIODevice::ReadOnly);
@@ -275,12 +277,12 @@ TEST_F(PropertiesTest, EachCommittedRowReachesTheDatabaseAndTheFileAndUndoBrings
         EXPECT_EQ(Grid()->Value(c.row),
                   QString::fromLatin1(c.value).replace("0x1FFFFFFF", "0x1fffffff"));
         EXPECT_TRUE(Grid()->IsChanged(c.row));  // marked
-        ASSERT_TRUE(doc->DoSave(false));
+        ASSERT_TRUE(m_pApp->SaveDocument(doc, false));
         EXPECT_TRUE(read().contains(c.line)) << read().toStdString();
         doc->UndoStack()->undo();
         EXPECT_FALSE(c.holds());
         EXPECT_FALSE(Grid()->IsChanged(c.row));
-        ASSERT_TRUE(doc->DoSave(false));
+        ASSERT_TRUE(m_pApp->SaveDocument(doc, false));
         EXPECT_EQ(read(), saved);
     }
 }
@@ -395,10 +397,14 @@ TEST_F(PropertiesTest, RefusedValuesChangeNothing) {
         const char* box;
     } cases[] = {
         {W::kSigSize, "9",
-         "Speed Sig out of range\n Please change it and try re-open with Kestrel+"},
-        {W::kSigSize, "0", "Speed size is zero\n Please change it and try re-open with Kestrel+"},
+         "The signal runs past the end of the frame: from start bit 56 in Intel byte order "
+         "there is room for 8 bits, not 9."},
+        {W::kSigSize, "0", "The signal length must lie between 1 and 64 bits."},
+        {W::kSigSize, "65", "The signal length must lie between 1 and 64 bits."},
         {W::kStartBit, "63",
-         "Speed Sig out of range\n Please change it and try re-open with Kestrel+"},
+         "The signal runs past the end of the frame: from start bit 63 in Intel byte order "
+         "there is room for 1 bit, not 16."},
+        {W::kStartBit, "64", "The start bit must lie between 0 and 63."},
         {W::kSigName, "Two words",
          "The signal name \"Two words\" cannot hold a blank: a name starts with a letter or \"_\" "
          "and holds only letters, digits and \"_\"."},
@@ -576,6 +582,84 @@ TEST_F(PropertiesTest, AFloatCommittedUnchangedKeepsEveryDigit) {
     QCoreApplication::processEvents();
     EXPECT_EQ(speed->m_factor.AsDouble(), 0.0123456789);
     EXPECT_FALSE(doc->IsModified());
+}
+
+// What is typed into a number row's editor is stored as typed or refused with
+// a box that names the limit; nothing is cut short on the way.
+TEST_F(PropertiesTest, TypedNumbersAreStoredAsTypedOrRefusedWithTheLimit) {
+    CKestrel2Doc* doc = OpenCopy(QStringLiteral("good.dbc"));
+    ASSERT_NE(doc, nullptr);
+    kestrel::CSIGData* temperature = Message(doc, "EngineData")->FindSignal("Temperature");
+    ASSERT_EQ(temperature->m_nNumberKind, 0);  // whole numbers
+    using W = CPropertiesWnd;
+    const struct {
+        int row;
+        const char* typed;
+        const char* box;  // empty: stored
+    } cases[] = {
+        {W::kStartBit, "64", "The start bit must lie between 0 and 63."},
+        {W::kSigSize, "65", "The signal length must lie between 1 and 64 bits."},
+        {W::kStartBit, "20", ""},
+        {W::kMaximum, "18446744073709551616",
+         "A whole number must lie between -9223372036854775808 and 18446744073709551615; type a "
+         "point to store it as a fraction."},
+        {W::kMsgId, "0xA0000000",
+         "The message identifier must lie between 0 and 0x1FFFFFFF (with bit 31 marking an "
+         "extended frame)."},
+        {W::kFactor, "2.5", ""},
+    };
+    QTreeView* view = Grid()->View();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        doc->SelectElement(temperature->m_nKey);
+        m_boxes.m_boxes.clear();
+        view->setCurrentIndex(Grid()->ValueIndex(c.row));  // opens the editor
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        if (auto* spin = qobject_cast<QSpinBox*>(editor->parentWidget())) {
+            editor = spin;  // the spin box's own line edit has the focus
+            spin->selectAll();
+        }
+        QTest::keyClicks(editor, QString::fromLatin1(c.typed));
+        view->setCurrentIndex(Grid()->ValueIndex(W::kUnit));  // closes and commits
+        QCoreApplication::processEvents();
+        if (*c.box != 0) {
+            EXPECT_EQ(m_boxes.Texts(), QStringList{QString::fromLatin1(c.box)});
+        } else {
+            EXPECT_EQ(m_boxes.Texts(), QStringList());
+            EXPECT_EQ(Grid()->Value(c.row).toDouble(), QString::fromLatin1(c.typed).toDouble());
+        }
+    }
+    EXPECT_EQ(temperature->m_nStartBit, 20);
+    EXPECT_EQ(temperature->m_nLength, 8);
+    // The fraction made the signal's numbers fractional, in one step.
+    EXPECT_EQ(temperature->m_nNumberKind, 1);
+    EXPECT_EQ(temperature->Factor(), 2.5);
+    EXPECT_EQ(temperature->Offset(), -40.0);
+    EXPECT_EQ(Grid()->Value(W::kExternalType), QStringLiteral("Float"));
+    doc->UndoStack()->undo();
+    EXPECT_EQ(temperature->m_nNumberKind, 0);
+    EXPECT_EQ(temperature->m_factor.AsInt(), 1);
+    EXPECT_EQ(temperature->m_offset.AsInt(), -40);
+}
+
+// File > New after a click on a signal: the grid shows the new document's
+// (empty) selection, and nothing typed reaches the document behind it.
+TEST_F(PropertiesTest, ANewDocumentInFrontEmptiesTheGrid) {
+    CKestrel2Doc* doc = OpenCopy(QStringLiteral("good.dbc"));
+    ASSERT_NE(doc, nullptr);
+    kestrel::CMSGData* engine = Message(doc, "EngineData");
+    doc->SelectElement(engine->FindSignal("Speed")->m_nKey);
+    ASSERT_EQ(Grid()->Value(CPropertiesWnd::kSigName), QStringLiteral("Speed"));
+    CKestrel2Doc* fresh = m_pApp->OnFileNew();
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_EQ(Frame()->ActiveDocument(), fresh);
+    EXPECT_EQ(Grid()->Value(CPropertiesWnd::kSigName), QString());
+    EXPECT_FALSE(Grid()->IsRowEnabled(CPropertiesWnd::kTransmit));
+    Commit(CPropertiesWnd::kTransmit, QStringLiteral("Renamed"));
+    EXPECT_EQ(engine->m_pTransmitter->m_szName, "Engine");
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_FALSE(fresh->IsModified());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
@@ -11,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <memory>
 
 #include "UiTestSupport.h"
 #include "document/EditStep.h"
@@ -30,6 +32,12 @@ class SearchTest : public AppTest {
         return qobject_cast<CSearchView*>(Frame()->PaneDock(CMainFrame::kSearchPane)->widget());
     }
     QStringList Search(const QString& text) {
+        if (!m_pTester) {
+            // The result model keeps Qt's model rules through every search,
+            // renumbering and removal of the test.
+            m_pTester = std::make_unique<QAbstractItemModelTester>(
+                Pane()->List()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        }
         Pane()->ComboBox()->setEditText(text);
         Pane()->OnSearch();
         return Rows();
@@ -52,6 +60,11 @@ class SearchTest : public AppTest {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualRect(list->model()->index(row, 1)).center());
     }
+    void TearDown() override {
+        m_pTester.reset();
+        AppTest::TearDown();
+    }
+    std::unique_ptr<QAbstractItemModelTester> m_pTester;
     CKestrel2Doc* DocumentTitled(const QString& title) const {
         for (CKestrel2Doc* doc : m_pApp->Documents()) {
             if (doc->Title() == title) return doc;

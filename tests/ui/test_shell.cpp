@@ -23,11 +23,11 @@
 
 #include "UiTestSupport.h"
 #include "app/AboutDlg.h"
-#include "app/Commands.h"
 #include "app/Looks.h"
 #include "app/ShellRegistration.h"
 #include "document/DocumentPane.h"
 #include "document/Kestrel2Doc.h"
+#include "platform/Commands.h"
 #include "platform/Settings.h"
 
 namespace kestrel::ui::test {
@@ -409,16 +409,16 @@ TEST_F(ShellTest, UserImagesComeFromTheBitmapWhenPresentAndSmallEnough) {
     const QString path = ScratchDir() + QStringLiteral("/UserImages.bmp");
     // Absent: no images and no message.
     Start();
-    EXPECT_TRUE(Frame()->UserImages().isEmpty());
+    EXPECT_TRUE(Frame()->ToolBars()->UserImages().isEmpty());
     EXPECT_TRUE(m_boxes.m_boxes.empty());
     Stop();
 
     WriteStrip(path, 4);
     Start();
-    ASSERT_EQ(Frame()->UserImages().size(), 4);
-    EXPECT_EQ(Frame()->UserImages().front().size(), QSize(16, 15));
+    ASSERT_EQ(Frame()->ToolBars()->UserImages().size(), 4);
+    EXPECT_EQ(Frame()->ToolBars()->UserImages().front().size(), QSize(16, 15));
     // The strip's grey is transparent.
-    EXPECT_EQ(qAlpha(Frame()->UserImages().front().pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(Frame()->ToolBars()->UserImages().front().pixel(0, 0)), 0);
     Stop();
 
     // Above 819,200 bytes: ignored, and nothing said.
@@ -427,7 +427,7 @@ TEST_F(ShellTest, UserImagesComeFromTheBitmapWhenPresentAndSmallEnough) {
     big.write(QByteArray(819200, '\0'));
     big.close();
     Start();
-    EXPECT_TRUE(Frame()->UserImages().isEmpty());
+    EXPECT_TRUE(Frame()->ToolBars()->UserImages().isEmpty());
     EXPECT_TRUE(m_boxes.m_boxes.empty());
 }
 

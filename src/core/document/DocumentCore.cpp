@@ -153,13 +153,27 @@ EOpenResult OpenDatabase(const std::string& path, CDBCFileOperate& db, IMessageS
     return OpenDatabaseBytes(file.Bytes(), db, sink, &release, options);
 }
 
+std::string OverlapDetails(const CMSGData& message) {
+    std::string details = "Overlapping signals of " + message.m_szName + ":";
+    const char* separator = " ";
+    for (const auto& signal : message.m_arrSignals) {
+        if (signal->m_bOverlapped != 0) {
+            details += separator;
+            details += signal->m_szName;
+            separator = ", ";
+        }
+    }
+    return details;
+}
+
 void CheckMessageLayouts(CDBCFileOperate& db, IMessageSink& sink) {
     sink.BeginGroup();
     for (const auto& node : db.m_arrNodes) {
         for (const auto& message : node->m_arrMessages) {
             message->SortSignals();
             if (message->MarkOverlaps()) {
-                sink.ShowMessage("Message   " + message->m_szName + " is Overlaped", 0);
+                sink.ShowMessageWithDetails("Message   " + message->m_szName + " is Overlaped",
+                                            OverlapDetails(*message));
             }
         }
     }

@@ -42,8 +42,11 @@ EOpenResult OpenDatabaseBytes(std::string_view bytes, CDBCFileOperate& db, IMess
 
 // Layout check: sorts every message's signals and shows one
 // "Message   <name> is Overlaped" per message with an overlap, in node and
-// message order, as one group of the sink.
+// message order, as one group of the sink; the details name the message's
+// overlapping signals (OverlapDetails).
 void CheckMessageLayouts(CDBCFileOperate& db, IMessageSink& sink);
+// "Overlapping signals of <message>: A, B", the marked signals in file order.
+std::string OverlapDetails(const CMSGData& message);
 
 // Computes the key layout from the node count and the largest message count
 // and assigns every element its key.

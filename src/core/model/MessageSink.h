@@ -19,6 +19,13 @@ class IMessageSink {
         (void)reason;
         ShowMessage(text, line);
     }
+    // A message about no line of the file, with details the user may open
+    // (for the overlap warning: the signals that overlap). Sinks that have no
+    // place for details show the text alone.
+    virtual void ShowMessageWithDetails(const std::string& text, const std::string& details) {
+        (void)details;
+        ShowMessage(text, 0);
+    }
     // A warning of a tolerant read: something the file holds that could not be
     // read as the format says, and what was done with it (kept as text, a node
     // added). line: 1-based line of the file. Sinks without a place for

@@ -3,9 +3,9 @@
 #include <QCloseEvent>
 #include <QIcon>
 
+#include "app/DiagramCommands.h"
 #include "app/Kestrel2App.h"
 #include "app/MainFrame.h"
-#include "diagram/DiagramCommands.h"
 #include "diagram/Kestrel2View.h"
 #include "document/Kestrel2Doc.h"
 
@@ -18,6 +18,9 @@ QWidget* CreateView(CKestrel2Doc* doc, QWidget* parent) {
     auto* view = new CKestrel2View(doc, parent);
     QObject::connect(view, &CZoomView::ZoomModeChanged, view,
                      [] { UpdateDiagramCommands(CKestrel2App::MainFrameOf()); });
+    QObject::connect(view, &CKestrel2View::StatusText, view, [](const QString& text) {
+        if (CMainFrame* frame = CKestrel2App::MainFrameOf()) frame->SetMessageText(text);
+    });
     return view;
 }
 

@@ -12,8 +12,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "app/Commands.h"
-#include "app/MainFrame.h"
+#include "app/ToolBars.h"
+#include "platform/Commands.h"
 
 namespace kestrel::ui {
 
@@ -35,7 +35,8 @@ QString PlainText(QString text) {
 
 }  // namespace
 
-CCustomizeDlg::CCustomizeDlg(CMainFrame* frame) : QDialog(frame), m_pFrame(frame) {
+CCustomizeDlg::CCustomizeDlg(CToolBars* toolBars, QWidget* parent)
+    : QDialog(parent), m_pToolBars(toolBars) {
     setWindowTitle(QStringLiteral("Customize"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setModal(false);
@@ -109,7 +110,7 @@ CCustomizeDlg::CCustomizeDlg(CMainFrame* frame) : QDialog(frame), m_pFrame(frame
     connect(m_pCommandList, &QListWidget::currentRowChanged, this,
             &CCustomizeDlg::UpdateImageCombo);
     connect(m_pImageCombo, &QComboBox::activated, this, &CCustomizeDlg::OnImageChosen);
-    connect(m_pFrame, &CMainFrame::UserToolBarsChanged, this, &CCustomizeDlg::Refresh);
+    connect(m_pToolBars, &CToolBars::UserToolBarsChanged, this, &CCustomizeDlg::Refresh);
     Refresh();
 }
 
@@ -122,13 +123,13 @@ void CCustomizeDlg::FillToolBarList() {
     QToolBar* selected = SelectedListToolBar();
     m_bFilling = true;
     m_pToolBarList->clear();
-    QList<QToolBar*> bars{m_pFrame->StandardToolBar()};
-    bars.append(m_pFrame->UserToolBars());
+    QList<QToolBar*> bars{m_pToolBars->StandardToolBar()};
+    bars.append(m_pToolBars->UserToolBars());
     for (QToolBar* bar : bars) {
         auto* item = new QListWidgetItem(bar->windowTitle(), m_pToolBarList);
         item->setData(Qt::UserRole, QVariant::fromValue<QObject*>(bar));
         Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
-        if (bar != m_pFrame->StandardToolBar()) {
+        if (bar != m_pToolBars->StandardToolBar()) {
             flags |= Qt::ItemIsEditable;
         }
         item->setFlags(flags);
@@ -148,15 +149,15 @@ void CCustomizeDlg::FillCommandPage() {
     QToolBar* current = CommandToolBar();
     m_bFilling = true;
     m_pToolBarCombo->clear();
-    QList<QToolBar*> bars{m_pFrame->StandardToolBar()};
-    bars.append(m_pFrame->UserToolBars());
+    QList<QToolBar*> bars{m_pToolBars->StandardToolBar()};
+    bars.append(m_pToolBars->UserToolBars());
     for (QToolBar* bar : bars) {
         m_pToolBarCombo->addItem(bar->windowTitle(), QVariant::fromValue<QObject*>(bar));
         if (bar == current) {
             m_pToolBarCombo->setCurrentIndex(m_pToolBarCombo->count() - 1);
         }
     }
-    const int images = static_cast<int>(m_pFrame->UserImages().size());
+    const int images = static_cast<int>(m_pToolBars->UserImages().size());
     m_pImagesNote->setText(images > 0
                                ? QStringLiteral("%1 user images from UserImages.bmp.").arg(images)
                                : QStringLiteral("No user images (UserImages.bmp)."));
@@ -181,26 +182,26 @@ void CCustomizeDlg::FillCommandList() {
     m_bFilling = true;
     m_pCommandList->clear();
     if (bar != nullptr) {
-        const bool standard = bar == m_pFrame->StandardToolBar();
+        const bool standard = bar == m_pToolBars->StandardToolBar();
         QList<int> commands;
         if (standard) {
-            for (const int id : m_pFrame->StandardButtons()) {
+            for (const int id : m_pToolBars->StandardButtons()) {
                 if (id != 0) {
                     commands.append(id);
                 }
             }
         } else {
-            commands = m_pFrame->CustomizableCommands();
+            commands = m_pToolBars->CustomizableCommands();
         }
-        const QList<int> onBar = standard ? QList<int>() : m_pFrame->UserToolBarCommands(bar);
+        const QList<int> onBar = standard ? QList<int>() : m_pToolBars->UserToolBarCommands(bar);
         for (const int id : commands) {
-            QAction* action = m_pFrame->Action(id);
+            QAction* action = m_pToolBars->Action(id);
             auto* item =
                 new QListWidgetItem(action->icon(), PlainText(action->text()), m_pCommandList);
             item->setData(Qt::UserRole, id);
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
             const bool shown =
-                standard ? m_pFrame->IsStandardButtonVisible(id) : onBar.contains(id);
+                standard ? m_pToolBars->IsStandardButtonVisible(id) : onBar.contains(id);
             item->setCheckState(shown ? Qt::Checked : Qt::Unchecked);
         }
     }
@@ -211,10 +212,10 @@ void CCustomizeDlg::FillCommandList() {
 void CCustomizeDlg::UpdateImageCombo() {
     QToolBar* bar = CommandToolBar();
     const QListWidgetItem* item = m_pCommandList->currentItem();
-    const bool user = bar != nullptr && bar != m_pFrame->StandardToolBar();
+    const bool user = bar != nullptr && bar != m_pToolBars->StandardToolBar();
     m_pImageCombo->clear();
     m_pImageCombo->addItem(QStringLiteral("(the command's own)"), -1);
-    const QList<QImage>& images = m_pFrame->UserImages();
+    const QList<QImage>& images = m_pToolBars->UserImages();
     for (int i = 0; i < images.size(); ++i) {
         m_pImageCombo->addItem(QIcon(QPixmap::fromImage(images.at(i))),
                                QStringLiteral("User image %1").arg(i + 1), i);
@@ -223,7 +224,7 @@ void CCustomizeDlg::UpdateImageCombo() {
         user && item != nullptr && item->checkState() == Qt::Checked && !images.isEmpty();
     m_pImageCombo->setEnabled(enabled);
     if (enabled) {
-        const int index = m_pFrame->UserButtonImage(bar, item->data(Qt::UserRole).toInt());
+        const int index = m_pToolBars->UserButtonImage(bar, item->data(Qt::UserRole).toInt());
         m_pImageCombo->setCurrentIndex(index + 1);
     }
 }
@@ -237,8 +238,8 @@ void CCustomizeDlg::OnToolBarItemChanged(QListWidgetItem* item) {
         return;
     }
     bar->setVisible(item->checkState() == Qt::Checked);
-    if (bar != m_pFrame->StandardToolBar() && item->text() != bar->windowTitle()) {
-        m_pFrame->RenameUserToolBar(bar, item->text());
+    if (bar != m_pToolBars->StandardToolBar() && item->text() != bar->windowTitle()) {
+        m_pToolBars->RenameUserToolBar(bar, item->text());
     }
 }
 
@@ -249,16 +250,16 @@ void CCustomizeDlg::OnCommandItemChanged(QListWidgetItem* item) {
     QToolBar* bar = CommandToolBar();
     const int id = item->data(Qt::UserRole).toInt();
     const bool checked = item->checkState() == Qt::Checked;
-    if (bar == m_pFrame->StandardToolBar()) {
-        m_pFrame->SetStandardButtonVisible(id, checked);
+    if (bar == m_pToolBars->StandardToolBar()) {
+        m_pToolBars->SetStandardButtonVisible(id, checked);
     } else if (bar != nullptr) {
-        QList<int> commands = m_pFrame->UserToolBarCommands(bar);
+        QList<int> commands = m_pToolBars->UserToolBarCommands(bar);
         if (checked && !commands.contains(id)) {
             commands.append(id);
         } else if (!checked) {
             commands.removeAll(id);
         }
-        m_pFrame->SetUserToolBarCommands(bar, commands);
+        m_pToolBars->SetUserToolBarCommands(bar, commands);
     }
     UpdateImageCombo();
 }
@@ -266,25 +267,25 @@ void CCustomizeDlg::OnCommandItemChanged(QListWidgetItem* item) {
 void CCustomizeDlg::OnImageChosen(int index) {
     QToolBar* bar = CommandToolBar();
     const QListWidgetItem* item = m_pCommandList->currentItem();
-    if (bar == nullptr || item == nullptr || bar == m_pFrame->StandardToolBar()) {
+    if (bar == nullptr || item == nullptr || bar == m_pToolBars->StandardToolBar()) {
         return;
     }
-    m_pFrame->SetUserButtonImage(bar, item->data(Qt::UserRole).toInt(),
-                                 m_pImageCombo->itemData(index).toInt());
+    m_pToolBars->SetUserButtonImage(bar, item->data(Qt::UserRole).toInt(),
+                                    m_pImageCombo->itemData(index).toInt());
 }
 
 void CCustomizeDlg::UpdateButtons() {
     QToolBar* bar = SelectedListToolBar();
-    const bool user = bar != nullptr && bar != m_pFrame->StandardToolBar();
+    const bool user = bar != nullptr && bar != m_pToolBars->StandardToolBar();
     m_pRename->setEnabled(user);
     m_pDelete->setEnabled(user);
-    m_pReset->setEnabled(bar == m_pFrame->StandardToolBar());
-    m_pNew->setEnabled(m_pFrame->UserToolBars().size() <
+    m_pReset->setEnabled(bar == m_pToolBars->StandardToolBar());
+    m_pNew->setEnabled(m_pToolBars->UserToolBars().size() <
                        ID_TOOLS_USER_LAST - ID_TOOLS_USER_FIRST + 1);
 }
 
 void CCustomizeDlg::OnNewToolBar() {
-    QToolBar* bar = m_pFrame->CreateUserToolBar();
+    QToolBar* bar = m_pToolBars->CreateUserToolBar();
     if (bar == nullptr) {
         return;
     }
@@ -309,15 +310,15 @@ void CCustomizeDlg::OnRenameToolBar() {
 
 void CCustomizeDlg::OnDeleteToolBar() {
     QToolBar* bar = SelectedListToolBar();
-    if (bar != nullptr && bar != m_pFrame->StandardToolBar()) {
-        m_pFrame->DeleteUserToolBar(bar);
+    if (bar != nullptr && bar != m_pToolBars->StandardToolBar()) {
+        m_pToolBars->DeleteUserToolBar(bar);
         Refresh();
     }
 }
 
 void CCustomizeDlg::OnResetToolBar() {
-    if (SelectedListToolBar() == m_pFrame->StandardToolBar()) {
-        m_pFrame->ResetStandardToolBar();
+    if (SelectedListToolBar() == m_pToolBars->StandardToolBar()) {
+        m_pToolBars->ResetStandardToolBar();
         FillCommandList();
     }
 }

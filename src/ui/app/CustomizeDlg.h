@@ -16,12 +16,12 @@ class QToolBar;
 
 namespace kestrel::ui {
 
-class CMainFrame;
+class CToolBars;
 
 class CCustomizeDlg : public QDialog {
     Q_OBJECT
   public:
-    explicit CCustomizeDlg(CMainFrame* frame);
+    CCustomizeDlg(CToolBars* toolBars, QWidget* parent);
 
     // Reads the toolbars and their buttons again.
     void Refresh();
@@ -50,7 +50,7 @@ class CCustomizeDlg : public QDialog {
     void OnImageChosen(int index);
     void UpdateButtons();
 
-    CMainFrame* m_pFrame;
+    CToolBars* m_pToolBars;
     QTabWidget* m_pTabs = nullptr;
     QListWidget* m_pToolBarList = nullptr;
     QPushButton* m_pNew = nullptr;

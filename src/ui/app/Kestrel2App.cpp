@@ -175,6 +175,12 @@ CKestrel2Doc* CKestrel2App::OpenDocumentFile(const QString& path) {
         }
     }
     auto doc = std::make_unique<CKestrel2Doc>();
+    if (m_pMainFrame) {
+        CMainFrame* frame = m_pMainFrame.get();
+        CKestrel2Doc* loading = doc.get();
+        connect(loading, &CKestrel2Doc::Loaded, frame,
+                [frame, loading] { frame->OnDocumentLoaded(loading); });
+    }
     if (!doc->OnOpenDocument(normalised)) {
         return nullptr;
     }
@@ -272,6 +278,42 @@ bool CKestrel2App::CloseDocument(CKestrel2Doc* doc) {
     return true;
 }
 
+bool CKestrel2App::SaveDocument(CKestrel2Doc* doc, bool saveAs) {
+    StorePendingEdits();  // what is being typed goes into the file too
+    if (doc == nullptr) {
+        return false;
+    }
+    QString target = doc->PathName();
+    if (target.isEmpty() || saveAs) {
+        CFileDialogRequest request;
+        request.m_bSave = true;
+        request.m_strTitle = QStringLiteral("Save As");
+        QString proposed = doc->PathName();
+        if (proposed.isEmpty()) {
+            proposed = doc->Title();
+            if (!proposed.endsWith(DocumentExtension(), Qt::CaseInsensitive)) {
+                proposed += DocumentExtension();
+            }
+        }
+        request.m_strInitial = proposed;
+        request.m_strFilter = DocumentOpenFilters();
+        request.m_strDefaultSuffix = DocumentExtension().mid(1);
+        target = PromptFileName(QApplication::activeWindow(), request);
+        if (target.isEmpty()) {
+            return false;
+        }
+    }
+    if (!doc->OnSaveDocument(target)) {
+        if (doc->LastSaveResult() == kestrel::ESaveResult::kNothingToSave && m_pMainFrame) {
+            m_pMainFrame->SetMessageText(doc->LastSaveError());
+        }
+        return false;
+    }
+    doc->SetPathName(target);
+    AddToRecentFileList(doc->PathName());
+    return true;
+}
+
 bool CKestrel2App::SaveModified(CKestrel2Doc* doc) {
     StorePendingEdits();  // text still being typed counts as a change
     if (doc == nullptr || !doc->IsModified()) {
@@ -285,7 +327,7 @@ bool CKestrel2App::SaveModified(CKestrel2Doc* doc) {
     switch (answer) {
         case EBoxResult::kSave:
         case EBoxResult::kYes:
-            return doc->DoSave(false);
+            return SaveDocument(doc, false);
         case EBoxResult::kDiscard:
         case EBoxResult::kNo:
         case EBoxResult::kOk:  // a box that could only be acknowledged

@@ -1,6 +1,7 @@
 #pragma once
 // CKestrel2App: start-up, the open documents and their windows, the recent-file
-// list, and the application-wide commands (New, Open, Print Setup, About).
+// list, and the application-wide commands (New, Open, Save, Print Setup,
+// About), with their file dialogs and status texts.
 
 #include <QObject>
 #include <QString>
@@ -64,6 +65,11 @@ class CKestrel2App : public QObject {
     // Closes every window of doc, and with the last one the document. A
     // modified document asks first (SaveModified); returns false when it stays.
     bool CloseDocument(CKestrel2Doc* doc);
+    // Save (saveAs false) or Save As of doc: asks for a file name when it has
+    // none yet or when saving as, saves, and on success gives doc the new name
+    // and puts it on the recent-file list. Nothing to save is said in the
+    // status bar. Returns true when the file was written.
+    bool SaveDocument(CKestrel2Doc* doc, bool saveAs);
     // For a modified document asks "Save changes to FILE?": Save saves (a
     // failed save keeps the document), Discard goes on, Cancel stays. Returns
     // true when the document may close.

@@ -6,7 +6,7 @@
 #include <QThread>
 #include <QWidget>
 
-#include "app/Commands.h"
+#include "platform/Commands.h"
 
 namespace kestrel::ui {
 

@@ -19,16 +19,16 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUndoGroup>
 #include <QUrl>
 #include <algorithm>
 
 #include "app/ChildFrame.h"
-#include "app/Commands.h"
 #include "app/CustomizeDlg.h"
+#include "app/DiagramCommands.h"
 #include "app/Kestrel2App.h"
 #include "app/Looks.h"
 #include "app/WindowsDlg.h"
-#include "diagram/DiagramCommands.h"
 #include "document/DocumentPane.h"
 #include "document/Kestrel2Doc.h"
 #include "panes/detail/OutputWnd.h"
@@ -36,6 +36,7 @@
 #include "panes/search/SearchView.h"
 #include "panes/tree/ExplorerCommands.h"
 #include "panes/tree/NodeListView.h"
+#include "platform/Commands.h"
 #include "platform/LockKeys.h"
 #include "platform/Settings.h"
 
@@ -44,17 +45,6 @@ namespace kestrel::ui {
 namespace {
 
 constexpr int kFrameStateVersion = 1;
-constexpr qint64 kMaxUserImagesBytes = 819200;
-constexpr int kUserImageWidth = 16;
-constexpr int kMaxUserToolBars = ID_TOOLS_USER_LAST - ID_TOOLS_USER_FIRST + 1;
-
-const QList<int> kStandardButtons = {
-    ID_FILE_NEW,   ID_FILE_OPEN, ID_FILE_SAVE,    0,
-    ID_EDIT_CUT,   ID_EDIT_COPY, ID_EDIT_PASTE,   0,
-    ID_FILE_PRINT, ID_APP_ABOUT, ID_ZOOM_IN_MODE, ID_ZOOM_OUT_MODE,
-    ID_ZOOM_FIT,
-};
-
 const int kLooks[] = {
     ID_VIEW_APPLOOK_WIN_2000,      ID_VIEW_APPLOOK_OFF_XP,         ID_VIEW_APPLOOK_WIN_XP,
     ID_VIEW_APPLOOK_OFF_2003,      ID_VIEW_APPLOOK_VS_2005,        ID_VIEW_APPLOOK_VS_2008,
@@ -87,27 +77,6 @@ QIcon IconNamed(const QString& name) {
     return icon;
 }
 
-// Lists of numbers are kept as one text, "57600,57601".
-QList<int> ReadIntList(const QSettings& settings, const QString& key) {
-    QList<int> values;
-    for (const QString& part : settings.value(key).toString().split(u',', Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const int value = part.trimmed().toInt(&ok);
-        if (ok) {
-            values.append(value);
-        }
-    }
-    return values;
-}
-
-void WriteIntList(QSettings& settings, const QString& key, const QList<int>& values) {
-    QStringList parts;
-    for (const int value : values) {
-        parts.append(QString::number(value));
-    }
-    settings.setValue(key, parts.join(u','));
-}
-
 // "&1 name" for files in the working folder, "&1 /full/path" for the others.
 QString RecentFileText(int index, const QString& path) {
     const QFileInfo info(path);
@@ -121,6 +90,7 @@ QString RecentFileText(int index, const QString& path) {
 
 CMainFrame::CMainFrame(CKestrel2App* app) : m_pApp(app) {
     setObjectName(QStringLiteral("MainFrame"));
+    m_pUndoGroup = new QUndoGroup(this);
     m_pApp->m_nLook = GetProfileInt(QString::fromLatin1(kKeyApplicationLook), kDefaultLook);
     setWindowTitle(QStringLiteral("Kestrel"));
     setAcceptDrops(true);
@@ -194,14 +164,17 @@ bool CMainFrame::LoadFrame() {
 
     CreateActions();
     CreateMenus();
-    CreateToolBar();
+    m_pToolBars = new CToolBars(
+        this, [this](int id) { return m_actions.value(id, nullptr); },
+        m_actions.value(ID_VIEW_CUSTOMIZE));
+    m_pToolBars->CreateStandardToolBar();
     CreateStatusBar();
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks |
                    QMainWindow::AllowTabbedDocks);
     CreateDockingWindows();
     ApplyLook(m_pApp->m_nLook);
-    LoadUserImages(m_pApp->Options().m_strUserImagesPath);
-    LoadToolBarSettings();
+    m_pToolBars->LoadUserImages(m_pApp->Options().m_strUserImagesPath);
+    m_pToolBars->Load();
 
     auto settings = OpenSettings();
     const QByteArray geometry =
@@ -216,7 +189,7 @@ bool CMainFrame::LoadFrame() {
     m_savedState = state;
     SetDocumentMenu(false);
     FillToolbarsMenu(m_pToolbarsMenu);
-    connect(this, &CMainFrame::UserToolBarsChanged, this,
+    connect(m_pToolBars, &CToolBars::UserToolBarsChanged, this,
             [this] { FillToolbarsMenu(m_pToolbarsMenu); });
     UpdateCommandStates();
     UpdateIndicators();
@@ -254,14 +227,19 @@ void CMainFrame::SaveFrameState() {
     settings->setValue(QString::fromLatin1(kKeyFrameGeometry), saveGeometry());
     settings->setValue(QString::fromLatin1(kKeyFrameState), saveState(kFrameStateVersion));
     settings->sync();
-    SaveToolBarSettings();
+    m_pToolBars->Save();
 }
 
 // ---------------------------------------------------------------- actions
 
 QAction* CMainFrame::MakeAction(int id) {
     const CCommandInfo* info = FindCommand(id);
-    auto* action = new QAction(this);
+    // Undo and Redo act on the stack of the document in front, whose next
+    // step they name and whose state enables them.
+    const QString undoPrefix = info != nullptr ? info->m_strMenuText : QString();
+    QAction* action = id == ID_EDIT_UNDO   ? m_pUndoGroup->createUndoAction(this, undoPrefix)
+                      : id == ID_EDIT_REDO ? m_pUndoGroup->createRedoAction(this, undoPrefix)
+                                           : new QAction(this);
     action->setData(id);
     if (info != nullptr) {
         action->setText(info->m_strMenuText);
@@ -283,7 +261,9 @@ QAction* CMainFrame::MakeAction(int id) {
         }
     }
     m_actions.insert(id, action);
-    connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    if (id != ID_EDIT_UNDO && id != ID_EDIT_REDO) {
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    }
     return action;
 }
 
@@ -295,12 +275,10 @@ void CMainFrame::CreateActions() {
         MakeAction(info.m_nId);
         addAction(m_actions.value(info.m_nId));  // shortcuts work with any bar hidden
     }
-    // Cut, Copy and Paste never apply; Undo and Redo follow the active
-    // document's undo stack; Print, Print Preview and the zoom commands wait
-    // for a diagram.
-    for (const int id :
-         {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_UNDO, ID_EDIT_REDO, ID_FILE_PRINT,
-          ID_FILE_PRINT_PREVIEW, ID_ZOOM_IN_MODE, ID_ZOOM_OUT_MODE, ID_ZOOM_FIT}) {
+    // Cut, Copy and Paste never apply; Print, Print Preview and the zoom
+    // commands wait for a diagram. (Undo and Redo follow the undo group.)
+    for (const int id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_FILE_PRINT,
+                         ID_FILE_PRINT_PREVIEW, ID_ZOOM_IN_MODE, ID_ZOOM_OUT_MODE, ID_ZOOM_FIT}) {
         m_actions.value(id)->setEnabled(false);
     }
     m_pLookGroup = new QActionGroup(this);
@@ -343,18 +321,14 @@ void CMainFrame::OnCommand(int id) {
         case ID_FILE_SAVE:
         case ID_FILE_SAVE_AS:
             if (CKestrel2Doc* doc = ActiveDocument()) {
-                doc->DoSave(id == ID_FILE_SAVE_AS);
+                m_pApp->SaveDocument(doc, id == ID_FILE_SAVE_AS);
             }
             break;
         case ID_EDIT_UNDO:
+            m_pUndoGroup->undo();
+            break;
         case ID_EDIT_REDO:
-            if (CKestrel2Doc* doc = ActiveDocument()) {
-                if (id == ID_EDIT_UNDO) {
-                    doc->UndoStack()->undo();
-                } else {
-                    doc->UndoStack()->redo();
-                }
-            }
+            m_pUndoGroup->redo();
             break;
         case ID_FILE_PRINT_SETUP:
             m_pApp->OnFilePrintSetup();
@@ -520,12 +494,13 @@ void CMainFrame::UpdateRecentFileMenu() {
 
 void CMainFrame::FillToolbarsMenu(QMenu* menu) {
     menu->clear();
-    QAction* standard = m_pToolBar != nullptr ? m_pToolBar->toggleViewAction() : nullptr;
-    if (standard != nullptr) {
-        menu->addAction(standard);
+    if (QToolBar* standard = StandardToolBar()) {
+        menu->addAction(standard->toggleViewAction());
     }
-    for (const CUserToolBar& entry : m_userToolBars) {
-        menu->addAction(entry.m_pBar->toggleViewAction());
+    if (m_pToolBars != nullptr) {
+        for (QToolBar* bar : m_pToolBars->UserToolBars()) {
+            menu->addAction(bar->toggleViewAction());
+        }
     }
     menu->addSeparator();
     for (QDockWidget* dock : m_docks) {
@@ -575,341 +550,13 @@ void CMainFrame::RebuildWindowMenu() {
     m_pWindowMenu->addAction(m_actions.value(ID_WINDOW_MANAGER));
 }
 
-// ---------------------------------------------------------------- toolbars
-
-QList<int> CMainFrame::StandardButtons() const {
-    return kStandardButtons;
-}
-
-QList<int> CMainFrame::CustomizableCommands() const {
-    return {ID_FILE_NEW,
-            ID_FILE_OPEN,
-            ID_FILE_CLOSE,
-            ID_FILE_SAVE,
-            ID_FILE_SAVE_AS,
-            ID_FILE_PRINT,
-            ID_FILE_PRINT_PREVIEW,
-            ID_FILE_PRINT_SETUP,
-            ID_EDIT_UNDO,
-            ID_EDIT_CUT,
-            ID_EDIT_COPY,
-            ID_EDIT_PASTE,
-            ID_WINDOW_NEW,
-            ID_WINDOW_MANAGER,
-            ID_APP_ABOUT,
-            ID_ZOOM_IN_MODE,
-            ID_ZOOM_OUT_MODE,
-            ID_ZOOM_FIT,
-            ID_APP_EXIT};
-}
-
-void CMainFrame::CreateToolBar() {
-    m_pToolBar = new QToolBar(QStringLiteral("Standard"), this);
-    m_pToolBar->setObjectName(QStringLiteral("Standard"));
-    m_pToolBar->setIconSize(QSize(16, 16));
-    m_pToolBar->setContentsMargins(1, 1, 1, 1);
-    m_pToolBar->setMovable(true);
-    addToolBar(Qt::TopToolBarArea, m_pToolBar);
-    RebuildStandardToolBar();
-}
-
-void CMainFrame::AddCustomizeButton(QToolBar* bar) {
-    auto* button = new QToolButton(bar);
-    button->setObjectName(QStringLiteral("CustomizeButton"));
-    button->setArrowType(Qt::DownArrow);
-    button->setAutoRaise(true);
-    button->setPopupMode(QToolButton::InstantPopup);
-    button->setToolTip(QStringLiteral("Customize..."));
-    button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
-    button->setMaximumWidth(14);
-    auto* menu = new QMenu(button);
-    menu->addAction(m_actions.value(ID_VIEW_CUSTOMIZE));
-    button->setMenu(menu);
-    bar->addWidget(button);
-}
-
-void CMainFrame::RebuildStandardToolBar() {
-    m_pToolBar->clear();
-    bool lastWasSeparator = true;
-    for (const int id : kStandardButtons) {
-        if (id == 0) {
-            if (!lastWasSeparator) {
-                m_pToolBar->addSeparator();
-                lastWasSeparator = true;
-            }
-        } else if (!m_hiddenStandardButtons.contains(id)) {
-            m_pToolBar->addAction(m_actions.value(id));
-            lastWasSeparator = false;
-        }
-    }
-    AddCustomizeButton(m_pToolBar);
-}
-
-void CMainFrame::SetStandardButtonVisible(int id, bool visible) {
-    if (!kStandardButtons.contains(id) || id == 0 || visible == IsStandardButtonVisible(id)) {
-        return;
-    }
-    if (visible) {
-        m_hiddenStandardButtons.removeAll(id);
-    } else {
-        m_hiddenStandardButtons.append(id);
-    }
-    RebuildStandardToolBar();
-    SaveToolBarSettings();
-}
-
-void CMainFrame::ResetStandardToolBar() {
-    m_hiddenStandardButtons.clear();
-    RebuildStandardToolBar();
-    SaveToolBarSettings();
-}
-
-QList<QToolBar*> CMainFrame::UserToolBars() const {
-    QList<QToolBar*> bars;
-    for (const CUserToolBar& entry : m_userToolBars) {
-        bars.append(entry.m_pBar);
-    }
-    return bars;
-}
-
-CMainFrame::CUserToolBar* CMainFrame::FindUserToolBar(const QToolBar* bar) {
-    for (CUserToolBar& entry : m_userToolBars) {
-        if (entry.m_pBar == bar) {
-            return &entry;
-        }
-    }
-    return nullptr;
-}
-
-const CMainFrame::CUserToolBar* CMainFrame::FindUserToolBar(const QToolBar* bar) const {
-    for (const CUserToolBar& entry : m_userToolBars) {
-        if (entry.m_pBar == bar) {
-            return &entry;
-        }
-    }
-    return nullptr;
-}
-
-QToolBar* CMainFrame::CreateUserToolBar(const QString& name) {
-    // The first free number of the user range.
-    int id = 0;
-    for (int candidate = ID_TOOLS_USER_FIRST; candidate <= ID_TOOLS_USER_LAST; ++candidate) {
-        const bool used =
-            std::any_of(m_userToolBars.begin(), m_userToolBars.end(),
-                        [candidate](const CUserToolBar& e) { return e.m_nId == candidate; });
-        if (!used) {
-            id = candidate;
-            break;
-        }
-    }
-    if (id == 0 || m_userToolBars.size() >= kMaxUserToolBars) {
-        return nullptr;
-    }
-    const QString title =
-        name.isEmpty() ? QStringLiteral("Custom %1").arg(id - ID_TOOLS_USER_FIRST + 1) : name;
-    auto* bar = new QToolBar(title, this);
-    bar->setObjectName(QStringLiteral("UserToolBar%1").arg(id));
-    bar->setIconSize(QSize(16, 16));
-    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    addToolBar(Qt::TopToolBarArea, bar);
-    bar->show();
-    CUserToolBar entry;
-    entry.m_pBar = bar;
-    entry.m_nId = id;
-    m_userToolBars.append(entry);
-    RebuildUserToolBar(m_userToolBars.last());
-    SaveToolBarSettings();
-    emit UserToolBarsChanged();
-    return bar;
-}
-
-bool CMainFrame::DeleteUserToolBar(QToolBar* bar) {
-    for (int i = 0; i < m_userToolBars.size(); ++i) {
-        if (m_userToolBars.at(i).m_pBar == bar) {
-            m_userToolBars.removeAt(i);
-            removeToolBar(bar);
-            bar->deleteLater();
-            SaveToolBarSettings();
-            emit UserToolBarsChanged();
-            return true;
-        }
-    }
-    return false;
-}
-
-void CMainFrame::RenameUserToolBar(QToolBar* bar, const QString& name) {
-    if (FindUserToolBar(bar) != nullptr && !name.trimmed().isEmpty()) {
-        bar->setWindowTitle(name.trimmed());
-        SaveToolBarSettings();
-        emit UserToolBarsChanged();
-    }
-}
-
-QList<int> CMainFrame::UserToolBarCommands(const QToolBar* bar) const {
-    const CUserToolBar* entry = FindUserToolBar(bar);
-    return entry != nullptr ? entry->m_commands : QList<int>();
-}
-
-void CMainFrame::SetUserToolBarCommands(QToolBar* bar, const QList<int>& commands) {
-    CUserToolBar* entry = FindUserToolBar(bar);
-    if (entry == nullptr) {
-        return;
-    }
-    entry->m_commands.clear();
-    for (const int id : commands) {
-        if (m_actions.contains(id) && !entry->m_commands.contains(id)) {
-            entry->m_commands.append(id);
-        }
-    }
-    RebuildUserToolBar(*entry);
-    SaveToolBarSettings();
-}
-
-int CMainFrame::UserButtonImage(const QToolBar* bar, int id) const {
-    const CUserToolBar* entry = FindUserToolBar(bar);
-    return entry != nullptr ? entry->m_images.value(id, -1) : -1;
-}
-
-void CMainFrame::SetUserButtonImage(QToolBar* bar, int id, int imageIndex) {
-    CUserToolBar* entry = FindUserToolBar(bar);
-    if (entry == nullptr) {
-        return;
-    }
-    if (imageIndex < 0 || imageIndex >= m_userImages.size()) {
-        entry->m_images.remove(id);
-    } else {
-        entry->m_images.insert(id, imageIndex);
-    }
-    RebuildUserToolBar(*entry);
-    SaveToolBarSettings();
-}
-
-void CMainFrame::RebuildUserToolBar(CUserToolBar& entry) {
-    QToolBar* bar = entry.m_pBar;
-    // Buttons with a user image are actions of their own that forward to the
-    // command; the others are the command's action itself.
-    const QList<QAction*> old = bar->actions();
-    bar->clear();
-    for (QAction* action : old) {
-        if (action->parent() == bar) {
-            action->deleteLater();
-        }
-    }
-    for (const int id : entry.m_commands) {
-        QAction* command = m_actions.value(id);
-        const int image = entry.m_images.value(id, -1);
-        if (image < 0 || image >= m_userImages.size()) {
-            bar->addAction(command);
-            continue;
-        }
-        auto* proxy =
-            new QAction(QIcon(QPixmap::fromImage(m_userImages.at(image))), command->text(), bar);
-        proxy->setToolTip(command->toolTip());
-        proxy->setStatusTip(command->statusTip());
-        proxy->setEnabled(command->isEnabled());
-        proxy->setData(id);
-        connect(command, &QAction::changed, proxy,
-                [proxy, command] { proxy->setEnabled(command->isEnabled()); });
-        connect(proxy, &QAction::triggered, command, &QAction::trigger);
-        bar->addAction(proxy);
-    }
-    AddCustomizeButton(bar);
-}
-
-bool CMainFrame::LoadUserImages(const QString& path) {
-    m_userImages.clear();
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile() || info.size() > kMaxUserImagesBytes) {
-        return false;
-    }
-    const QImage strip(path);
-    if (strip.isNull() || strip.width() < kUserImageWidth) {
-        return false;
-    }
-    // Light grey (192,192,192) is the strip's transparent colour.
-    QImage argb = strip.convertToFormat(QImage::Format_ARGB32);
-    const QRgb key = qRgb(192, 192, 192);
-    for (int y = 0; y < argb.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(argb.scanLine(y));
-        for (int x = 0; x < argb.width(); ++x) {
-            if ((line[x] & 0x00FFFFFFu) == (key & 0x00FFFFFFu)) {
-                line[x] = 0;
-            }
-        }
-    }
-    for (int x = 0; x + kUserImageWidth <= argb.width(); x += kUserImageWidth) {
-        m_userImages.append(argb.copy(x, 0, kUserImageWidth, argb.height()));
-    }
-    return !m_userImages.isEmpty();
-}
-
-void CMainFrame::LoadToolBarSettings() {
-    auto settings = OpenSettings();
-    settings->beginGroup(QString::fromLatin1(kKeyToolbars));
-    m_hiddenStandardButtons.clear();
-    for (const int id : ReadIntList(*settings, QStringLiteral("StandardHidden"))) {
-        if (kStandardButtons.contains(id) && id != 0) {
-            m_hiddenStandardButtons.append(id);
-        }
-    }
-    RebuildStandardToolBar();
-    const int count = settings->beginReadArray(QStringLiteral("User"));
-    QList<CUserToolBar> wanted;
-    for (int i = 0; i < count && i < kMaxUserToolBars; ++i) {
-        settings->setArrayIndex(i);
-        CUserToolBar entry;
-        entry.m_nId = settings->value(QStringLiteral("Id")).toInt();
-        const QString name = settings->value(QStringLiteral("Name")).toString();
-        if (entry.m_nId < ID_TOOLS_USER_FIRST || entry.m_nId > ID_TOOLS_USER_LAST) {
-            continue;
-        }
-        for (const int id : ReadIntList(*settings, QStringLiteral("Commands"))) {
-            if (m_actions.contains(id) && !entry.m_commands.contains(id)) {
-                entry.m_commands.append(id);
-            }
-        }
-        // Pairs of command and image index.
-        const QList<int> images = ReadIntList(*settings, QStringLiteral("Images"));
-        for (int k = 0; k + 1 < images.size(); k += 2) {
-            entry.m_images.insert(images.at(k), images.at(k + 1));
-        }
-        auto* bar = new QToolBar(name.isEmpty() ? QStringLiteral("Custom") : name, this);
-        bar->setObjectName(QStringLiteral("UserToolBar%1").arg(entry.m_nId));
-        bar->setIconSize(QSize(16, 16));
-        addToolBar(Qt::TopToolBarArea, bar);
-        entry.m_pBar = bar;
-        m_userToolBars.append(entry);
-        RebuildUserToolBar(m_userToolBars.last());
-    }
-    settings->endArray();
-    settings->endGroup();
-}
-
-void CMainFrame::SaveToolBarSettings() const {
-    auto settings = OpenSettings();
-    settings->beginGroup(QString::fromLatin1(kKeyToolbars));
-    WriteIntList(*settings, QStringLiteral("StandardHidden"), m_hiddenStandardButtons);
-    settings->remove(QStringLiteral("User"));
-    settings->beginWriteArray(QStringLiteral("User"), static_cast<int>(m_userToolBars.size()));
-    for (int i = 0; i < m_userToolBars.size(); ++i) {
-        const CUserToolBar& entry = m_userToolBars.at(i);
-        settings->setArrayIndex(i);
-        settings->setValue(QStringLiteral("Id"), entry.m_nId);
-        settings->setValue(QStringLiteral("Name"), entry.m_pBar->windowTitle());
-        WriteIntList(*settings, QStringLiteral("Commands"), entry.m_commands);
-        QList<int> images;
-        for (auto it = entry.m_images.cbegin(); it != entry.m_images.cend(); ++it) {
-            images << it.key() << it.value();
-        }
-        WriteIntList(*settings, QStringLiteral("Images"), images);
-    }
-    settings->endArray();
-    settings->endGroup();
+QToolBar* CMainFrame::StandardToolBar() const {
+    return m_pToolBars != nullptr ? m_pToolBars->StandardToolBar() : nullptr;
 }
 
 void CMainFrame::OnViewCustomize() {
     if (!m_pCustomizeDlg) {
-        m_pCustomizeDlg = new CCustomizeDlg(this);
+        m_pCustomizeDlg = new CCustomizeDlg(m_pToolBars, this);
     }
     m_pCustomizeDlg->Refresh();
     m_pCustomizeDlg->show();
@@ -1050,6 +697,10 @@ void CMainFrame::SetPane(EPane pane, QWidget* widget, IDocumentPane* documentPan
 }
 
 void CMainFrame::BindPanes(CKestrel2Doc* doc) {
+    if (doc != nullptr) {
+        m_pUndoGroup->addStack(doc->UndoStack());
+    }
+    m_pUndoGroup->setActiveStack(doc != nullptr ? doc->UndoStack() : nullptr);
     for (IDocumentPane* pane : m_panes) {
         if (pane != nullptr) {
             pane->BindDocument(doc);
@@ -1058,6 +709,9 @@ void CMainFrame::BindPanes(CKestrel2Doc* doc) {
 }
 
 void CMainFrame::ReleaseDocument(CKestrel2Doc* doc) {
+    if (doc != nullptr) {
+        m_pUndoGroup->removeStack(doc->UndoStack());
+    }
     for (IDocumentPane* pane : m_panes) {
         if (pane != nullptr && pane->BoundDocument() == doc) {
             pane->BindDocument(nullptr);
@@ -1066,41 +720,13 @@ void CMainFrame::ReleaseDocument(CKestrel2Doc* doc) {
 }
 
 void CMainFrame::OnDocumentLoaded(CKestrel2Doc* doc) {
-    for (IDocumentPane* pane : m_panes) {
-        if (pane != nullptr) {
-            pane->OnDocumentLoaded(doc);
-        }
-    }
+    (void)doc;  // its panes catch up when its window comes to the front
     if (QWidget* tree = m_docks[kNodeTreePane]->widget()) {
         tree->setFocus(Qt::OtherFocusReason);
     }
     // The property grid's tab group shows its first tab.
     if (!tabifiedDockWidgets(m_docks[kPropertyPane]).isEmpty()) {
         m_docks[kPropertyPane]->raise();
-    }
-}
-
-void CMainFrame::NotifySelection(CKestrel2Doc* doc, uint32_t key, const IDocumentPane* sender) {
-    for (IDocumentPane* pane : m_panes) {
-        if (pane != nullptr && pane != sender && pane->BoundDocument() == doc) {
-            pane->OnSelectionChanged(doc, key);
-        }
-    }
-}
-
-void CMainFrame::NotifyDatabaseChanged(CKestrel2Doc* doc, EDatabaseChange change, uint32_t key) {
-    for (IDocumentPane* pane : m_panes) {
-        if (pane != nullptr && pane->BoundDocument() == doc) {
-            pane->OnDatabaseChanged(doc, change, key);
-        }
-    }
-}
-
-void CMainFrame::OnKeysChanged(CKestrel2Doc* doc, const kestrel::CKeyMap& oldToNew) {
-    for (IDocumentPane* pane : m_panes) {
-        if (pane != nullptr && pane->BoundDocument() == doc) {
-            pane->OnKeysChanged(doc, oldToNew);
-        }
     }
 }
 
@@ -1220,18 +846,6 @@ void CMainFrame::UpdateCommandStates() {
         m_actions.value(id)->setEnabled(hasDocument);
     }
     m_actions.value(ID_WINDOW_MANAGER)->setEnabled(!m_pApp->Documents().empty());
-    CKestrel2Doc* doc = ActiveDocument();
-    QAction* undo = m_actions.value(ID_EDIT_UNDO);
-    QAction* redo = m_actions.value(ID_EDIT_REDO);
-    undo->setEnabled(doc != nullptr && doc->UndoStack()->canUndo());
-    redo->setEnabled(doc != nullptr && doc->UndoStack()->canRedo());
-    // The menu names what would be undone or redone.
-    const QString undoText = doc != nullptr ? doc->UndoStack()->undoText() : QString();
-    const QString redoText = doc != nullptr ? doc->UndoStack()->redoText() : QString();
-    undo->setText(undoText.isEmpty() ? QStringLiteral("&Undo")
-                                     : QStringLiteral("&Undo %1").arg(undoText));
-    redo->setText(redoText.isEmpty() ? QStringLiteral("&Redo")
-                                     : QStringLiteral("&Redo %1").arg(redoText));
     UpdateDiagramCommands(this);
 }
 

@@ -14,6 +14,7 @@
 
 #include "app/ChildFrame.h"
 #include "app/CustomizeDlg.h"
+#include "app/ToolBars.h"
 #include "document/DocumentPane.h"
 
 class QActionGroup;
@@ -25,6 +26,7 @@ class QMenu;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class QUndoGroup;
 
 namespace kestrel::ui {
 
@@ -55,8 +57,11 @@ class CMainFrame : public QMainWindow {
     void SaveFrameState();
 
     QAction* Action(int id) const { return m_actions.value(id, nullptr); }
+    // The undo stacks of the open documents; the active one is the stack of
+    // the document in front, which Undo and Redo act on.
+    QUndoGroup* UndoGroup() const { return m_pUndoGroup; }
     QMdiArea* MdiArea() const { return m_pMdiArea; }
-    QToolBar* StandardToolBar() const { return m_pToolBar; }
+    QToolBar* StandardToolBar() const;
     QLabel* Indicator(int id) const { return m_indicators.value(id, nullptr); }
     // The message pane's text: the last message set, or the idle text.
     QString MessageText() const;
@@ -78,18 +83,15 @@ class CMainFrame : public QMainWindow {
     QDockWidget* PaneDock(EPane pane) const { return m_docks.at(pane); }
     IDocumentPane* Pane(EPane pane) const { return m_panes.at(pane); }
     void SetPane(EPane pane, QWidget* widget, IDocumentPane* documentPane);
-    // A document window became active: every pane shows its document.
+    // A document window became active: every pane shows its document, and
+    // Undo and Redo act on its undo stack.
     void BindPanes(CKestrel2Doc* doc);
     // doc is closing: no pane may keep it.
     void ReleaseDocument(CKestrel2Doc* doc);
-    // doc was loaded from a file: the panes catch up.
+    // doc was loaded from a file: the tree takes the focus, the property grid
+    // comes to the front of its tab group. (The panes hear of their document's
+    // changes from the document itself.)
     void OnDocumentLoaded(CKestrel2Doc* doc);
-    // doc's elements were renumbered: every pane bound to doc maps the keys it holds.
-    void OnKeysChanged(CKestrel2Doc* doc, const kestrel::CKeyMap& oldToNew);
-    // doc's selection step: every pane bound to doc but sender shows key.
-    void NotifySelection(CKestrel2Doc* doc, uint32_t key, const IDocumentPane* sender);
-    // An edit changed doc's database: every pane bound to doc follows.
-    void NotifyDatabaseChanged(CKestrel2Doc* doc, EDatabaseChange change, uint32_t key);
 
     // Document windows.
     void AddChildFrame(CChildFrame* frame);
@@ -100,27 +102,8 @@ class CMainFrame : public QMainWindow {
     void UpdateTitle();
     void UpdateCommandStates();
 
-    // Toolbars. The standard toolbar's buttons can be hidden; user-defined
-    // toolbars hold any of the customisable commands.
-    QList<int> StandardButtons() const;  // in order, 0 for a separator
-    bool IsStandardButtonVisible(int id) const { return !m_hiddenStandardButtons.contains(id); }
-    void SetStandardButtonVisible(int id, bool visible);
-    void ResetStandardToolBar();
-    QList<int> CustomizableCommands() const;
-    QList<QToolBar*> UserToolBars() const;
-    QToolBar* CreateUserToolBar(const QString& name = {});
-    bool DeleteUserToolBar(QToolBar* bar);
-    void RenameUserToolBar(QToolBar* bar, const QString& name);
-    QList<int> UserToolBarCommands(const QToolBar* bar) const;
-    void SetUserToolBarCommands(QToolBar* bar, const QList<int>& commands);
-    // Index into UserImages() shown on a user toolbar's button, -1 for the
-    // command's own icon.
-    int UserButtonImage(const QToolBar* bar, int id) const;
-    void SetUserButtonImage(QToolBar* bar, int id, int imageIndex);
-    const QList<QImage>& UserImages() const { return m_userImages; }
-    // Loads the user-button images from a bitmap strip (16 pixels a button).
-    // Files above 819,200 bytes, missing or unreadable give no images.
-    bool LoadUserImages(const QString& path);
+    // The standard and user-defined toolbars and their kept state.
+    CToolBars* ToolBars() const { return m_pToolBars; }
 
     void OnViewCustomize();
     CCustomizeDlg* CustomizeDialog() const { return m_pCustomizeDlg; }
@@ -130,22 +113,12 @@ class CMainFrame : public QMainWindow {
     // Reads the lock keys and lights the indicators.
     void UpdateIndicators();
 
-  signals:
-    void UserToolBarsChanged();
-
   protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
   private:
-    struct CUserToolBar {
-        QToolBar* m_pBar = nullptr;
-        int m_nId = 0;
-        QList<int> m_commands;
-        QHash<int, int> m_images;  // command -> user image index
-    };
-
     void CreateActions();
     QAction* MakeAction(int id);
     void CreateMenus();
@@ -154,22 +127,15 @@ class CMainFrame : public QMainWindow {
     void UpdateRecentFileMenu();
     void FillToolbarsMenu(QMenu* menu);
     void RebuildWindowMenu();
-    void CreateToolBar();
-    void RebuildStandardToolBar();
-    void AddCustomizeButton(QToolBar* bar);
     void CreateStatusBar();
     void CreateDockingWindows();
     void OnSubWindowActivated(QMdiSubWindow* window);
     void PlaceDocumentMenuButton();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void OnCommand(int id);
-    void RebuildUserToolBar(CUserToolBar& entry);
-    CUserToolBar* FindUserToolBar(const QToolBar* bar);
-    const CUserToolBar* FindUserToolBar(const QToolBar* bar) const;
-    void LoadToolBarSettings();
-    void SaveToolBarSettings() const;
 
     CKestrel2App* m_pApp;
+    QUndoGroup* m_pUndoGroup = nullptr;
     QMdiArea* m_pMdiArea = nullptr;
     QToolButton* m_pDocumentMenuButton = nullptr;  // the open windows, right of the tabs
     QHash<int, QAction*> m_actions;
@@ -185,10 +151,7 @@ class CMainFrame : public QMainWindow {
     QMenu* m_pToolbarsMenu = nullptr;
     bool m_bDocumentMenu = false;
     bool m_bMenusBuilt = false;
-    QToolBar* m_pToolBar = nullptr;
-    QList<int> m_hiddenStandardButtons;
-    QList<CUserToolBar> m_userToolBars;
-    QList<QImage> m_userImages;
+    CToolBars* m_pToolBars = nullptr;
     QLabel* m_pMessagePane = nullptr;
     QHash<int, QLabel*> m_indicators;
     QTimer* m_pIndicatorTimer = nullptr;

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/ChildFrame.h"
+#include "app/Kestrel2App.h"
 #include "app/MainFrame.h"
 #include "document/Kestrel2Doc.h"
 
@@ -121,7 +122,7 @@ void CWindowsDlg::OnSave() {
         }
     }
     for (CKestrel2Doc* doc : docs) {
-        doc->DoSave(false);
+        if (CKestrel2App* app = CKestrel2App::Instance()) app->SaveDocument(doc, false);
     }
     Refresh();
 }

@@ -13,16 +13,13 @@
 #include <QTimerEvent>
 #include <QToolTip>
 
-#include "app/Commands.h"
-#include "app/Kestrel2App.h"
-#include "app/MainFrame.h"
-#include "diagram/DiagramCommands.h"
 #include "diagram/DiagramPainter.h"
 #include "diagram/ZoomCursors.h"
 #include "document/Kestrel2Doc.h"
 #include "model/RecordTexts.h"
 #include "panes/tree/ExplorerCommands.h"
 #include "panes/tree/NodeListView.h"
+#include "platform/Commands.h"
 #include "platform/CoreText.h"
 
 namespace kestrel::ui {
@@ -424,7 +421,7 @@ void CKestrel2View::contextMenuEvent(QContextMenuEvent* event) {
 // ---------------------------------------------------------------- commands
 
 void CKestrel2View::SetStatusText(const QString& text) {
-    if (CMainFrame* frame = CKestrel2App::MainFrameOf()) frame->SetMessageText(text);
+    emit StatusText(text);
 }
 
 void CKestrel2View::OnZoomInMode() {
@@ -475,17 +472,15 @@ void CKestrel2View::PaintPage(QPainter& painter, const QSize& page) {
                  QRect(QPoint(0, 0), canvas), options);
 }
 
-void CKestrel2View::OnFilePrint() {
-    CKestrel2App* app = CKestrel2App::Instance();
-    if (app == nullptr) return;
-    QPrintDialog dialog(app->Printer(), this);
-    if (dialog.exec() == QDialog::Accepted) PrintTo(app->Printer());
+void CKestrel2View::OnFilePrint(QPrinter* printer) {
+    if (printer == nullptr) return;
+    QPrintDialog dialog(printer, this);
+    if (dialog.exec() == QDialog::Accepted) PrintTo(printer);
 }
 
-void CKestrel2View::OnFilePrintPreview() {
-    CKestrel2App* app = CKestrel2App::Instance();
-    if (app == nullptr) return;
-    QPrintPreviewDialog dialog(app->Printer(), this);
+void CKestrel2View::OnFilePrintPreview(QPrinter* printer) {
+    if (printer == nullptr) return;
+    QPrintPreviewDialog dialog(printer, this);
     connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
             [this](QPrinter* printer) { PrintTo(printer); });
     dialog.exec();

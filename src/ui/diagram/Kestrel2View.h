@@ -38,8 +38,10 @@ class CKestrel2View : public CZoomView {
     void OnZoomInMode();
     void OnZoomOutMode();
     void OnZoomFit();
-    void OnFilePrint();
-    void OnFilePrintPreview();
+    // Print and Print Preview on printer (the application's, which Print
+    // Setup configures).
+    void OnFilePrint(QPrinter* printer);
+    void OnFilePrintPreview(QPrinter* printer);
     // Prints the whole canvas on one page of printer.
     void PrintTo(QPrinter* printer);
     // Paints the whole canvas as PrintTo does onto a page of size page
@@ -77,6 +79,10 @@ class CKestrel2View : public CZoomView {
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+
+  signals:
+    // A text for the status bar's message pane (empty: the idle text).
+    void StatusText(const QString& text);
 
   private:
     void OnSelectionChanged(uint32_t key);

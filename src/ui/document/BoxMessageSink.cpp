@@ -34,6 +34,16 @@ void CBoxMessageSink::ShowMessage(const std::string& text, long line) {
     ShowMessageBox(parent, FromCore(text), LineDetails(line, m_strFileName), EBoxIcon::kWarning);
 }
 
+void CBoxMessageSink::ShowMessageWithDetails(const std::string& text, const std::string& details) {
+    if (m_bGrouping) {
+        m_groupTexts.append(FromCore(text));
+        m_groupDetails.append(FromCore(details));
+        return;
+    }
+    ShowMessageBox(QApplication::activeWindow(), FromCore(text), FromCore(details),
+                   EBoxIcon::kWarning);
+}
+
 void CBoxMessageSink::ShowRefusal(const std::string& text, long line, const std::string& reason) {
     if (m_bOpenAnywayChosen) {
         return;
@@ -82,7 +92,13 @@ void CBoxMessageSink::EndGroup() {
                           .arg(texts.size() - kGroupLinesInView)
                           .arg(texts.size()));
     }
-    ShowMessageBox(parent, inView.join(QLatin1Char('\n')), texts.join(QLatin1Char('\n')),
+    // Each message in the details with its own details under it.
+    QStringList all;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        all.append(details.at(i).isEmpty() ? texts.at(i)
+                                           : texts.at(i) + QLatin1Char('\n') + details.at(i));
+    }
+    ShowMessageBox(parent, inView.join(QLatin1Char('\n')), all.join(QLatin1Char('\n')),
                    EBoxIcon::kWarning);
 }
 

@@ -28,6 +28,7 @@ class CBoxMessageSink final : public kestrel::IMessageSink {
         m_bOpenAnywayChosen = false;
     }
     bool OpenAnywayChosen() const { return m_bOpenAnywayChosen; }
+    void ShowMessageWithDetails(const std::string& text, const std::string& details) override;
     void BeginGroup() override;
     void EndGroup() override;
 

@@ -1,16 +1,27 @@
 #pragma once
 // A docked pane that shows the document in front. The main frame binds every
 // pane to the active document when a document window is activated, and binds
-// null when a document closes, so no pane keeps a database that is gone.
+// null when a document closes, so no pane keeps a database that is gone. A
+// bound pane hears of its document's changes through the document's Qt
+// signals (CDocumentBinding), never through the main frame.
 
+#include <QMetaObject>
 #include <QWidget>
 #include <cstdint>
+#include <vector>
 
 #include "model/Database.h"
 
 namespace kestrel::ui {
 
 class CKestrel2Doc;
+
+// The element of key in a database a pane shows read-only (null for none).
+// FindByKey only reads; it has no const form in the model.
+inline const kestrel::CDBCElementBase* FindElement(const kestrel::CDBCFileOperate& db,
+                                                   uint32_t key) {
+    return const_cast<kestrel::CDBCFileOperate&>(db).FindByKey(key);
+}
 
 // What an edit did to a database, as the panes and the diagram are told.
 enum class EDatabaseChange {
@@ -55,6 +66,26 @@ class IDocumentPane {
         (void)change;
         (void)key;
     }
+};
+
+// The connections of a pane to the notices of the document it shows: the
+// selection step (except the pane's own selections), edits, renumbering and a
+// load reach the pane's IDocumentPane handlers. Bind drops the connections to
+// the previous document; they go with the binding too.
+class CDocumentBinding {
+  public:
+    CDocumentBinding() = default;
+    CDocumentBinding(const CDocumentBinding&) = delete;
+    CDocumentBinding& operator=(const CDocumentBinding&) = delete;
+    ~CDocumentBinding() { Release(); }
+
+    // pane follows doc (null: nothing); receiver is the pane's own object, so
+    // that the connections end with the pane.
+    void Bind(CKestrel2Doc* doc, IDocumentPane* pane, QObject* receiver);
+    void Release();
+
+  private:
+    std::vector<QMetaObject::Connection> m_connections;
 };
 
 // The empty pane that stands in a dock until the pane's own widget exists.

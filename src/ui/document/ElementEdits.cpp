@@ -7,6 +7,7 @@
 #include "model/EditRules.h"
 #include "model/Editing.h"
 #include "platform/CoreText.h"
+#include "platform/TypedInput.h"
 
 namespace kestrel::ui {
 
@@ -31,14 +32,6 @@ class CFirstRefusal {
   private:
     std::string m_strText;
 };
-
-// The unit between its double quotes.
-std::string_view UnquotedUnit(std::string_view unit) {
-    if (unit.size() >= 2 && unit.front() == '"' && unit.back() == '"') {
-        return unit.substr(1, unit.size() - 2);
-    }
-    return unit;
-}
 
 }  // namespace
 
@@ -80,6 +73,21 @@ void CSignalFields::ApplyTo(kestrel::CSIGData& signal) const {
     signal.m_szReceivers = m_szReceivers;
 }
 
+void CSignalFields::ConvertNumberKind(int numberKind) {
+    kestrel::CSIGData scratch(nullptr);
+    scratch.m_nNumberKind = m_nNumberKind;
+    scratch.m_factor = m_factor;
+    scratch.m_offset = m_offset;
+    scratch.m_minimum = m_minimum;
+    scratch.m_maximum = m_maximum;
+    scratch.ConvertNumberKind(numberKind);
+    m_nNumberKind = scratch.m_nNumberKind;
+    m_factor = scratch.m_factor;
+    m_offset = scratch.m_offset;
+    m_minimum = scratch.m_minimum;
+    m_maximum = scratch.m_maximum;
+}
+
 bool CSignalFields::operator==(const CSignalFields& o) const {
     return m_szName == o.m_szName && m_nStartBit == o.m_nStartBit && m_nLength == o.m_nLength &&
            m_nByteOrder == o.m_nByteOrder && m_bSigned == o.m_bSigned &&
@@ -102,8 +110,8 @@ QString CSignalFieldsCommand::Check() const {
     const bool inMessage = signal != nullptr && signal->m_pMessage != nullptr;
     refusal.If(moved, [&] {
         const int frameBytes = inMessage ? kestrel::FrameBytes(*signal->m_pMessage) : 8;
-        return kestrel::SignalPlacementRefusal(a.m_szName, a.m_nStartBit, a.m_nLength,
-                                               a.m_nByteOrder, frameBytes);
+        return ToCore(
+            SignalPlacementRefusal(a.m_nStartBit, a.m_nLength, a.m_nByteOrder, frameBytes));
     });
     refusal.If(moved && inMessage, [&] {
         return kestrel::SignalFitRefusal(*signal->m_pMessage, a.m_szName, a.m_nStartBit,

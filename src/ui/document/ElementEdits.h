@@ -66,6 +66,9 @@ struct CSignalFields {
 
     static CSignalFields Of(const kestrel::CSIGData& signal);
     void ApplyTo(kestrel::CSIGData& signal) const;
+    // The four numbers held as numberKind (0 whole, 1 float, 2 double), each
+    // converted as the model converts a signal's numbers.
+    void ConvertNumberKind(int numberKind);
     bool operator==(const CSignalFields& other) const;
 };
 

@@ -4,12 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "app/Kestrel2App.h"
-#include "app/MainFrame.h"
 #include "document/EditStep.h"
-#include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
-#include "platform/PendingEdits.h"
 #include "platform/Settings.h"
 
 namespace kestrel::ui {
@@ -86,75 +82,35 @@ bool CKestrel2Doc::OnOpenDocument(const QString& path) {
     }
     SetPathName(path);
     RunLayoutPass();
-    RefreshAfterLoad();
+    emit Loaded();
     return true;
-}
-
-void CKestrel2Doc::RefreshAfterLoad() {
-    if (CMainFrame* frame = CKestrel2App::MainFrameOf()) {
-        frame->OnDocumentLoaded(this);
-    }
 }
 
 bool CKestrel2Doc::OnSaveDocument(const QString& path) {
     std::string error;
     m_lastSaveResult =
         kestrel::SaveDatabase(m_database, QFile::encodeName(path).toStdString(), &error);
-    CMainFrame* frame = CKestrel2App::MainFrameOf();
+    m_strLastSaveError.clear();
     switch (m_lastSaveResult) {
         case kestrel::ESaveResult::kSaved:
             m_undoStack.setClean();
             return true;
         case kestrel::ESaveResult::kNothingToSave:
-            if (frame != nullptr) {
-                frame->SetMessageText(
-                    error.empty() ? QStringLiteral("The database has no nodes; nothing was saved.")
-                                  : QFile::decodeName(error.c_str()));
-            }
+            m_strLastSaveError =
+                error.empty() ? QStringLiteral("The database has no nodes; nothing was saved.")
+                              : QFile::decodeName(error.c_str());
             return false;
         case kestrel::ESaveResult::kWriteFailed:
             // The error names the file and the reason; the old file is unchanged.
-            ShowMessageBox(
-                QApplication::activeWindow(),
+            m_strLastSaveError =
                 error.empty()
                     ? QStringLiteral("Cannot save %1.").arg(QDir::toNativeSeparators(path))
-                    : QFile::decodeName(error.c_str()),
-                {}, EBoxIcon::kWarning);
+                    : QFile::decodeName(error.c_str());
+            ShowMessageBox(QApplication::activeWindow(), m_strLastSaveError, {},
+                           EBoxIcon::kWarning);
             return false;
     }
     return false;
-}
-
-bool CKestrel2Doc::DoSave(bool saveAs) {
-    StorePendingEdits();  // what is being typed goes into the file too
-    QString target = m_strPathName;
-    if (target.isEmpty() || saveAs) {
-        CFileDialogRequest request;
-        request.m_bSave = true;
-        request.m_strTitle = QStringLiteral("Save As");
-        QString proposed = m_strPathName;
-        if (proposed.isEmpty()) {
-            proposed = m_strTitle;
-            if (!proposed.endsWith(DocumentExtension(), Qt::CaseInsensitive)) {
-                proposed += DocumentExtension();
-            }
-        }
-        request.m_strInitial = proposed;
-        request.m_strFilter = DocumentOpenFilters();
-        request.m_strDefaultSuffix = DocumentExtension().mid(1);
-        target = PromptFileName(QApplication::activeWindow(), request);
-        if (target.isEmpty()) {
-            return false;
-        }
-    }
-    if (!OnSaveDocument(target)) {
-        return false;
-    }
-    SetPathName(target);
-    if (CKestrel2App* app = CKestrel2App::Instance()) {
-        app->AddToRecentFileList(m_strPathName);
-    }
-    return true;
 }
 
 void CKestrel2Doc::SetPathName(const QString& path) {
@@ -176,9 +132,7 @@ void CKestrel2Doc::SelectElement(uint32_t key, const IDocumentPane* sender, ESel
     ApplyDisplayStates(element);
     emit SelectionChanged(m_nSelectedKey);
     if (scope == ESelectScope::kEverywhere) {
-        if (CMainFrame* frame = CKestrel2App::MainFrameOf()) {
-            frame->NotifySelection(this, m_nSelectedKey, sender);
-        }
+        emit PanesSelect(m_nSelectedKey, sender);
     }
 }
 
@@ -228,9 +182,6 @@ void CKestrel2Doc::NotifyChanged(EDatabaseChange change, uint32_t key) {
         m_diagram.ForgetElements();
     }
     emit DatabaseChanged(change, key);
-    if (CMainFrame* frame = CKestrel2App::MainFrameOf()) {
-        frame->NotifyDatabaseChanged(this, change, key);
-    }
 }
 
 void CKestrel2Doc::ApplyDisplayStates(kestrel::CDBCElementBase* element) {
@@ -255,9 +206,6 @@ void CKestrel2Doc::RunLayoutPass() {
 void CKestrel2Doc::OnKeysChanged(const kestrel::CKeyMap& oldToNew) {
     m_nSelectedKey = kestrel::MapKey(oldToNew, m_nSelectedKey);
     emit KeysChanged(oldToNew);
-    if (CMainFrame* frame = CKestrel2App::MainFrameOf()) {
-        frame->OnKeysChanged(this, oldToNew);
-    }
 }
 
 }  // namespace kestrel::ui

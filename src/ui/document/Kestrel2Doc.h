@@ -1,8 +1,10 @@
 #pragma once
-// CKestrel2Doc: one open database and its place in the window. Opening runs the
-// window-free open steps (read, layout check, keys) and then refreshes the
-// panes; saving runs the writer through SaveDatabase. Every selection goes
-// through SelectElement, the one selection step.
+// CKestrel2Doc: one open database, its undo stack and its selection. Opening
+// runs the window-free open steps (read, layout check, keys); saving runs the
+// writer through SaveDatabase. Every selection goes through SelectElement, the
+// one selection step, and every change through the edit step. The document
+// knows no window: what changed is told only through its Qt signals, which
+// the diagram and the panes bound to the document connect to.
 
 #include <QObject>
 #include <QString>
@@ -39,12 +41,11 @@ class CKestrel2Doc : public QObject, public kestrel::IKeyObserver {
     // shown as boxes in order; a file that cannot be read gets a box of its
     // own. Returns false when the document is to be discarded.
     bool OnOpenDocument(const QString& path);
-    // Writes the database to path. Returns false, with the reason shown, when
-    // nothing was written.
+    // Writes the database to path (the document's name stays).
+    // Returns false when nothing was written: a write failure is shown as a
+    // box, and LastSaveError() says why (also when there was nothing to save).
     bool OnSaveDocument(const QString& path);
-    // Save (saveAs false) or Save As: asks for a file name when there is none
-    // yet or when saving as, saves, and on success takes the new name.
-    bool DoSave(bool saveAs);
+    const QString& LastSaveError() const { return m_strLastSaveError; }
 
     // Full path of the file, empty for a new document.
     const QString& PathName() const { return m_strPathName; }
@@ -55,21 +56,20 @@ class CKestrel2Doc : public QObject, public kestrel::IKeyObserver {
 
     kestrel::ESaveResult LastSaveResult() const { return m_lastSaveResult; }
 
-    // Key changes of the database reach the panes through the main frame.
+    // Key changes of the database: emits KeysChanged.
     void OnKeysChanged(const kestrel::CKeyMap& oldToNew) override;
 
     // The selection step. Puts the element of key (0: none) in the selected
     // display state, the rest in their normal states, then tells the diagram
-    // (SelectionChanged) and, with kEverywhere, every pane bound to this
-    // document except sender (IDocumentPane::OnSelectionChanged). A key that
-    // names no element selects nothing.
+    // (SelectionChanged) and, with kEverywhere, the panes (PanesSelect, which
+    // names sender so that the selecting pane can skip its own notice). A key
+    // that names no element selects nothing.
     void SelectElement(uint32_t key, const IDocumentPane* sender = nullptr,
                        ESelectScope scope = ESelectScope::kEverywhere);
     // Key of the selected element, 0 when none.
     uint32_t SelectedKey() const { return m_nSelectedKey; }
 
-    // Tells the diagram (DatabaseChanged) and every pane bound to this
-    // document (IDocumentPane::OnDatabaseChanged) what an edit changed.
+    // Tells the diagram and the panes what an edit changed (DatabaseChanged).
     void NotifyChanged(EDatabaseChange change, uint32_t key);
 
     // The edit step (see EditStep.h): checks the command, shows its refusal
@@ -95,6 +95,10 @@ class CKestrel2Doc : public QObject, public kestrel::IKeyObserver {
     void TitleChanged();
     // After every selection step: the diagram repaints what changed.
     void SelectionChanged(uint32_t key);
+    // After a selection step that reaches every pane; sender made it.
+    void PanesSelect(uint32_t key, const kestrel::ui::IDocumentPane* sender);
+    // After a file was read into the database (its elements have their keys).
+    void Loaded();
     // After every NotifyChanged.
     void DatabaseChanged(kestrel::ui::EDatabaseChange change, uint32_t key);
     // The modified state changed (an edit, an undo back to the saved state, a save).
@@ -106,9 +110,6 @@ class CKestrel2Doc : public QObject, public kestrel::IKeyObserver {
     void LayoutChanged();
 
   private:
-    // After a load: tree, diagram and property panes catch up.
-    void RefreshAfterLoad();
-
     // Sets the display states for a selection of element (may be null).
     void ApplyDisplayStates(kestrel::CDBCElementBase* element);
 
@@ -117,6 +118,7 @@ class CKestrel2Doc : public QObject, public kestrel::IKeyObserver {
     QString m_strTitle;
     CBoxMessageSink m_sink;
     kestrel::ESaveResult m_lastSaveResult = kestrel::ESaveResult::kSaved;
+    QString m_strLastSaveError;
     // Declared last: its commands go before the database they refer to.
     QUndoStack m_undoStack;
 };

@@ -2,6 +2,7 @@
 // The one conversion between the model's 8-bit text (the file's code page)
 // and the text widgets show and take.
 
+#include <QList>
 #include <QString>
 #include <string>
 #include <string_view>

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 
+#include "document/DocumentPane.h"
 #include "model/EditRules.h"
 #include "model/RecordTexts.h"
 #include "panes/detail/AttrLists.h"
@@ -17,7 +18,7 @@ namespace kestrel::ui {
 
 CMessageListModel::CMessageListModel(QObject* parent) : QAbstractListModel(parent) {}
 
-void CMessageListModel::SetDatabase(kestrel::CDBCFileOperate* db) {
+void CMessageListModel::SetDatabase(const kestrel::CDBCFileOperate* db) {
     beginResetModel();
     Build(db);
     endResetModel();
@@ -30,12 +31,12 @@ void CMessageListModel::BeginRebuild() {
     m_rowOf.clear();
 }
 
-void CMessageListModel::EndRebuild(kestrel::CDBCFileOperate* db) {
+void CMessageListModel::EndRebuild(const kestrel::CDBCFileOperate* db) {
     Build(db);
     endResetModel();
 }
 
-void CMessageListModel::Build(kestrel::CDBCFileOperate* db) {
+void CMessageListModel::Build(const kestrel::CDBCFileOperate* db) {
     m_pDatabase = db;
     m_rows.clear();
     m_rowOf.clear();
@@ -76,14 +77,14 @@ int CMessageListModel::FindMessageEntry(uint32_t key) const {
     if (m_pDatabase == nullptr || key == 0 || key == kestrel::kBusKey) {
         return -1;
     }
-    kestrel::CDBCElementBase* element = m_pDatabase->FindByKey(key);
+    const kestrel::CDBCElementBase* element = FindElement(*m_pDatabase, key);
     if (element == nullptr || element->GetKind() != kestrel::kKindMessage) {
         return -1;
     }
-    return RowOf(static_cast<kestrel::CMSGData*>(element));
+    return RowOf(static_cast<const kestrel::CMSGData*>(element));
 }
 
-kestrel::CMSGData* CMessageListModel::MessageAt(int row) const {
+const kestrel::CMSGData* CMessageListModel::MessageAt(int row) const {
     return row >= 0 && static_cast<size_t>(row) < m_rows.size() ? m_rows[static_cast<size_t>(row)]
                                                                 : nullptr;
 }
@@ -144,7 +145,7 @@ CMSGTab::CMSGTab(QWidget* parent) : CSplitterPage(parent) {
     WatchComment(m_pComment);
 }
 
-void CMSGTab::FillMessageList(kestrel::CDBCFileOperate* db) {
+void CMSGTab::FillMessageList(const kestrel::CDBCFileOperate* db) {
     m_pDatabase = db;
     m_bSyncing = true;
     m_pModel->SetDatabase(db);
@@ -167,7 +168,7 @@ void CMSGTab::OnCurrentChanged(const QModelIndex& current) {
     if (m_bSyncing) {
         return;
     }
-    kestrel::CMSGData* message = m_pModel->MessageAt(current.row());
+    const kestrel::CMSGData* message = m_pModel->MessageAt(current.row());
     if (message == nullptr) {
         return;
     }
@@ -226,7 +227,7 @@ void CMSGTab::BeginRebuild() {
     m_pDatabase = nullptr;
 }
 
-void CMSGTab::EndRebuild(kestrel::CDBCFileOperate* db) {
+void CMSGTab::EndRebuild(const kestrel::CDBCFileOperate* db) {
     m_pDatabase = db;
     m_pModel->EndRebuild(db);
     m_bSyncing = false;
@@ -240,16 +241,16 @@ void CMSGTab::OnElementChanged(uint32_t key) {
     if (m_pDatabase == nullptr || key == 0 || key == kestrel::kBusKey) {
         return;
     }
-    kestrel::CDBCElementBase* element = m_pDatabase->FindByKey(key);
+    const kestrel::CDBCElementBase* element = FindElement(*m_pDatabase, key);
     if (element == nullptr) {
         return;
     }
     const kestrel::CMSGData* message = nullptr;
     if (element->GetKind() == kestrel::kKindMessage) {
-        message = static_cast<kestrel::CMSGData*>(element);
+        message = static_cast<const kestrel::CMSGData*>(element);
         m_pModel->RefreshRow(m_pModel->RowOf(message));
     } else if (element->GetKind() == kestrel::kKindSignal) {
-        message = static_cast<kestrel::CSIGData*>(element)->m_pMessage;
+        message = static_cast<const kestrel::CSIGData*>(element)->m_pMessage;
     }
     if (message != nullptr && message == m_pShown) {
         ShowMessage(message);

@@ -30,23 +30,23 @@ class CMessageListModel : public QAbstractListModel {
     static constexpr int kKeyRole = Qt::UserRole + 1;
     explicit CMessageListModel(QObject* parent = nullptr);
 
-    void SetDatabase(kestrel::CDBCFileOperate* db);
+    void SetDatabase(const kestrel::CDBCFileOperate* db);
     void BeginRebuild();
-    void EndRebuild(kestrel::CDBCFileOperate* db);
+    void EndRebuild(const kestrel::CDBCFileOperate* db);
     // Row of the message of key, -1 when it has none.
     int FindMessageEntry(uint32_t key) const;
     int RowOf(const kestrel::CMSGData* message) const { return m_rowOf.value(message, -1); }
-    kestrel::CMSGData* MessageAt(int row) const;
+    const kestrel::CMSGData* MessageAt(int row) const;
     void RefreshRow(int row);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
   private:
-    void Build(kestrel::CDBCFileOperate* db);
+    void Build(const kestrel::CDBCFileOperate* db);
 
-    kestrel::CDBCFileOperate* m_pDatabase = nullptr;
-    std::vector<kestrel::CMSGData*> m_rows;
+    const kestrel::CDBCFileOperate* m_pDatabase = nullptr;
+    std::vector<const kestrel::CMSGData*> m_rows;
     QHash<const kestrel::CMSGData*, int> m_rowOf;
 };
 
@@ -55,7 +55,7 @@ class CMSGTab : public CSplitterPage {
   public:
     explicit CMSGTab(QWidget* parent = nullptr);
 
-    void FillMessageList(kestrel::CDBCFileOperate* db);
+    void FillMessageList(const kestrel::CDBCFileOperate* db);
     void ClearTab();
     // Puts the list's selection on the message of key and shows it; false
     // when the list has no such message.
@@ -66,7 +66,7 @@ class CMSGTab : public CSplitterPage {
 
     // Structure edits: drop pointers, then fill again showing the same message.
     void BeginRebuild();
-    void EndRebuild(kestrel::CDBCFileOperate* db);
+    void EndRebuild(const kestrel::CDBCFileOperate* db);
     void OnElementChanged(uint32_t key);
 
     void LayoutColumns(int w, int h);
@@ -93,7 +93,7 @@ class CMSGTab : public CSplitterPage {
   private:
     void OnCurrentChanged(const QModelIndex& current);
 
-    kestrel::CDBCFileOperate* m_pDatabase = nullptr;
+    const kestrel::CDBCFileOperate* m_pDatabase = nullptr;
     float m_fCol[4] = {0.25f, 0.25f, 0.25f, 0.25f};
     QLabel* m_pListLabel = nullptr;
     QListView* m_pList = nullptr;

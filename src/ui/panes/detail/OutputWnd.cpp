@@ -4,6 +4,7 @@
 #include <QTreeWidget>
 
 #include "document/AttrEdits.h"
+#include "document/DocumentPane.h"
 #include "document/ElementEdits.h"
 #include "document/Kestrel2Doc.h"
 #include "panes/detail/AttrDefDlg.h"
@@ -149,6 +150,7 @@ void COutputWnd::BindDocument(CKestrel2Doc* doc) {
     }
     ClearPages();
     m_pDocument = doc;
+    m_binding.Bind(doc, this, this);
     if (doc == nullptr) {
         return;
     }
@@ -191,7 +193,7 @@ void COutputWnd::OnSelectionChanged(CKestrel2Doc* doc, uint32_t key) {
     if (key == kestrel::kBusKey) {
         return;
     }
-    kestrel::CDBCElementBase* element = m_pDatabase->FindByKey(key);
+    const kestrel::CDBCElementBase* element = FindElement(*m_pDatabase, key);
     if (element == nullptr) {
         return;
     }
@@ -322,7 +324,7 @@ bool COutputWnd::EditDefinition(kestrel::EAttrObject object, int index) {
     if (m_pDocument == nullptr) {
         return false;
     }
-    kestrel::CDBCFileOperate& db = m_pDocument->m_database;
+    const kestrel::CDBCFileOperate& db = m_pDocument->m_database;
     const std::vector<kestrel::CAttrRecord>& list = kestrel::AttrDefinitions(db, object);
     kestrel::CAttrDefInput input;
     if (index >= 0 && static_cast<size_t>(index) < list.size()) {
@@ -355,7 +357,7 @@ bool COutputWnd::DeleteDefinition(kestrel::EAttrObject object, int index) {
     if (m_pDocument == nullptr) {
         return false;
     }
-    kestrel::CDBCFileOperate& db = m_pDocument->m_database;
+    const kestrel::CDBCFileOperate& db = m_pDocument->m_database;
     const std::vector<kestrel::CAttrRecord>& list = kestrel::AttrDefinitions(db, object);
     if (index < 0 || static_cast<size_t>(index) >= list.size()) {
         return false;

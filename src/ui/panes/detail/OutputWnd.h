@@ -62,7 +62,7 @@ class COutputWnd : public QWidget, public IDocumentPane {
     CSIGTab* SignalPage() const { return m_pSigTab; }
     CATTRTab* AttributePage() const { return m_pAttrTab; }
     QWidget* Page(int page) const;
-    kestrel::CDBCFileOperate* Database() const { return m_pDatabase; }
+    const kestrel::CDBCFileOperate* Database() const { return m_pDatabase; }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -80,7 +80,8 @@ class COutputWnd : public QWidget, public IDocumentPane {
     void RefreshAttributes();
 
     CKestrel2Doc* m_pDocument = nullptr;
-    kestrel::CDBCFileOperate* m_pDatabase = nullptr;
+    CDocumentBinding m_binding;
+    const kestrel::CDBCFileOperate* m_pDatabase = nullptr;
     CPrjTAB* m_pPrjTab = nullptr;
     CMSGTab* m_pMsgTab = nullptr;
     CSIGTab* m_pSigTab = nullptr;

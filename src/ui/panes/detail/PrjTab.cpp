@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 
+#include "document/DocumentPane.h"
 #include "panes/detail/AttrDefDlg.h"
 #include "panes/detail/AttrLists.h"
 #include "panes/detail/AttrValueEditor.h"
@@ -79,9 +80,8 @@ void CPrjTAB::FillProjectAttributes(const std::vector<kestrel::CAttrRecord>& rec
 }
 
 void CPrjTAB::ShowNode(const kestrel::CDBCFileOperate* db, uint32_t key) {
-    kestrel::CDBCElementBase* element =
-        db != nullptr && key != 0 ? const_cast<kestrel::CDBCFileOperate*>(db)->FindByKey(key)
-                                  : nullptr;
+    const kestrel::CDBCElementBase* element =
+        db != nullptr && key != 0 ? FindElement(*db, key) : nullptr;
     if (element == nullptr || element->GetKind() != kestrel::kKindNode) {
         m_nNodeKey = 0;
         m_pNodeLabel->setText(QStringLiteral("Node Attributes:"));

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTreeWidget>
 
+#include "document/DocumentPane.h"
 #include "model/RecordTexts.h"
 #include "panes/detail/AttrLists.h"
 #include "panes/detail/AttrValueEditor.h"
@@ -53,7 +54,7 @@ int CSignalTableModel::ColumnWidth(int column) {
     return column >= 0 && column < kColumnCount ? kColumns[column].m_nWidth : 0;
 }
 
-void CSignalTableModel::SetDatabase(kestrel::CDBCFileOperate* db) {
+void CSignalTableModel::SetDatabase(const kestrel::CDBCFileOperate* db) {
     beginResetModel();
     Build(db);
     endResetModel();
@@ -64,12 +65,12 @@ void CSignalTableModel::BeginRebuild() {
     Build(nullptr);
 }
 
-void CSignalTableModel::EndRebuild(kestrel::CDBCFileOperate* db) {
+void CSignalTableModel::EndRebuild(const kestrel::CDBCFileOperate* db) {
     Build(db);
     endResetModel();
 }
 
-void CSignalTableModel::Build(kestrel::CDBCFileOperate* db) {
+void CSignalTableModel::Build(const kestrel::CDBCFileOperate* db) {
     m_pDatabase = db;
     m_rows.clear();
     m_blockStart.clear();
@@ -132,14 +133,14 @@ int CSignalTableModel::FindSignalRow(uint32_t key) const {
     if (m_pDatabase == nullptr || key == 0 || key == kestrel::kBusKey) {
         return -1;
     }
-    kestrel::CDBCElementBase* element = m_pDatabase->FindByKey(key);
+    const kestrel::CDBCElementBase* element = FindElement(*m_pDatabase, key);
     if (element == nullptr || element->GetKind() != kestrel::kKindSignal) {
         return -1;
     }
-    return RowOf(static_cast<kestrel::CSIGData*>(element));
+    return RowOf(static_cast<const kestrel::CSIGData*>(element));
 }
 
-kestrel::CSIGData* CSignalTableModel::SignalAt(int row) const {
+const kestrel::CSIGData* CSignalTableModel::SignalAt(int row) const {
     return row >= 0 && static_cast<size_t>(row) < m_rows.size() ? m_rows[static_cast<size_t>(row)]
                                                                 : nullptr;
 }
@@ -304,7 +305,7 @@ void CSIGTab::SelectRowQuietly(int row) {
     m_bSyncing = false;
 }
 
-void CSIGTab::FillSignalList(kestrel::CDBCFileOperate* db) {
+void CSIGTab::FillSignalList(const kestrel::CDBCFileOperate* db) {
     m_pDatabase = db;
     m_bSyncing = true;
     m_pModel->SetDatabase(db);
@@ -358,9 +359,9 @@ void CSIGTab::ShowSignal(uint32_t key) {
     if (m_pDatabase == nullptr || key == 0 || key == kestrel::kBusKey) {
         return;
     }
-    kestrel::CDBCElementBase* element = m_pDatabase->FindByKey(key);
+    const kestrel::CDBCElementBase* element = FindElement(*m_pDatabase, key);
     if (element != nullptr && element->GetKind() == kestrel::kKindSignal) {
-        ShowSignalData(static_cast<kestrel::CSIGData*>(element));
+        ShowSignalData(static_cast<const kestrel::CSIGData*>(element));
     }
 }
 
@@ -392,7 +393,7 @@ void CSIGTab::BeginRebuild() {
     m_pDatabase = nullptr;
 }
 
-void CSIGTab::EndRebuild(kestrel::CDBCFileOperate* db) {
+void CSIGTab::EndRebuild(const kestrel::CDBCFileOperate* db) {
     m_pDatabase = db;
     m_pModel->EndRebuild(db);
     m_bSyncing = false;
@@ -406,12 +407,12 @@ void CSIGTab::OnElementChanged(uint32_t key) {
     if (m_pDatabase == nullptr || key == 0 || key == kestrel::kBusKey) {
         return;
     }
-    kestrel::CDBCElementBase* element = m_pDatabase->FindByKey(key);
+    const kestrel::CDBCElementBase* element = FindElement(*m_pDatabase, key);
     if (element == nullptr) {
         return;
     }
     if (element->GetKind() == kestrel::kKindSignal) {
-        const auto* signal = static_cast<kestrel::CSIGData*>(element);
+        const auto* signal = static_cast<const kestrel::CSIGData*>(element);
         m_pModel->RefreshRow(m_pModel->RowOf(signal));
         if (signal == m_pShown) {
             ShowSignalData(signal);
@@ -421,7 +422,7 @@ void CSIGTab::OnElementChanged(uint32_t key) {
         m_pModel->RefreshAll();
     } else if (element->GetKind() == kestrel::kKindMessage) {
         // Column "MSG" shows the message's name.
-        for (const auto& signal : static_cast<kestrel::CMSGData*>(element)->m_arrSignals) {
+        for (const auto& signal : static_cast<const kestrel::CMSGData*>(element)->m_arrSignals) {
             m_pModel->RefreshRow(m_pModel->RowOf(signal.get()));
         }
     }

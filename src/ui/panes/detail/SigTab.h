@@ -34,13 +34,13 @@ class CSignalTableModel : public QAbstractTableModel {
     static constexpr int kColumnCount = 15;
     explicit CSignalTableModel(QObject* parent = nullptr);
 
-    void SetDatabase(kestrel::CDBCFileOperate* db);
+    void SetDatabase(const kestrel::CDBCFileOperate* db);
     void BeginRebuild();
-    void EndRebuild(kestrel::CDBCFileOperate* db);
+    void EndRebuild(const kestrel::CDBCFileOperate* db);
     // Row of the signal of key, -1 when none.
     int FindSignalRow(uint32_t key) const;
     int RowOf(const kestrel::CSIGData* signal) const;
-    kestrel::CSIGData* SignalAt(int row) const;
+    const kestrel::CSIGData* SignalAt(int row) const;
     // Row that filling leaves selected (the last one added), -1 when empty.
     int LastAddedRow() const { return m_nLastAdded; }
     void RefreshRow(int row);
@@ -53,11 +53,11 @@ class CSignalTableModel : public QAbstractTableModel {
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
   private:
-    void Build(kestrel::CDBCFileOperate* db);
+    void Build(const kestrel::CDBCFileOperate* db);
     QString Text(const kestrel::CSIGData* signal, int column) const;
 
-    kestrel::CDBCFileOperate* m_pDatabase = nullptr;
-    std::vector<kestrel::CSIGData*> m_rows;
+    const kestrel::CDBCFileOperate* m_pDatabase = nullptr;
+    std::vector<const kestrel::CSIGData*> m_rows;
     // First row of each message's block.
     QHash<const kestrel::CMSGData*, int> m_blockStart;
     int m_nLastAdded = -1;
@@ -68,7 +68,7 @@ class CSIGTab : public CSplitterPage {
   public:
     explicit CSIGTab(QWidget* parent = nullptr);
 
-    void FillSignalList(kestrel::CDBCFileOperate* db);
+    void FillSignalList(const kestrel::CDBCFileOperate* db);
     void ClearTab();
     // Selects and shows the row of key, scrolled into view; false when none.
     bool SelectSignalRow(uint32_t key);
@@ -77,7 +77,7 @@ class CSIGTab : public CSplitterPage {
     const kestrel::CSIGData* ShownSignal() const { return m_pShown; }
 
     void BeginRebuild();
-    void EndRebuild(kestrel::CDBCFileOperate* db);
+    void EndRebuild(const kestrel::CDBCFileOperate* db);
     void OnElementChanged(uint32_t key);
 
     void LayoutColumns(int w, int h);
@@ -106,7 +106,7 @@ class CSIGTab : public CSplitterPage {
     void ShowSignalData(const kestrel::CSIGData* signal);
     void SelectRowQuietly(int row);
 
-    kestrel::CDBCFileOperate* m_pDatabase = nullptr;
+    const kestrel::CDBCFileOperate* m_pDatabase = nullptr;
     float m_fCol[4] = {0.4f, 0.3f, 0.3f, 0.5f};
     QLabel* m_pListLabel = nullptr;
     QTableView* m_pList = nullptr;

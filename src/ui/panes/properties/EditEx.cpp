@@ -1,10 +1,7 @@
 #include "panes/properties/EditEx.h"
 
 #include <QKeyEvent>
-#include <charconv>
-#include <string>
-
-#include "text/Numbers.h"
+#include <algorithm>
 
 namespace kestrel::ui {
 
@@ -18,74 +15,7 @@ bool IsHexDigit(QChar c) {
     return IsDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
-// Digits with an optional leading minus; an empty or lone-minus text counts
-// as in range (typing goes on from there).
-bool IntegerInRange(const QString& text) {
-    const std::string s = text.toStdString();
-    if (s.empty() || s == "-") {
-        return true;
-    }
-    return IsIntegerText(text);
-}
-
-// "0x" then hex digits, or decimal digits; prefixes count as in range.
-bool IdInRange(const QString& text) {
-    if (text.isEmpty() || text == QLatin1String("0") ||
-        text.compare(u"0x", Qt::CaseInsensitive) == 0) {
-        return true;
-    }
-    uint64_t value = 0;
-    return ParseIdText(text, &value) && value <= CEditEx::kMaxTypedId;
-}
-
 }  // namespace
-
-bool IsIntegerText(const QString& text) {
-    const std::string s = text.trimmed().toStdString();
-    if (s.empty()) {
-        return false;
-    }
-    const char* end = s.data() + s.size();
-    if (s.front() == '-') {
-        int64_t value = 0;
-        const auto [stop, error] = std::from_chars(s.data(), end, value);
-        return error == std::errc() && stop == end;
-    }
-    uint64_t value = 0;
-    const auto [stop, error] = std::from_chars(s.data(), end, value);
-    return error == std::errc() && stop == end;
-}
-
-bool ParseFloatText(const QString& text, double* value) {
-    const QString t = text.trimmed();
-    bool digit = false;
-    for (const QChar c : t) {
-        if (IsDigit(c)) {
-            digit = true;
-        } else if (c != u'-' && c != u'+' && c != u'.' && c != u'e' && c != u'E') {
-            return false;
-        }
-    }
-    if (!digit) {
-        return false;
-    }
-    *value = kestrel::ParseAtof(t.toStdString());
-    return true;
-}
-
-bool ParseIdText(const QString& text, uint64_t* value) {
-    std::string s = text.trimmed().toStdString();
-    int base = 10;
-    if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-        s.erase(0, 2);
-        base = 16;
-    }
-    if (s.empty()) {
-        return false;
-    }
-    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), *value, base);
-    return error == std::errc() && end == s.data() + s.size();
-}
 
 CEditEx::CEditEx(QWidget* parent) : QLineEdit(parent) {
     setObjectName(QStringLiteral("EditEx"));
@@ -140,10 +70,19 @@ void CEditEx::SetTextAndCaret(const QString& t, int caret) {
 bool CEditEx::TypeInteger(QChar c) {
     int caret = 0;
     if (IsDigit(c)) {
+        // Digits past the range are taken too: the value is refused with
+        // its limits when stored, never cut to another number here.
         const QString candidate = WithInserted(c, &caret);
-        if (!IntegerInRange(candidate)) {
-            return false;  // beyond -2^63 .. 2^64 - 1
+        SetTextAndCaret(candidate, caret);
+        return true;
+    }
+    if (c == u'.') {
+        // A fraction typed into a whole-number row: the row takes it, and the
+        // signal's numbers become fractional when it is stored.
+        if (text().contains(u'.')) {
+            return false;
         }
+        const QString candidate = WithInserted(c, &caret);
         SetTextAndCaret(candidate, caret);
         return true;
     }
@@ -164,9 +103,6 @@ bool CEditEx::TypeInteger(QChar c) {
         t = negative ? QStringLiteral("-") + digits : digits;
         if (t.isEmpty()) {
             t = QStringLiteral("0");
-        }
-        if (!IntegerInRange(t)) {
-            return false;
         }
         SetTextAndCaret(t, negative ? 1 : static_cast<int>(t.size()));
         return true;
@@ -250,9 +186,7 @@ bool CEditEx::TypeHexId(QChar c) {
             return false;  // letters only after "0x", "x" only second after a 0
         }
     }
-    if (!IdInRange(candidate)) {
-        return false;
-    }
+    // A number past the identifier range is refused with the range when stored.
     SetTextAndCaret(candidate, caret);
     return true;
 }

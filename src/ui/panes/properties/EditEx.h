@@ -4,7 +4,8 @@
 // when the value may be negative), single and double floats, and hexadecimal
 // frame identifiers. Keys that do not type a character (arrows, Delete,
 // Home, End, Tab) work as in any line edit; typed characters that the kind
-// does not take are dropped without a sound.
+// does not take are dropped without a sound. Digits are never dropped for
+// range: a value out of range is refused, with its limits, when stored.
 
 #include <QLineEdit>
 #include <cstdint>
@@ -12,7 +13,7 @@
 namespace kestrel::ui {
 
 enum ENumberEditKind : int {
-    kEditInteger = 0,  // whole number from -2^63 to 2^64 - 1, decimal
+    kEditInteger = 0,  // whole number, decimal, or a fraction
     kEditSingle = 1,   // floating, typed as digits, one point and a leading minus
     kEditDouble = 2,   // the same
     kEditHexId = 3,    // frame identifier: decimal, or hexadecimal after "0x"
@@ -34,10 +35,6 @@ class CEditEx : public QLineEdit {
     // Returns true when the character changed the text.
     bool TypeCharacter(QChar c);
 
-    // The largest identifier the hexadecimal kind takes: 29 bits with bit 31,
-    // the file's mark of an extended frame.
-    static constexpr uint64_t kMaxTypedId = 0x9FFFFFFFu;
-
   protected:
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -52,12 +49,5 @@ class CEditEx : public QLineEdit {
     int m_nKind = kEditInteger;
     bool m_bSigned = false;
 };
-
-// Checking and reading what a number editor holds. False when the text is not
-// a number of the kind (an empty text, a lone minus or point, a value out of
-// range). A whole number that passes is read with ParseSigNumber.
-bool IsIntegerText(const QString& text);
-bool ParseFloatText(const QString& text, double* value);
-bool ParseIdText(const QString& text, uint64_t* value);
 
 }  // namespace kestrel::ui

@@ -8,6 +8,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -20,35 +21,13 @@
 #include "platform/CoreText.h"
 #include "platform/MessageBox.h"
 #include "platform/PendingEdits.h"
+#include "platform/TypedInput.h"
 #include "text/CodePage.h"
 #include "text/Numbers.h"
 
 namespace kestrel::ui {
 
 namespace {
-
-QString Number(const kestrel::CSigNumber& number, int kind) {
-    return QString::fromStdString(kestrel::FormatSigNumber(number, kind));
-}
-
-// Whole numbers edit as shown; floats in the form that reads back exactly.
-QString EditNumber(const kestrel::CSigNumber& number, int kind) {
-    return QString::fromStdString(kind == 0 ? kestrel::FormatSigNumber(number, kind)
-                                            : kestrel::FormatDoubleRoundTrip(number.AsDouble()));
-}
-
-// "%#x": 0 alone, else 0x and lower-case digits.
-QString IdText(uint64_t id) {
-    return id == 0 ? QStringLiteral("0") : QStringLiteral("0x") + QString::number(id, 16);
-}
-
-QString UnitText(const std::string& unit) {
-    std::string_view u = unit;
-    if (u.size() >= 2 && u.front() == '"' && u.back() == '"') {
-        u = u.substr(1, u.size() - 2);
-    }
-    return FromCore(u);
-}
 
 int NumberKindOf(const QString& text) {
     if (text.startsWith(QLatin1String("Integer"))) return 0;
@@ -143,7 +122,7 @@ CPropertiesWnd::CPropertiesWnd(QWidget* parent) : QWidget(parent) {
     startBit.m_nMax = 63;
     m_pGrid->AddRow(startBit);
     CPropertyRow size = row(kSigSize, "SIG Size", "Select Sig size.", E::kInteger, "1");
-    size.m_nMin = 0;  // 0 is refused with the reader's text when committed
+    size.m_nMin = 1;
     size.m_nMax = 64;
     m_pGrid->AddRow(size);
     CPropertyRow order = row(kByteOrder, "Intel Or Motorola Type",
@@ -214,44 +193,63 @@ QAction* CPropertiesWnd::Command(int id) const {
 }
 
 void CPropertiesWnd::BindDocument(CKestrel2Doc* doc) {
+    if (doc == m_pDocument) {
+        return;
+    }
+    // Only the bound document's selected element is shown: the rows of the
+    // previous one go, and the new document's selection comes in.
     m_pDocument = doc;
+    m_binding.Bind(doc, this, this);
+    ClearSignalRows();
+    ClearMessageRows();
+    if (doc != nullptr && doc->SelectedKey() != 0) {
+        OnSelectionChanged(doc, doc->SelectedKey());
+    }
 }
 
 void CPropertiesWnd::OnSelectionChanged(CKestrel2Doc* doc, uint32_t key) {
-    if (doc == nullptr || key == 0) {
+    if (doc == nullptr || doc != m_pDocument || key == 0) {
         return;
     }
-    kestrel::CDBCElementBase* element = doc->m_database.FindByKey(key);
+    const kestrel::CDBCElementBase* element = FindElement(doc->m_database, key);
     if (element == nullptr) {
         return;
     }
-    if (m_pShownDoc != doc) {
-        // Rows of another document stay shown but have nothing behind them.
-        if (m_pShownDoc) {
-            m_pShownDoc->disconnect(this);
-        }
-        m_pShownDoc = doc;
-        m_nSignalKey = m_nMessageKey = 0;
-        m_pSignal = m_pMessage = nullptr;
-        EnableSignalRows(false);
-        EnableMessageRows(false);
-        // Edits of a document that is not bound to the panes reach the rows too.
-        connect(doc, &CKestrel2Doc::DatabaseChanged, this,
-                [this, doc](EDatabaseChange change, uint32_t changedKey) {
-                    if (doc != m_pDocument) {
-                        OnDatabaseChanged(doc, change, changedKey);
-                    }
-                });
-        connect(doc, &QObject::destroyed, this, [this] {
-            EnableSignalRows(false);
-            EnableMessageRows(false);
-        });
-    }
     if (element->GetKind() == kestrel::kKindSignal) {
-        ShowSignalRows(*static_cast<kestrel::CSIGData*>(element));
+        const auto& signal = *static_cast<const kestrel::CSIGData*>(element);
+        ShowSignalRows(signal);
+        // The message rows belong to the shown signal.
+        if (signal.m_pMessage != nullptr) {
+            ShowMessageRows(*signal.m_pMessage);
+        } else {
+            ClearMessageRows();
+        }
     } else if (element->GetKind() == kestrel::kKindMessage) {
-        ShowMessageRows(*static_cast<kestrel::CMSGData*>(element));
+        const auto& message = *static_cast<const kestrel::CMSGData*>(element);
+        ShowMessageRows(message);
+        const kestrel::CSIGData* signal = ShownSignal();
+        if (signal != nullptr && signal->m_pMessage != &message) {
+            ClearSignalRows();  // a signal of another message
+        }
     }
+}
+
+void CPropertiesWnd::ClearSignalRows() {
+    m_nSignalKey = 0;
+    m_pSignal = nullptr;
+    for (int id = kSigName; id <= kUnit; ++id) {
+        m_pGrid->SetValue(id, QString());
+    }
+    EnableSignalRows(false);
+}
+
+void CPropertiesWnd::ClearMessageRows() {
+    m_nMessageKey = 0;
+    m_pMessage = nullptr;
+    for (const int id : {kMsgName, kMsgId, kTransmit}) {
+        m_pGrid->SetValue(id, QString());
+    }
+    EnableMessageRows(false);
 }
 
 void CPropertiesWnd::ShowSignalRows(const kestrel::CSIGData& signal) {
@@ -294,7 +292,8 @@ void CPropertiesWnd::FillSignalRows(const kestrel::CSIGData& s, bool keep) {
                                                                   {kMinimum, &s.m_minimum},
                                                                   {kMaximum, &s.m_maximum}};
     for (const auto& [id, number] : numbers) {
-        m_pGrid->SetValue(id, Number(*number, kind), EditNumber(*number, kind), keep);
+        m_pGrid->SetValue(id, SignalNumberText(*number, kind), SignalNumberEditText(*number, kind),
+                          keep);
     }
     m_pGrid->SetValue(kUnit, UnitText(s.m_szUnit), {}, keep);
     m_pGrid->SetValue(kMuxValues, FromCore(kestrel::MuxValuesText(s)), {}, keep);
@@ -303,7 +302,7 @@ void CPropertiesWnd::FillSignalRows(const kestrel::CSIGData& s, bool keep) {
 
 void CPropertiesWnd::FillMessageRows(const kestrel::CMSGData& m, bool keep) {
     m_pGrid->SetValue(kMsgName, FromCore(m.m_szName), {}, keep);
-    m_pGrid->SetValue(kMsgId, IdText(m.m_nId), {}, keep);
+    m_pGrid->SetValue(kMsgId, MessageIdHexText(m.m_nId), {}, keep);
     m_pGrid->SetValue(
         kTransmit, m.m_pTransmitter ? FromCore(m.m_pTransmitter->m_szName) : QString(), {}, keep);
     m_pGrid->SetRange(kMsgSize, 0, kestrel::MaxMessageSize(m));
@@ -339,28 +338,28 @@ void CPropertiesWnd::EnableMessageRows(bool enabled) {
     m_pGrid->SetEnabled(kMsgSize, enabled);
 }
 
-kestrel::CSIGData* CPropertiesWnd::ShownSignal() const {
-    if (!m_pShownDoc || m_nSignalKey == 0) {
+const kestrel::CSIGData* CPropertiesWnd::ShownSignal() const {
+    if (m_pDocument == nullptr || m_nSignalKey == 0) {
         return nullptr;
     }
-    kestrel::CDBCElementBase* e = m_pShownDoc->m_database.FindByKey(m_nSignalKey);
+    const kestrel::CDBCElementBase* e = FindElement(m_pDocument->m_database, m_nSignalKey);
     return e != nullptr && e == m_pSignal && e->GetKind() == kestrel::kKindSignal
-               ? static_cast<kestrel::CSIGData*>(e)
+               ? static_cast<const kestrel::CSIGData*>(e)
                : nullptr;
 }
 
-kestrel::CMSGData* CPropertiesWnd::ShownMessage() const {
-    if (!m_pShownDoc || m_nMessageKey == 0) {
+const kestrel::CMSGData* CPropertiesWnd::ShownMessage() const {
+    if (m_pDocument == nullptr || m_nMessageKey == 0) {
         return nullptr;
     }
-    kestrel::CDBCElementBase* e = m_pShownDoc->m_database.FindByKey(m_nMessageKey);
+    const kestrel::CDBCElementBase* e = FindElement(m_pDocument->m_database, m_nMessageKey);
     return e != nullptr && e == m_pMessage && e->GetKind() == kestrel::kKindMessage
-               ? static_cast<kestrel::CMSGData*>(e)
+               ? static_cast<const kestrel::CMSGData*>(e)
                : nullptr;
 }
 
 void CPropertiesWnd::OnKeysChanged(CKestrel2Doc* doc, const kestrel::CKeyMap& oldToNew) {
-    if (doc != m_pShownDoc) {
+    if (doc != m_pDocument) {
         return;
     }
     m_nSignalKey = kestrel::MapKey(oldToNew, m_nSignalKey);
@@ -368,7 +367,7 @@ void CPropertiesWnd::OnKeysChanged(CKestrel2Doc* doc, const kestrel::CKeyMap& ol
 }
 
 void CPropertiesWnd::OnDatabaseChanged(CKestrel2Doc* doc, EDatabaseChange change, uint32_t key) {
-    if (doc != m_pShownDoc) {
+    if (doc != m_pDocument) {
         return;
     }
     switch (change) {
@@ -388,14 +387,10 @@ void CPropertiesWnd::OnDatabaseChanged(CKestrel2Doc* doc, EDatabaseChange change
 
 void CPropertiesWnd::Revalidate() {
     if (ShownSignal() == nullptr) {
-        m_nSignalKey = 0;
-        m_pSignal = nullptr;
-        EnableSignalRows(false);
+        ClearSignalRows();
     }
     if (ShownMessage() == nullptr) {
-        m_nMessageKey = 0;
-        m_pMessage = nullptr;
-        EnableMessageRows(false);
+        ClearMessageRows();
     }
 }
 
@@ -408,11 +403,11 @@ void CPropertiesWnd::Refresh() {
     }
 }
 
-kestrel::CDBCElementBase* CPropertiesWnd::Resolve(const CTarget& target, int kind) const {
+const kestrel::CDBCElementBase* CPropertiesWnd::Resolve(const CTarget& target, int kind) const {
     if (!target.m_pDoc || target.m_nKey == 0) {
         return nullptr;
     }
-    kestrel::CDBCElementBase* e = target.m_pDoc->m_database.FindByKey(target.m_nKey);
+    const kestrel::CDBCElementBase* e = FindElement(target.m_pDoc->m_database, target.m_nKey);
     return e != nullptr && e == target.m_pElement && e->GetKind() == kind ? e : nullptr;
 }
 
@@ -424,7 +419,7 @@ void CPropertiesWnd::OnPropertyChanged(int id, const QString& value) {
         SetNumberRowsKind(kind == 0 ? kEditInteger : kind == 1 ? kEditSingle : kEditDouble);
     }
     const bool signalRow = id >= kSigName && id <= kUnit;
-    const CTarget target{m_pShownDoc, signalRow ? m_nSignalKey : m_nMessageKey,
+    const CTarget target{m_pDocument, signalRow ? m_nSignalKey : m_nMessageKey,
                          signalRow ? m_pSignal : m_pMessage};
     // Run once the editor has closed, so that a refusal box never shows over it
     // (or at once when a command that saves asks for it).
@@ -449,7 +444,8 @@ void CPropertiesWnd::StorePendingRows() {
 }
 
 void CPropertiesWnd::CommitSignalRow(const CTarget& target, int id, const QString& value) {
-    auto* signal = static_cast<kestrel::CSIGData*>(Resolve(target, kestrel::kKindSignal));
+    const auto* signal =
+        static_cast<const kestrel::CSIGData*>(Resolve(target, kestrel::kKindSignal));
     if (signal == nullptr) {
         return;
     }
@@ -459,34 +455,45 @@ void CPropertiesWnd::CommitSignalRow(const CTarget& target, int id, const QStrin
     }
     CSignalFields fields = CSignalFields::Of(*signal);
     QWidget* parent = window();
-    auto parseNumber = [&](kestrel::CSigNumber* slot) {
-        if (fields.m_nNumberKind == 0) {
-            if (!IsIntegerText(value)) {
-                ShowMessageBox(parent, QStringLiteral("Enter an integer."));
-                return false;
-            }
-            *slot = kestrel::ParseSigNumber(value.trimmed().toStdString(), 0);
-        } else {
-            double v = 0;
-            if (!ParseFloatText(value, &v)) {
-                ShowMessageBox(parent, QStringLiteral("Enter a number."));
-                return false;
-            }
-            *slot = kestrel::CSigNumber::FromDouble(v);
+    // One of the four numbers; a fraction typed for whole numbers makes all
+    // four fractional in the same step.
+    auto readNumber = [&](kestrel::CSigNumber CSignalFields::*slot) {
+        const CTypedNumber typed = ReadSignalNumber(value, fields.m_nNumberKind);
+        if (typed.m_read != ERead::kOk) {
+            ShowMessageBox(parent, SignalNumberRefusal(typed.m_read));
+            return false;
+        }
+        fields.ConvertNumberKind(typed.m_nNumberKind);
+        fields.*slot = typed.m_value;
+        return true;
+    };
+    // Start bit and length: any whole number is handed on; the edit step
+    // refuses one outside the frame with the bounds.
+    auto readPlace = [&](int64_t* place) {
+        if (ReadInteger(value, std::numeric_limits<int32_t>::min(),
+                        std::numeric_limits<int32_t>::max(), place) != ERead::kOk) {
+            const int frameBytes =
+                signal->m_pMessage != nullptr ? kestrel::FrameBytes(*signal->m_pMessage) : 8;
+            ShowMessageBox(parent,
+                           id == kStartBit ? StartBitRangeText(frameBytes) : LengthRangeText());
+            return false;
         }
         return true;
     };
     QString text = QStringLiteral("Edit Signal");
+    int64_t place = 0;
     switch (id) {
         case kSigName:
             fields.m_szName = ToCore(value);
             text = QStringLiteral("Rename Signal");
             break;
         case kStartBit:
-            fields.m_nStartBit = value.toInt();
+            if (!readPlace(&place)) return;
+            fields.m_nStartBit = static_cast<int32_t>(place);
             break;
         case kSigSize:
-            fields.m_nLength = value.toInt();
+            if (!readPlace(&place)) return;
+            fields.m_nLength = static_cast<int>(place);
             break;
         case kByteOrder:
             fields.m_nByteOrder = value == QLatin1String("Intel") ? 1 : 0;
@@ -494,36 +501,23 @@ void CPropertiesWnd::CommitSignalRow(const CTarget& target, int id, const QStrin
         case kSignedness:
             fields.m_bSigned = value.startsWith(QLatin1String("unsigned")) ? 0 : 1;
             break;
-        case kExternalType: {
-            // The four numbers are converted to the new kind.
-            kestrel::CSIGData scratch(nullptr);
-            scratch.m_nNumberKind = fields.m_nNumberKind;
-            scratch.m_factor = fields.m_factor;
-            scratch.m_offset = fields.m_offset;
-            scratch.m_minimum = fields.m_minimum;
-            scratch.m_maximum = fields.m_maximum;
-            scratch.ConvertNumberKind(NumberKindOf(value));
-            fields.m_nNumberKind = scratch.m_nNumberKind;
-            fields.m_factor = scratch.m_factor;
-            fields.m_offset = scratch.m_offset;
-            fields.m_minimum = scratch.m_minimum;
-            fields.m_maximum = scratch.m_maximum;
+        case kExternalType:
+            fields.ConvertNumberKind(NumberKindOf(value));
             break;
-        }
         case kFactor:
-            if (!parseNumber(&fields.m_factor)) return;
+            if (!readNumber(&CSignalFields::m_factor)) return;
             break;
         case kOffset:
-            if (!parseNumber(&fields.m_offset)) return;
+            if (!readNumber(&CSignalFields::m_offset)) return;
             break;
         case kMinimum:
-            if (!parseNumber(&fields.m_minimum)) return;
+            if (!readNumber(&CSignalFields::m_minimum)) return;
             break;
         case kMaximum:
-            if (!parseNumber(&fields.m_maximum)) return;
+            if (!readNumber(&CSignalFields::m_maximum)) return;
             break;
         case kUnit:
-            fields.m_szUnit = '"' + ToCore(value) + '"';
+            fields.m_szUnit = UnitFromText(value, fields.m_szUnit);
             break;
         default:
             return;
@@ -533,7 +527,8 @@ void CPropertiesWnd::CommitSignalRow(const CTarget& target, int id, const QStrin
 }
 
 void CPropertiesWnd::CommitMessageRow(const CTarget& target, int id, const QString& value) {
-    auto* message = static_cast<kestrel::CMSGData*>(Resolve(target, kestrel::kKindMessage));
+    const auto* message =
+        static_cast<const kestrel::CMSGData*>(Resolve(target, kestrel::kKindMessage));
     if (message == nullptr) {
         return;
     }
@@ -543,16 +538,13 @@ void CPropertiesWnd::CommitMessageRow(const CTarget& target, int id, const QStri
     }
     if (id == kMsgId) {
         uint64_t typed = 0;
-        if (!ParseIdText(value, &typed)) {
+        const ERead read = ReadMessageId(value, &typed);
+        if (read == ERead::kNotNumber) {
             ShowMessageBox(window(), QStringLiteral("Enter an integer."));
             return;
         }
-        // An extended frame stays extended: bit 31 is kept when not typed.
-        if ((message->m_nId & kestrel::kExtendedIdFlag) != 0) {
-            typed |= kestrel::kExtendedIdFlag;
-        }
         CMessageFields fields = CMessageFields::Of(*message);
-        fields.m_nId = typed;
+        fields.m_nId = read == ERead::kOk ? TypedMessageId(typed, message->m_nId) : ~uint64_t{0};
         target.m_pDoc->PushEdit(std::make_unique<CMessageFieldsCommand>(
             target.m_pDoc, target.m_nKey, std::move(fields), QStringLiteral("Change Identifier")));
     } else if (id == kMsgSize) {

@@ -1,8 +1,9 @@
 #pragma once
 // CPropertiesWnd: the docked "Properties" pane. A toolbar (expand all, sort
-// by name, two spare buttons) over a property grid with the selected signal's
-// and message's rows. A value committed in a row goes through the document's
-// edit step; a refused one is put back.
+// by name, two spare buttons) over a property grid with the rows of the bound
+// document's selected signal and of its message (or of a selected message);
+// another document brought to the front shows its own selection or nothing. A value committed in a
+// row goes through the document's edit step; a refused one is put back.
 
 #include <QPointer>
 #include <QToolBar>
@@ -91,14 +92,14 @@ class CPropertiesWnd : public QWidget, public IDocumentPane {
         uint32_t m_nKey = 0;
         const void* m_pElement = nullptr;
     };
-    kestrel::CDBCElementBase* Resolve(const CTarget& target, int kind) const;
+    const kestrel::CDBCElementBase* Resolve(const CTarget& target, int kind) const;
     void OnPropertyChanged(int id, const QString& value);
     // Runs the edits of the rows committed since the last run.
     void StorePendingRows();
     void CommitSignalRow(const CTarget& target, int id, const QString& value);
     void CommitMessageRow(const CTarget& target, int id, const QString& value);
-    kestrel::CSIGData* ShownSignal() const;
-    kestrel::CMSGData* ShownMessage() const;
+    const kestrel::CSIGData* ShownSignal() const;
+    const kestrel::CMSGData* ShownMessage() const;
     // The rows of the shown elements again from the database, keeping the
     // changed marks of this selection.
     void Refresh();
@@ -107,12 +108,15 @@ class CPropertiesWnd : public QWidget, public IDocumentPane {
     void SetNumberRowsKind(int kind);
     void SetNumberRowsSigned(bool isSigned);
     void EnableSignalRows(bool enabled);
+    // No element behind the rows: empty and greyed.
+    void ClearSignalRows();
+    void ClearMessageRows();
     void EnableMessageRows(bool enabled);
     // After a structural change: keep a shown element only where it still is.
     void Revalidate();
 
-    CKestrel2Doc* m_pDocument = nullptr;  // bound
-    QPointer<CKestrel2Doc> m_pShownDoc;   // the document of the shown rows
+    CKestrel2Doc* m_pDocument = nullptr;  // bound: the document of the shown rows
+    CDocumentBinding m_binding;
     uint32_t m_nSignalKey = 0;
     uint32_t m_nMessageKey = 0;
     const void* m_pSignal = nullptr;  // identity only, never followed

@@ -11,6 +11,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "panes/properties/EditEx.h"
 
@@ -20,6 +22,33 @@ namespace {
 
 constexpr int kRowIdRole = Qt::UserRole + 1;             // on both cells of a row; 0 on groups
 constexpr const char* kRowIdProperty = "propertyRowId";  // on an open CEditEx
+
+// The editor of a bounded whole-number row: the arrows stay within the row's
+// bounds, while any number can be typed, so that the owner can refuse one
+// outside them with a box that names the bounds (instead of the box dropping
+// the digit that went past them).
+class CRowSpinBox : public QSpinBox {
+  public:
+    CRowSpinBox(int min, int max, QWidget* parent) : QSpinBox(parent), m_nMin(min), m_nMax(max) {
+        setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    }
+    void stepBy(int steps) override {
+        const int64_t next = int64_t{value()} + steps;
+        setValue(static_cast<int>(std::clamp<int64_t>(next, m_nMin, m_nMax)));
+        selectAll();
+    }
+
+  protected:
+    StepEnabled stepEnabled() const override {
+        StepEnabled enabled = StepNone;
+        if (value() < m_nMax) enabled |= StepUpEnabled;
+        if (value() > m_nMin) enabled |= StepDownEnabled;
+        return enabled;
+    }
+
+  private:
+    int m_nMin, m_nMax;
+};
 
 class CPropertyDelegate : public QStyledItemDelegate {
   public:
@@ -46,8 +75,7 @@ class CPropertyDelegate : public QStyledItemDelegate {
                 return combo;
             }
             case EPropertyEditor::kInteger: {
-                auto* spin = new QSpinBox(parent);
-                spin->setRange(row->m_nMin, row->m_nMax);
+                auto* spin = new CRowSpinBox(row->m_nMin, row->m_nMax, parent);
                 spin->setFrame(false);
                 return spin;
             }

@@ -21,7 +21,7 @@ enum class EPropertyEditor {
     kText,     // free text
     kChoice,   // one of the choices, nothing typed
     kNumber,   // CEditEx of the row's number kind and sign
-    kInteger,  // whole number between the row's bounds
+    kInteger,  // whole number; the arrows keep to the row's bounds
 };
 
 struct CPropertyRow {

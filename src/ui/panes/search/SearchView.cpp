@@ -10,8 +10,6 @@
 #include <QTableView>
 #include <algorithm>
 
-#include "app/Kestrel2App.h"
-#include "app/MainFrame.h"
 #include "document/Kestrel2Doc.h"
 #include "model/Database.h"
 #include "platform/CoreText.h"
@@ -225,8 +223,7 @@ void CSearchView::OnSearch() {
     std::vector<kestrel::CNameHit> hits = m_pModel->TakeHits();
     ForgetResults();
     const QString text = m_pCombo->currentText();
-    CMainFrame* frame = CKestrel2App::MainFrameOf();
-    CKestrel2Doc* doc = frame != nullptr ? frame->ActiveDocument() : m_pDocument;
+    CKestrel2Doc* doc = m_pDocument;  // the document in front
     if (doc != nullptr) {
         bool lossless = true;
         const std::string bytes = kestrel::Utf16ToCodePage(
@@ -272,9 +269,7 @@ void CSearchView::OnClick(const QModelIndex& index) {
     m_pList->selectRow(index.row());
     m_pList->setCurrentIndex(index);
     // Only the document the results came from, and only while it is in front.
-    CMainFrame* frame = CKestrel2App::MainFrameOf();
-    CKestrel2Doc* active = frame != nullptr ? frame->ActiveDocument() : m_pDocument;
-    if (!m_pResultDoc || m_pResultDoc != active) {
+    if (!m_pResultDoc || m_pResultDoc != m_pDocument) {
         return;
     }
     const uint32_t key = index.data(CSearchResultModel::kKeyRole).toUInt();

@@ -13,8 +13,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <initializer_list>
 #include <limits>
 #include <string_view>
@@ -24,132 +22,11 @@
 #include "model/Element.h"
 #include "platform/CoreText.h"
 #include "platform/MessageBox.h"
-#include "text/Numbers.h"
+#include "platform/TypedInput.h"
 
 namespace kestrel::ui {
 
 namespace {
-
-// ---------------------------------------------------------------- units
-
-bool IsQuoted(std::string_view unit) {
-    return unit.size() >= 2 && unit.front() == '"' && unit.back() == '"';
-}
-
-// The unit between its double quotes.
-std::string_view UnquotedUnit(std::string_view unit) {
-    return IsQuoted(unit) ? unit.substr(1, unit.size() - 2) : unit;
-}
-
-// ---------------------------------------------------------------- numbers
-// Each reader takes the whole text of a box (blanks around it aside) and fails
-// on anything else, so that "12abc" is not read as 12.
-
-enum class ERead { kOk, kNotNumber, kOutOfRange };
-
-std::string Trimmed(const QString& text) {
-    return text.trimmed().toStdString();
-}
-
-// Decimal digits with an optional '+'.
-ERead ReadUnsigned(const QString& text, uint64_t* value) {
-    std::string s = Trimmed(text);
-    if (!s.empty() && s.front() == '+') {
-        s.erase(0, 1);
-    }
-    if (s.empty() || !kestrel::IsAllDigits(s)) {
-        return ERead::kNotNumber;
-    }
-    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), *value);
-    return error == std::errc() && end == s.data() + s.size() ? ERead::kOk : ERead::kOutOfRange;
-}
-
-// Decimal digits with an optional sign.
-ERead ReadSigned(const QString& text, int64_t* value) {
-    std::string s = Trimmed(text);
-    std::string_view digits = s;
-    if (!s.empty() && s.front() == '+') {
-        s.erase(0, 1);
-        digits = s;
-    } else if (!s.empty() && s.front() == '-') {
-        digits = std::string_view(s).substr(1);
-    }
-    if (digits.empty() || !kestrel::IsAllDigits(digits)) {
-        return ERead::kNotNumber;
-    }
-    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), *value);
-    return error == std::errc() && end == s.data() + s.size() ? ERead::kOk : ERead::kOutOfRange;
-}
-
-// A frame identifier: decimal, or hexadecimal after "0x".
-ERead ReadId(const QString& text, uint64_t* value) {
-    std::string s = Trimmed(text);
-    int base = 10;
-    if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-        s.erase(0, 2);
-        base = 16;
-    } else if (!s.empty() && s.front() == '-' && s.size() > 1 &&
-               kestrel::IsAllDigits(std::string_view(s).substr(1))) {
-        return ERead::kOutOfRange;
-    }
-    if (s.empty()) {
-        return ERead::kNotNumber;
-    }
-    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), *value, base);
-    if (end != s.data() + s.size() || error == std::errc::invalid_argument) {
-        return ERead::kNotNumber;
-    }
-    return error == std::errc() ? ERead::kOk : ERead::kOutOfRange;
-}
-
-// A whole number of a signal, from -2^63 to 2^64 - 1.
-bool ReadWholeNumber(const QString& text, kestrel::CSigNumber* value) {
-    int64_t signedValue = 0;
-    uint64_t unsignedValue = 0;
-    const std::string s = Trimmed(text);
-    const bool negative = !s.empty() && s.front() == '-';
-    if (negative ? ReadSigned(text, &signedValue) != ERead::kOk
-                 : ReadUnsigned(text, &unsignedValue) != ERead::kOk) {
-        return false;
-    }
-    *value = kestrel::ParseSigNumber(s, 0);
-    return true;
-}
-
-// A floating number, finite, in plain or exponent form.
-bool ReadFloating(const QString& text, double* value) {
-    std::string s = Trimmed(text);
-    if (!s.empty() && s.front() == '+') {
-        s.erase(0, 1);  // from_chars takes a minus only
-        if (!s.empty() && s.front() == '-') {
-            return false;
-        }
-    }
-    double v = 0;
-    const auto [end, error] =
-        std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
-    if (error != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) {
-        return false;
-    }
-    *value = v;
-    return true;
-}
-
-// The text of one of a signal's numbers: whole numbers as the file writes them,
-// floating ones in the shortest form that reads back to the same value.
-QString NumberText(const kestrel::CSigNumber& number, int kind) {
-    return QString::fromStdString(kind == 0 ? kestrel::FormatSigNumber(number, 0)
-                                            : kestrel::FormatDoubleShortest(number.AsDouble()));
-}
-
-// Standard identifiers in decimal, as the file writes them; extended ones in
-// hexadecimal with their bit 31, which is how they are usually quoted.
-QString IdText(uint64_t id) {
-    if ((id & kestrel::kExtendedIdFlag) == 0) {
-        return QString::number(id);
-    }
-    return QStringLiteral("0x") + QString::number(id, 16).toUpper();
-}
 
 // ---------------------------------------------------------------- widgets
 
@@ -280,7 +157,6 @@ bool ReadText(QDialog* dialog, QLineEdit* edit, const QString& shown, Refusal re
 }
 
 const QString kEnterInteger = QStringLiteral("Enter an integer.");
-const QString kEnterNumber = QStringLiteral("Enter a number.");
 const QString kEnterPositive = QStringLiteral("Enter a positive integer.");
 
 // The comment box: the element's own comment when unchanged, else the typed
@@ -393,7 +269,7 @@ void CMSGEdit::Load(const kestrel::CDBCFileOperate& db, const kestrel::CMSGData&
     m_fields = CMessageFields::Of(message);
     const kestrel::CNODEData* transmitter = message.m_pTransmitter;
     m_strTransmitter = transmitter != nullptr ? transmitter->m_szName : std::string();
-    SetShown(m_pIdEdit, IdText(message.m_nId), &m_strShownId);
+    SetShown(m_pIdEdit, MessageIdText(message.m_nId), &m_strShownId);
     SetShown(m_pNameEdit, FromCore(message.m_szName), &m_strShownName);
     SetShown(m_pSizeEdit, QString::number(message.m_nDlc), &m_strShownSize);
     m_pSizeEdit->setToolTip(
@@ -412,12 +288,14 @@ void CMSGEdit::accept() {
     }
     CMessageFields fields = CMessageFields::Of(*m_pMessage);
     if (Changed(m_pIdEdit, m_strShownId)) {
-        uint64_t id = 0;
-        const ERead read = ReadId(m_pIdEdit->text(), &id);
+        uint64_t typed = 0;
+        const ERead read = ReadMessageId(m_pIdEdit->text(), &typed);
         if (read == ERead::kNotNumber) {
             Refuse(this, m_pIdEdit, kEnterInteger);
             return;
         }
+        // As in the property grid: an extended frame stays extended.
+        const uint64_t id = TypedMessageId(typed, m_pMessage->m_nId);
         std::string refusal = kestrel::MessageIdRefusal(read == ERead::kOk ? id : ~uint64_t{0});
         if (refusal.empty()) {
             refusal = kestrel::MessageIdTakenRefusal(*m_pDatabase, *m_pMessage, id);
@@ -436,7 +314,8 @@ void CMSGEdit::accept() {
     }
     if (Changed(m_pSizeEdit, m_strShownSize)) {
         int64_t size = 0;
-        const ERead read = ReadSigned(m_pSizeEdit->text(), &size);
+        const ERead read =
+            ReadInteger(m_pSizeEdit->text(), 0, std::numeric_limits<int64_t>::max(), &size);
         if (read == ERead::kNotNumber) {
             Refuse(this, m_pSizeEdit, kEnterInteger);
             return;
@@ -486,9 +365,8 @@ CSIGEdit::CSIGEdit(QWidget* parent) : QDialog(parent) {
     m_pByteOrderCombo = MakeCombo(this, "ByteOrderCombo", {"Intel", "Motorola"});
     m_pSignedCombo = MakeCombo(this, "SignedCombo", {"Unsigned", "Signed"});
     m_pValueTypeCombo = MakeCombo(this, "ValueTypeCombo", {"Float", "Int"});
-    m_pValueTypeCombo->setEnabled(false);
     m_pValueTypeCombo->setToolTip(
-        QStringLiteral("How the numbers are held; change it in the property grid."));
+        QStringLiteral("Int: the numbers are whole; Float: they may hold fractions."));
     m_pUnitEdit = MakeLineEdit(this, "UnitEdit");
     static const char* const kNumberNames[kNumberCount] = {"FactorEdit", "OffsetEdit",
                                                            "MinimumEdit", "MaximumEdit"};
@@ -580,11 +458,12 @@ void CSIGEdit::Load(const kestrel::CDBCFileOperate& db, const kestrel::CSIGData&
     m_pByteOrderCombo->setCurrentIndex(signal.m_nByteOrder == 1 ? 0 : 1);
     m_pSignedCombo->setCurrentIndex(signal.m_bSigned != 0 ? 1 : 0);
     m_pValueTypeCombo->setCurrentIndex(signal.m_nNumberKind == 0 ? 1 : 0);
-    SetShown(m_pUnitEdit, FromCore(UnquotedUnit(signal.m_szUnit)), &m_strShownUnit);
+    m_nShownValueType = m_pValueTypeCombo->currentIndex();
+    SetShown(m_pUnitEdit, UnitText(signal.m_szUnit), &m_strShownUnit);
     const kestrel::CSigNumber* numbers[kNumberCount] = {&signal.m_factor, &signal.m_offset,
                                                         &signal.m_minimum, &signal.m_maximum};
     for (int i = 0; i < kNumberCount; ++i) {
-        SetShown(m_pNumberEdits[i], NumberText(*numbers[i], signal.m_nNumberKind),
+        SetShown(m_pNumberEdits[i], SignalNumberEditText(*numbers[i], signal.m_nNumberKind),
                  &m_strShownNumbers[i]);
     }
     SetShown(m_pCommentEdit, CommentToBox(signal.m_szComment), &m_strShownComment);
@@ -640,10 +519,8 @@ void CSIGEdit::accept() {
             Refuse(this, m_pStartBitEdit, kEnterPositive);
             return;
         }
-        const int lastBit = 8 * frameBytes - 1;
-        if (read != ERead::kOk || startBit > static_cast<uint64_t>(lastBit)) {
-            Refuse(this, m_pStartBitEdit,
-                   QStringLiteral("The start bit must lie between 0 and %1.").arg(lastBit));
+        if (read != ERead::kOk || startBit > static_cast<uint64_t>(8 * frameBytes - 1)) {
+            Refuse(this, m_pStartBitEdit, StartBitRangeText(frameBytes));
             return;
         }
         fields.m_nStartBit = static_cast<int32_t>(startBit);
@@ -656,8 +533,7 @@ void CSIGEdit::accept() {
             return;
         }
         if (read != ERead::kOk || length < 1 || length > 64) {
-            Refuse(this, m_pLengthEdit,
-                   QStringLiteral("The signal length must lie between 1 and 64 bits."));
+            Refuse(this, m_pLengthEdit, LengthRangeText());
             return;
         }
         fields.m_nLength = static_cast<int>(length);
@@ -665,20 +541,13 @@ void CSIGEdit::accept() {
     fields.m_nByteOrder = m_pByteOrderCombo->currentIndex() == 0 ? 1 : 0;
     fields.m_bSigned = m_pSignedCombo->currentIndex() == 1 ? 1 : 0;
     if (startBitChanged || lengthChanged || fields.m_nByteOrder != signal.m_nByteOrder) {
-        const int room =
-            kestrel::SignalBitsAvailable(fields.m_nStartBit, fields.m_nByteOrder, frameBytes);
-        if (fields.m_nLength > room) {
+        const QString refusal = SignalPlacementRefusal(fields.m_nStartBit, fields.m_nLength,
+                                                       fields.m_nByteOrder, frameBytes);
+        if (!refusal.isEmpty()) {
             QWidget* box = lengthChanged     ? static_cast<QWidget*>(m_pLengthEdit)
                            : startBitChanged ? static_cast<QWidget*>(m_pStartBitEdit)
                                              : static_cast<QWidget*>(m_pByteOrderCombo);
-            Refuse(this, box,
-                   QStringLiteral("The signal runs past the end of the frame: from start bit %1 "
-                                  "in %2 byte order there is room for %3 bits, not %4.")
-                       .arg(fields.m_nStartBit)
-                       .arg(fields.m_nByteOrder == 1 ? QStringLiteral("Intel")
-                                                     : QStringLiteral("Motorola"))
-                       .arg(room)
-                       .arg(fields.m_nLength));
+            Refuse(this, box, refusal);
             return;
         }
         if (signal.m_pMessage != nullptr) {
@@ -705,32 +574,37 @@ void CSIGEdit::accept() {
             Refuse(this, m_pUnitEdit, FromCore(refusal));
             return;
         }
-        // The model keeps the unit in its double quotes; an empty unit keeps
-        // the form the element had.
-        fields.m_szUnit =
-            unit.empty() && !IsQuoted(signal.m_szUnit) ? std::string() : '"' + unit + '"';
+        fields.m_szUnit = UnitFromText(m_pUnitEdit->text(), signal.m_szUnit);
     }
 
-    kestrel::CSigNumber* numbers[kNumberCount] = {&fields.m_factor, &fields.m_offset,
-                                                  &fields.m_minimum, &fields.m_maximum};
+    // Value type: Int makes the numbers whole, Float fractional (a double
+    // signal that stays "Float" stays double).
+    const bool valueTypeChanged = m_pValueTypeCombo->currentIndex() != m_nShownValueType;
+    if (valueTypeChanged) {
+        fields.ConvertNumberKind(m_pValueTypeCombo->currentIndex() == 1 ? 0 : 1);
+    }
+
+    // A fraction typed for whole numbers makes them all fractional, unless
+    // the value type was set to Int here.
+    kestrel::CSigNumber CSignalFields::*const numbers[kNumberCount] = {
+        &CSignalFields::m_factor, &CSignalFields::m_offset, &CSignalFields::m_minimum,
+        &CSignalFields::m_maximum};
     for (int i = 0; i < kNumberCount; ++i) {
         QLineEdit* edit = m_pNumberEdits[i];
         if (!Changed(edit, m_strShownNumbers[i])) {
             continue;
         }
-        if (fields.m_nNumberKind == 0) {
-            if (!ReadWholeNumber(edit->text(), numbers[i])) {
-                Refuse(this, edit, kEnterInteger);
-                return;
-            }
-        } else {
-            double value = 0;
-            if (!ReadFloating(edit->text(), &value)) {
-                Refuse(this, edit, kEnterNumber);
-                return;
-            }
-            *numbers[i] = kestrel::CSigNumber::FromDouble(value);
+        const CTypedNumber typed = ReadSignalNumber(edit->text(), fields.m_nNumberKind);
+        if (typed.m_read != ERead::kOk) {
+            Refuse(this, edit, SignalNumberRefusal(typed.m_read));
+            return;
         }
+        if (typed.m_nNumberKind != fields.m_nNumberKind && valueTypeChanged) {
+            Refuse(this, edit, kEnterInteger);
+            return;
+        }
+        fields.ConvertNumberKind(typed.m_nNumberKind);
+        fields.*numbers[i] = typed.m_value;
     }
 
     // Receivers in node order; the element's own list and text when the

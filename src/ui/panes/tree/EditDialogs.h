@@ -79,8 +79,10 @@ class CMSGEdit : public QDialog {
     QString m_strShownId, m_strShownName, m_strShownSize, m_strShownTransmitter, m_strShownComment;
 };
 
-// "SIG_Edit": every field of a signal but its number kind (shown, not
-// changed here) and its multiplexing (kept as it is).
+// "SIG_Edit": every field of a signal but its multiplexing (kept as it is).
+// "Value Type" sets whether the numbers are whole ("Int") or fractional
+// ("Float"); a fraction typed into a number box of whole numbers makes them
+// fractional.
 class CSIGEdit : public QDialog {
     Q_OBJECT
   public:
@@ -113,6 +115,7 @@ class CSIGEdit : public QDialog {
     QPlainTextEdit* m_pCommentEdit = nullptr;
     QString m_strShownName, m_strShownStartBit, m_strShownLength, m_strShownUnit, m_strShownComment;
     QString m_strShownNumbers[kNumberCount];
+    int m_nShownValueType = 0;
 };
 
 }  // namespace kestrel::ui

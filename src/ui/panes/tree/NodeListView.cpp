@@ -254,6 +254,7 @@ void CNodeListView::BindDocument(CKestrel2Doc* doc) {
         return;
     }
     m_pDocument = doc;
+    m_binding.Bind(doc, this, this);
     RebuildTree(doc != nullptr ? &doc->m_database : nullptr);
     if (doc != nullptr && doc->SelectedKey() != 0) {
         ShowSelected(doc->SelectedKey());
@@ -266,7 +267,7 @@ void CNodeListView::OnDocumentLoaded(CKestrel2Doc* doc) {
     }
 }
 
-void CNodeListView::RebuildTree(kestrel::CDBCFileOperate* db) {
+void CNodeListView::RebuildTree(const kestrel::CDBCFileOperate* db) {
     m_pDatabase = db;
     m_pModel->SetDatabase(db);
     m_pTree->expand(m_pModel->RootIndex());
@@ -316,7 +317,7 @@ void CNodeListView::OnItemClicked(const QModelIndex& index) {
     if (m_pDocument == nullptr || m_pDatabase == nullptr) {
         return;
     }
-    kestrel::CDBCElementBase* element = m_pModel->ElementOf(index);
+    const kestrel::CDBCElementBase* element = m_pModel->ElementOf(index);
     if (element == nullptr) {
         return;  // the root selects nothing
     }

@@ -82,7 +82,7 @@ class CNodeListView : public QWidget, public IDocumentPane {
     void OnDatabaseChanged(CKestrel2Doc* doc, EDatabaseChange change, uint32_t key) override;
 
     // Shows db below the root (the root alone when it has no nodes).
-    void RebuildTree(kestrel::CDBCFileOperate* db);
+    void RebuildTree(const kestrel::CDBCFileOperate* db);
     // Leaves the root alone.
     void ClearTree();
     // Key of the tree's current (caret) item, the one the menu's commands act
@@ -97,7 +97,7 @@ class CNodeListView : public QWidget, public IDocumentPane {
     CNodeTreeModel* Model() const { return m_pModel; }
     QToolBar* ToolBar() const { return m_pToolBar; }
     QLabel* Legend() const { return m_pLegend; }
-    kestrel::CDBCFileOperate* Database() const { return m_pDatabase; }
+    const kestrel::CDBCFileOperate* Database() const { return m_pDatabase; }
 
     // The "Explorer" menu and its commands by number. The editing commands
     // connect to triggered() and call MarkCommandConnected; until then each
@@ -129,7 +129,8 @@ class CNodeListView : public QWidget, public IDocumentPane {
     void CreateMenu();
 
     CKestrel2Doc* m_pDocument = nullptr;
-    kestrel::CDBCFileOperate* m_pDatabase = nullptr;
+    CDocumentBinding m_binding;
+    const kestrel::CDBCFileOperate* m_pDatabase = nullptr;
     CNodeTreeModel* m_pModel = nullptr;
     CViewTree* m_pTree = nullptr;
     QToolBar* m_pToolBar = nullptr;

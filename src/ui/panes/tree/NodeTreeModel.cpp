@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "document/DocumentPane.h"
 #include "model/RecordTexts.h"
 #include "panes/detail/PaneText.h"
 
@@ -108,7 +109,7 @@ void* CNodeTreeModel::RootTag() {
     return &tag;
 }
 
-void CNodeTreeModel::SetDatabase(kestrel::CDBCFileOperate* db) {
+void CNodeTreeModel::SetDatabase(const kestrel::CDBCFileOperate* db) {
     beginResetModel();
     m_pDatabase = db;
     Reindex();
@@ -230,17 +231,17 @@ QModelIndex CNodeTreeModel::IndexOfKey(uint32_t key) const {
     if (key == kestrel::kBusKey) {
         return RootIndex();
     }
-    return IndexOf(m_pDatabase->FindByKey(key));
+    return IndexOf(FindElement(*m_pDatabase, key));
 }
 
-kestrel::CDBCElementBase* CNodeTreeModel::ElementOf(const QModelIndex& index) const {
+const kestrel::CDBCElementBase* CNodeTreeModel::ElementOf(const QModelIndex& index) const {
     if (!index.isValid() || index.internalPointer() == RootTag()) {
         return nullptr;
     }
     if (IsFurther(index.internalPointer())) {
         return static_cast<const CFurtherEntry*>(index.internalPointer())->m_pMessage;
     }
-    return static_cast<kestrel::CDBCElementBase*>(index.internalPointer());
+    return static_cast<const kestrel::CDBCElementBase*>(index.internalPointer());
 }
 
 bool CNodeTreeModel::IsFurtherTransmitterItem(const QModelIndex& index) const {
@@ -277,9 +278,9 @@ QModelIndex CNodeTreeModel::index(int row, int column, const QModelIndex& parent
     if (IsFurther(parent.internalPointer())) {
         return {};
     }
-    kestrel::CDBCElementBase* element = ElementOf(parent);
+    const kestrel::CDBCElementBase* element = ElementOf(parent);
     if (element->GetKind() == kestrel::kKindNode) {
-        const auto* node = static_cast<kestrel::CNODEData*>(element);
+        const auto* node = static_cast<const kestrel::CNODEData*>(element);
         const auto& list = node->m_arrMessages;
         if (r < list.size()) {
             return createIndex(row, 0, list[r].get());
@@ -287,13 +288,11 @@ QModelIndex CNodeTreeModel::index(int row, int column, const QModelIndex& parent
         const auto [first, count] = FurtherOf(node);
         const size_t k = r - list.size();
         return k < static_cast<size_t>(count)
-                   ? createIndex(
-                         row, 0,
-                         const_cast<CFurtherEntry*>(&m_further[static_cast<size_t>(first) + k]))
+                   ? createIndex(row, 0, &m_further[static_cast<size_t>(first) + k])
                    : QModelIndex();
     }
     if (element->GetKind() == kestrel::kKindMessage) {
-        const auto& list = static_cast<kestrel::CMSGData*>(element)->m_arrSignals;
+        const auto& list = static_cast<const kestrel::CMSGData*>(element)->m_arrSignals;
         return r < list.size() ? createIndex(row, 0, list[r].get()) : QModelIndex();
     }
     return {};
@@ -303,7 +302,7 @@ QModelIndex CNodeTreeModel::parent(const QModelIndex& child) const {
     if (IsFurtherTransmitterItem(child)) {
         return IndexOf(static_cast<const CFurtherEntry*>(child.internalPointer())->m_pNode);
     }
-    kestrel::CDBCElementBase* element = ElementOf(child);
+    const kestrel::CDBCElementBase* element = ElementOf(child);
     if (element == nullptr) {
         return {};
     }
@@ -311,9 +310,9 @@ QModelIndex CNodeTreeModel::parent(const QModelIndex& child) const {
         case kestrel::kKindNode:
             return RootIndex();
         case kestrel::kKindMessage:
-            return IndexOf(NodeOf(static_cast<kestrel::CMSGData*>(element)));
+            return IndexOf(NodeOf(static_cast<const kestrel::CMSGData*>(element)));
         case kestrel::kKindSignal:
-            return IndexOf(static_cast<kestrel::CSIGData*>(element)->m_pMessage);
+            return IndexOf(static_cast<const kestrel::CSIGData*>(element)->m_pMessage);
         default:
             return {};
     }
@@ -332,13 +331,14 @@ int CNodeTreeModel::rowCount(const QModelIndex& parent) const {
     if (IsFurther(parent.internalPointer())) {
         return 0;
     }
-    kestrel::CDBCElementBase* element = ElementOf(parent);
+    const kestrel::CDBCElementBase* element = ElementOf(parent);
     if (element->GetKind() == kestrel::kKindNode) {
-        const auto* node = static_cast<kestrel::CNODEData*>(element);
+        const auto* node = static_cast<const kestrel::CNODEData*>(element);
         return static_cast<int>(node->m_arrMessages.size()) + FurtherOf(node).second;
     }
     if (element->GetKind() == kestrel::kKindMessage) {
-        return static_cast<int>(static_cast<kestrel::CMSGData*>(element)->m_arrSignals.size());
+        return static_cast<int>(
+            static_cast<const kestrel::CMSGData*>(element)->m_arrSignals.size());
     }
     return 0;
 }

@@ -27,8 +27,8 @@ class CNodeTreeModel : public QAbstractItemModel {
     explicit CNodeTreeModel(QObject* parent = nullptr);
 
     // Shows db (null: the root alone).
-    void SetDatabase(kestrel::CDBCFileOperate* db);
-    kestrel::CDBCFileOperate* Database() const { return m_pDatabase; }
+    void SetDatabase(const kestrel::CDBCFileOperate* db);
+    const kestrel::CDBCFileOperate* Database() const { return m_pDatabase; }
     // Structure edits: drop every pointer, then show the database again.
     void BeginRebuild();
     void EndRebuild();
@@ -40,7 +40,7 @@ class CNodeTreeModel : public QAbstractItemModel {
     QModelIndex IndexOf(const kestrel::CDBCElementBase* element) const;
     // Element of an item; null for the root and invalid indexes. The item of
     // a message under a further transmitter gives the message.
-    kestrel::CDBCElementBase* ElementOf(const QModelIndex& index) const;
+    const kestrel::CDBCElementBase* ElementOf(const QModelIndex& index) const;
     // Whether the item lists a message under a further transmitter.
     bool IsFurtherTransmitterItem(const QModelIndex& index) const;
     uint32_t KeyOf(const QModelIndex& index) const;
@@ -67,7 +67,7 @@ class CNodeTreeModel : public QAbstractItemModel {
     // A message listed under a further transmitter.
     struct CFurtherEntry {
         const kestrel::CNODEData* m_pNode = nullptr;
-        kestrel::CMSGData* m_pMessage = nullptr;
+        const kestrel::CMSGData* m_pMessage = nullptr;
     };
     bool IsFurther(const void* pointer) const {
         return !m_further.empty() && pointer >= m_further.data() &&
@@ -78,7 +78,7 @@ class CNodeTreeModel : public QAbstractItemModel {
         return m_furtherRange.value(node, {0, 0});
     }
 
-    kestrel::CDBCFileOperate* m_pDatabase = nullptr;
+    const kestrel::CDBCFileOperate* m_pDatabase = nullptr;
     std::vector<CFurtherEntry> m_further;  // grouped by node, in node order
     QHash<const kestrel::CNODEData*, std::pair<int, int>> m_furtherRange;
     // Owning node of each message; messages name their transmitter, which

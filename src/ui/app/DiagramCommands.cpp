@@ -1,10 +1,11 @@
-#include "diagram/DiagramCommands.h"
+#include "app/DiagramCommands.h"
 
 #include <QAction>
 
-#include "app/Commands.h"
+#include "app/Kestrel2App.h"
 #include "app/MainFrame.h"
 #include "diagram/Kestrel2View.h"
+#include "platform/Commands.h"
 #include "platform/PendingEdits.h"
 
 namespace kestrel::ui {
@@ -30,11 +31,11 @@ bool HandleDiagramCommand(CMainFrame* frame, int id) {
         switch (id) {
             case ID_FILE_PRINT:
                 StorePendingEdits();
-                view->OnFilePrint();
+                view->OnFilePrint(CKestrel2App::Instance()->Printer());
                 break;
             case ID_FILE_PRINT_PREVIEW:
                 StorePendingEdits();
-                view->OnFilePrintPreview();
+                view->OnFilePrintPreview(CKestrel2App::Instance()->Printer());
                 break;
             case ID_ZOOM_IN_MODE:
                 view->OnZoomInMode();
