@@ -284,7 +284,7 @@ void CDiagramLayout::Place(const CSIGData& signal, CSignalGeometry& geometry,
                            const CLRect& box) const {
     const int64_t w = box.right - box.left;
     // The box shows the first 8 bytes; a signal that starts beyond them (a
-    // longer frame) starts at its right edge.
+    // longer frame) is placed on its right edge.
     auto at = [&](int64_t bit) {
         bit = std::clamp<int64_t>(bit, 0, 64);
         return static_cast<int32_t>(
@@ -298,6 +298,8 @@ void CDiagramLayout::Place(const CSIGData& signal, CSignalGeometry& geometry,
         geometry.m_nLeft = x;
         geometry.m_nRight = static_cast<int32_t>(
             std::min<int64_t>(x + int64_t{signal.m_nLength} * w / 64, kMaxCanvasSide));
+        // A signal wholly beyond byte 7 (a longer frame) is a mark on the edge.
+        if (signal.m_nStartBit > 63) geometry.m_nRight = x;
         return;
     }
     // Motorola: one box per run of covered bits; the start bit's box leads.

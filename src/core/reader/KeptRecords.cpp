@@ -10,10 +10,19 @@
 namespace kestrel {
 
 void CDbcReader::Warn(std::string text) {
+    if (m_bRetrying) return;
     m_vecWarnings.push_back({m_nLine, std::move(text)});
 }
 
 void CDbcReader::Keep(int section, std::string_view text, bool unplaced, std::string_view why) {
+    if (m_bRetrying) {
+        m_bKeptAgain = true;
+        return;
+    }
+    if (unplaced) {
+        m_vecRetries.push_back(
+            {m_db.m_vecKeptStatements.size(), m_vecWarnings.size(), m_nKeyword, m_nLine});
+    }
     CKeptStatement kept;
     kept.m_nSection = section;
     kept.m_szText.assign(text);
