@@ -225,6 +225,22 @@ TEST(TolerantReader, ForwardReferencesArePlaced) {
     EXPECT_TRUE(trip->sameBytes);
 }
 
+// Nodes added for messages before the node list keep the order a save reads
+// back in: the listed nodes, the added ones, the pseudo-node.
+TEST(TolerantReader, NodeListAfterAddedNodes) {
+    auto trip = TolerantTrip(test::Lines({
+        "BO_ 5 M: 2 N",
+        "BU_: A B",
+    }));
+    ASSERT_EQ(trip->opened, EOpenResult::kOpened);
+    std::vector<std::string> names;
+    for (const auto& node : trip->first->m_arrNodes) names.push_back(node->m_szName);
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "N", "Vector__XXX"}));
+    EXPECT_EQ(trip->first->FindMessageById(5)->m_pTransmitter, trip->first->FindNode("N"));
+    EXPECT_TRUE(trip->same) << trip->difference;
+    EXPECT_TRUE(trip->sameBytes);
+}
+
 TEST(TolerantReader, TypedRecords) {
     auto trip = TolerantTrip(kBase + test::Lines({
                                          "BO_ 200 M2: 8 C",

@@ -28,6 +28,9 @@ void SplitPair(std::string_view token, char open, char middle, char close, std::
 }  // namespace
 
 int CDbcReader::HandleNodes(std::string_view rest) {
+    if (m_bTolerant && !m_db.m_arrNodes.empty() && m_db.m_arrNodes.back()->m_bAddedByReader) {
+        return HandleNodesAfterAdded(rest);
+    }
     CTokenCursor tokens(rest);
     std::string_view token;
     size_t length = 0;
@@ -40,6 +43,29 @@ int CDbcReader::HandleNodes(std::string_view rest) {
     auto pseudo = std::make_unique<CNODEData>(&m_db);
     pseudo->m_szName.assign(kPseudoNodeName);
     m_db.AppendNode(std::move(pseudo));
+    return 1;
+}
+
+// A node list after nodes the tolerant reader added (for messages before it):
+// its nodes go before the added ones and its pseudo-node after them, the order
+// a saved file, whose node list comes first, reads back in.
+int CDbcReader::HandleNodesAfterAdded(std::string_view rest) {
+    auto& nodes = m_db.m_arrNodes;
+    size_t at = nodes.size();
+    while (at > 0 && nodes[at - 1]->m_bAddedByReader) --at;
+    CTokenCursor tokens(rest);
+    std::string_view token;
+    size_t length = 0;
+    while (tokens.Take(' ', &token, &length)) {
+        if (length == 0 || IsPseudoNodeName(token)) continue;
+        auto node = std::make_unique<CNODEData>(&m_db);
+        node->m_szName.assign(token);
+        nodes.insert(nodes.begin() + static_cast<ptrdiff_t>(at++), std::move(node));
+    }
+    auto pseudo = std::make_unique<CNODEData>(&m_db);
+    pseudo->m_szName.assign(kPseudoNodeName);
+    nodes.push_back(std::move(pseudo));
+    m_db.RebuildIndexes();
     return 1;
 }
 

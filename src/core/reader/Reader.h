@@ -34,6 +34,7 @@ class CDbcReader {
   private:
     // Handlers: rest is the line's text just after the keyword; 1 go on, 0 fail.
     int HandleNodes(std::string_view rest);
+    int HandleNodesAfterAdded(std::string_view rest);
     int HandleMessage(std::string_view rest);
     int HandleSignal(std::string_view rest);
     // Returns the bytes consumed from lineStart, or -1.
