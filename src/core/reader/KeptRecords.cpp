@@ -124,7 +124,7 @@ int CDbcReader::HandleMuxValues(std::string_view rest) {
     CSIGData* signal = m_db.FindSignal(name, message);
     if (!signal) return RefuseNoSignal(id, name, "multiplexor values");
     CMuxValueRanges entry;
-    entry.m_szMultiplexor.assign(multiplexor);
+    entry.m_szMultiplexor.assign(TrimTrailingBlanks(multiplexor));
     tokens.SkipBlanks();
     std::string_view ranges = tokens.Rest();
     while (!ranges.empty()) {
@@ -151,6 +151,10 @@ int CDbcReader::HandleMuxValues(std::string_view rest) {
         }
         if (comma == std::string_view::npos) break;
         ranges.remove_prefix(comma + 1);
+    }
+    if (entry.m_vecRanges.empty()) {
+        return Refuse("the multiplexor values for signal " + std::string(name) +
+                      " give no value range");
     }
     signal->m_vecMuxValues.push_back(std::move(entry));
     return 1;
