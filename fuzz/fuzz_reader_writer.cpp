@@ -158,6 +158,8 @@ void RoundTrip(std::string_view bytes, bool tolerant) {
         // Text the reader could not place is kept as written and put at the end
         // of its section, where its lines may join or part otherwise once:
         // from the first save on, saving is stable.
+        // Text read back differently can make a text no file can hold.
+        if (HasUnwritableTexts(second)) return;
         std::string again;
         BuildDbcText(second, again);
         CDBCFileOperate third;
