@@ -4,8 +4,8 @@
 // must load and give the same database, and saving that one again must give
 // the same bytes. The few databases a DBC file cannot express (see the checks
 // below, each with its reason) are written and, where they still load, read
-// again, but not compared; a tolerant read that kept unplaced text must give
-// a saved file that saves to the same bytes.
+// again, but not compared; a tolerant read that kept unplaced text must reach,
+// by its second save, a file that saves to the same bytes.
 
 #include <cstdint>
 #include <cstdio>
@@ -156,19 +156,25 @@ void RoundTrip(std::string_view bytes, bool tolerant) {
     if (HasRepeatedNodeNames(first) || HasNamesInSeveralDefinitionLists(first)) return;
     if (tolerant && HasUnplacedText(first)) {
         // Text the reader could not place is kept as written and put at the end
-        // of its section, where its lines may join or part otherwise once:
-        // from the first save on, saving is stable.
-        // Text read back differently can make a text no file can hold.
-        if (HasUnwritableTexts(second)) return;
-        std::string again;
-        BuildDbcText(second, again);
-        CDBCFileOperate third;
-        if (OpenDatabaseBytes(again, third, sink, nullptr, options) != EOpenResult::kOpened) {
-            Fail("the text saved again does not load", "", again);
+        // of the section of the statement before it; once saved, that statement
+        // may be another one (a section that wrote only empty lines), so the
+        // text may move once more: from the second save on, saving is stable.
+        CDBCFileOperate* previous = &second;
+        CDBCFileOperate later[2];
+        std::string saved[2];
+        for (int round = 0; round < 2; ++round) {
+            // Text read back differently can make a text no file can hold.
+            if (HasUnwritableTexts(*previous)) return;
+            BuildDbcText(*previous, saved[round]);
+            if (OpenDatabaseBytes(saved[round], later[round], sink, nullptr, options) !=
+                EOpenResult::kOpened) {
+                Fail("the text saved again does not load", "", saved[round]);
+            }
+            previous = &later[round];
         }
-        std::string onceMore;
-        BuildDbcText(third, onceMore);
-        if (onceMore != again) Fail("saving a saved file gives other bytes", "", again);
+        std::string last;
+        BuildDbcText(later[1], last);
+        if (last != saved[1]) Fail("saving a saved file gives other bytes", "", saved[1]);
         return;
     }
     std::string difference;
