@@ -159,16 +159,18 @@ int CDbcReader::HandleSignal(std::string_view rest) {
                 if (glued) token.remove_suffix(1);
                 if (token == "M") {
                     signal->m_nMuxMode = kMuxMultiplexor;
+                    signal->m_bMuxAlsoMultiplexor = 0;
                 } else if (m_bTolerant && token == "m") {
                     signal->m_nMuxMode = kMuxMultiplexor;
+                    signal->m_bMuxAlsoMultiplexor = 0;
                     Warn("signal " + signal->m_szName +
                          " is marked \"m\" without a value: read as the multiplexor (M)");
                 } else {
                     signal->m_nMuxMode = kMuxMultiplexed;
                     signal->m_nMuxValue = static_cast<int32_t>(ParseInteger(token.substr(1)));
-                    if (m_bTolerant && token.size() > 2 && token.back() == 'M') {
-                        signal->m_bMuxAlsoMultiplexor = 1;
-                    }
+                    // The last mark read holds, as for the mode and value.
+                    signal->m_bMuxAlsoMultiplexor = m_bTolerant && token.size() > 2 &&
+                                                    token.front() == 'm' && token.back() == 'M';
                 }
                 if (glued) break;
                 continue;  // the colon follows at the same position
