@@ -1,9 +1,11 @@
 // Any bytes, read by the strict and by the tolerant reader: reading never
 // crashes, hangs or leaks, and the tolerant reader opens every text. A text
-// that loads is saved and read again (by the same reader): the written text must load and give the
-// same database, and saving that one again must give the same bytes. The few databases a DBC file
-// cannot express (see the checks below, each with its reason) are written
-// and, where they still load, read again, but not compared.
+// that loads is saved and read again (by the same reader): the written text
+// must load and give the same database, and saving that one again must give
+// the same bytes. The few databases a DBC file cannot express (see the checks
+// below, each with its reason) are written and, where they still load, read
+// again, but not compared; a tolerant read that kept unplaced text must reach,
+// by its second save, a file that saves to the same bytes.
 
 #include <cstdint>
 #include <cstdio>
@@ -121,6 +123,14 @@ bool HasUnwritableTexts(const kestrel::CDBCFileOperate& db) {
     return false;
 }
 
+// Statements the tolerant reader kept as text because it could not place them.
+bool HasUnplacedText(const kestrel::CDBCFileOperate& db) {
+    for (const auto& kept : db.m_vecKeptStatements) {
+        if (kept.m_bUnplaced) return true;
+    }
+    return false;
+}
+
 // The round trip with one of the two readers. The tolerant one must open
 // every text.
 void RoundTrip(std::string_view bytes, bool tolerant) {
@@ -144,6 +154,29 @@ void RoundTrip(std::string_view bytes, bool tolerant) {
              text);
     }
     if (HasRepeatedNodeNames(first) || HasNamesInSeveralDefinitionLists(first)) return;
+    if (tolerant && HasUnplacedText(first)) {
+        // Text the reader could not place is kept as written and put at the end
+        // of the section of the statement before it; once saved, that statement
+        // may be another one (a section that wrote only empty lines), so the
+        // text may move once more: from the second save on, saving is stable.
+        CDBCFileOperate* previous = &second;
+        CDBCFileOperate later[2];
+        std::string saved[2];
+        for (int round = 0; round < 2; ++round) {
+            // Text read back differently can make a text no file can hold.
+            if (HasUnwritableTexts(*previous)) return;
+            BuildDbcText(*previous, saved[round]);
+            if (OpenDatabaseBytes(saved[round], later[round], sink, nullptr, options) !=
+                EOpenResult::kOpened) {
+                Fail("the text saved again does not load", "", saved[round]);
+            }
+            previous = &later[round];
+        }
+        std::string last;
+        BuildDbcText(later[1], last);
+        if (last != saved[1]) Fail("saving a saved file gives other bytes", "", saved[1]);
+        return;
+    }
     std::string difference;
     if (!CompareDatabases(first, second, &difference)) {
         Fail("the database read back differs", difference, text);

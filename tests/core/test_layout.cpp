@@ -132,6 +132,27 @@ TEST(DiagramLayout, SignalBoxesIntelAndMotorola) {
     }
 }
 
+// The box shows the first 8 bytes of a longer frame; signals beyond them are
+// marks on its right edge, Intel or Motorola, never drawn past it.
+// A signal a tolerant read keeps although it starts beyond its frame (here
+// an 8-byte one) is a mark on the box's right edge.
+TEST(DiagramLayout, SignalsBeyondTheFrameAreMarksOnTheEdge) {
+    auto d = LayOut(Lines({"BU_: A", "BO_ 1 M: 8 A", " SG_ I : 0|8@1+ (1,0) [0|0] \"\"",
+                           " SG_ M : 0|8@1+ (1,0) [0|0] \"\""}));
+    d->signal(0, 0, 0).m_nStartBit = 500;
+    d->signal(0, 0, 1).m_nStartBit = 263;
+    d->signal(0, 0, 1).m_nByteOrder = 0;
+    d->signal(0, 0, 1).m_nLength = 16;
+    d->layout.RunLayoutPass(d->db());
+    const CLRect m = d->layout.Geometry(d->message(0, 0))->m_rcBox;
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        const CLRect box = d->layout.SignalBox(d->signal(0, 0, k));
+        EXPECT_EQ(box.left, m.right);
+        EXPECT_EQ(box.right, m.right);
+    }
+}
+
 TEST(DiagramLayout, MotorolaSpanningThreeRunsLeadsWithTheStartBitBox) {
     // 3|16@0: bits 3..0, 15..8, 23..20.
     auto d = LayOut(Lines({"BU_: A", "BO_ 1 M: 8 A", " SG_ S : 3|16@0+ (1,0) [0|0] \"\""}));

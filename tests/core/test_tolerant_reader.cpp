@@ -200,6 +200,47 @@ TEST(TolerantReader, SignalOfNoMessageStaysOfNoMessage) {
     EXPECT_TRUE(trip->sameBytes);
 }
 
+// Statements that name a message defined further down are placed once the
+// whole file is read, as they are when a save has put every message first.
+TEST(TolerantReader, ForwardReferencesArePlaced) {
+    auto trip = TolerantTrip(test::Lines({
+        "BU_: A",
+        "CM_ BO_ 2 \"later\";",
+        "VAL_ 2 S 0 \"off\";",
+        "BO_TX_BU_ 2 : A;",
+        "CM_ BO_ 3 \"never\";",
+        "BO_ 2 M: 8 A",
+        " SG_ S : 0|8@1+ (1,0) [0|1] \"\" A",
+    }));
+    ASSERT_EQ(trip->opened, EOpenResult::kOpened);
+    const CMSGData* m = trip->first->FindMessageById(2);
+    EXPECT_EQ(m->m_szComment, "later");
+    EXPECT_EQ(m->m_vecTransmitters, std::vector<std::string>{"A"});
+    EXPECT_EQ(trip->first->FindSignal("S", m)->m_szValueDescs, " 0 \"off\"");
+    ASSERT_EQ(trip->first->m_vecKeptStatements.size(), 1u);
+    EXPECT_EQ(trip->first->m_vecKeptStatements[0].m_szText, "CM_ BO_ 3 \"never\";");
+    ASSERT_EQ(trip->sink.warnings.size(), 1u);
+    EXPECT_EQ(trip->sink.warnings[0].line, 5);
+    EXPECT_TRUE(trip->same) << trip->difference;
+    EXPECT_TRUE(trip->sameBytes);
+}
+
+// Nodes added for messages before the node list keep the order a save reads
+// back in: the listed nodes, the added ones, the pseudo-node.
+TEST(TolerantReader, NodeListAfterAddedNodes) {
+    auto trip = TolerantTrip(test::Lines({
+        "BO_ 5 M: 2 N",
+        "BU_: A B",
+    }));
+    ASSERT_EQ(trip->opened, EOpenResult::kOpened);
+    std::vector<std::string> names;
+    for (const auto& node : trip->first->m_arrNodes) names.push_back(node->m_szName);
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "N", "Vector__XXX"}));
+    EXPECT_EQ(trip->first->FindMessageById(5)->m_pTransmitter, trip->first->FindNode("N"));
+    EXPECT_TRUE(trip->same) << trip->difference;
+    EXPECT_TRUE(trip->sameBytes);
+}
+
 TEST(TolerantReader, TypedRecords) {
     auto trip = TolerantTrip(kBase + test::Lines({
                                          "BO_ 200 M2: 8 C",

@@ -362,6 +362,8 @@ void CDiagramLayout::Place(const CSIGData& signal, CSignalGeometry& geometry,
         geometry.m_nLeft = x;
         geometry.m_nRight = static_cast<int32_t>(
             std::min<int64_t>(x + int64_t{signal.m_nLength} * w / 64, kMaxCanvasSide));
+        // A signal that starts beyond the frame is a mark on the box's edge.
+        if (signal.m_nStartBit >= 64 * message.m_nRows) geometry.m_nRight = x;
         return;
     }
     // One box per run; the start bit's box leads.

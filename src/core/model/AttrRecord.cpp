@@ -41,6 +41,9 @@ void SetSlot(const CAttrRecord& record, CAttrSlot& slot, std::string_view text, 
             slot.m_text.assign(text);
             break;
         case kAttrEnum:
+            if (enumByName && record.EnumCount() == 0) {
+                break;  // no values to name: the index stays
+            }
             if (enumByName) {
                 // A text that names none of the values is kept as written,
                 // with the index -1, so that it is shown and saved as it was.

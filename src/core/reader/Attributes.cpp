@@ -160,13 +160,18 @@ int CDbcReader::HandleAttrValue(std::string_view rest) {
     if (!tokens.Take(' ', &target)) {
         return Refuse("the value of attribute \"" + std::string(name) + "\" is missing");
     }
-    if (m_bTolerant && (target == "EV_" || IsKeptAttr(name))) {
+    if (m_bTolerant && target == "EV_") {
         Keep(kKeptAttrValues, m_statement, false);
         return 1;
     }
     // Built only when the line is refused.
     auto what = [name] { return "attribute \"" + std::string(name) + "\""; };
     auto undefined = [&](const char* objects) {
+        // A value of an attribute whose definition was kept as text is kept too.
+        if (m_bTolerant && IsKeptAttr(name)) {
+            Keep(kKeptAttrValues, m_statement, false);
+            return 1;
+        }
         return Refuse(what() + " is not defined for " + objects + " (BA_DEF_)");
     };
 

@@ -10,10 +10,19 @@
 namespace kestrel {
 
 void CDbcReader::Warn(std::string text) {
+    if (m_bRetrying) return;
     m_vecWarnings.push_back({m_nLine, std::move(text)});
 }
 
 void CDbcReader::Keep(int section, std::string_view text, bool unplaced, std::string_view why) {
+    if (m_bRetrying) {
+        m_bKeptAgain = true;
+        return;
+    }
+    if (unplaced) {
+        m_vecRetries.push_back(
+            {m_db.m_vecKeptStatements.size(), m_vecWarnings.size(), m_nKeyword, m_nLine});
+    }
     CKeptStatement kept;
     kept.m_nSection = section;
     kept.m_szText.assign(text);
@@ -115,7 +124,7 @@ int CDbcReader::HandleMuxValues(std::string_view rest) {
     CSIGData* signal = m_db.FindSignal(name, message);
     if (!signal) return RefuseNoSignal(id, name, "multiplexor values");
     CMuxValueRanges entry;
-    entry.m_szMultiplexor.assign(multiplexor);
+    entry.m_szMultiplexor.assign(TrimTrailingBlanks(multiplexor));
     tokens.SkipBlanks();
     std::string_view ranges = tokens.Rest();
     while (!ranges.empty()) {
@@ -142,6 +151,10 @@ int CDbcReader::HandleMuxValues(std::string_view rest) {
         }
         if (comma == std::string_view::npos) break;
         ranges.remove_prefix(comma + 1);
+    }
+    if (entry.m_vecRanges.empty()) {
+        return Refuse("the multiplexor values for signal " + std::string(name) +
+                      " give no value range");
     }
     signal->m_vecMuxValues.push_back(std::move(entry));
     return 1;

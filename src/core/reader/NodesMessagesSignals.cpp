@@ -28,6 +28,9 @@ void SplitPair(std::string_view token, char open, char middle, char close, std::
 }  // namespace
 
 int CDbcReader::HandleNodes(std::string_view rest) {
+    if (m_bTolerant && !m_db.m_arrNodes.empty() && m_db.m_arrNodes.back()->m_bAddedByReader) {
+        return HandleNodesAfterAdded(rest);
+    }
     CTokenCursor tokens(rest);
     std::string_view token;
     size_t length = 0;
@@ -40,6 +43,29 @@ int CDbcReader::HandleNodes(std::string_view rest) {
     auto pseudo = std::make_unique<CNODEData>(&m_db);
     pseudo->m_szName.assign(kPseudoNodeName);
     m_db.AppendNode(std::move(pseudo));
+    return 1;
+}
+
+// A node list after nodes the tolerant reader added (for messages before it):
+// its nodes go before the added ones and its pseudo-node after them, the order
+// a saved file, whose node list comes first, reads back in.
+int CDbcReader::HandleNodesAfterAdded(std::string_view rest) {
+    auto& nodes = m_db.m_arrNodes;
+    size_t at = nodes.size();
+    while (at > 0 && nodes[at - 1]->m_bAddedByReader) --at;
+    CTokenCursor tokens(rest);
+    std::string_view token;
+    size_t length = 0;
+    while (tokens.Take(' ', &token, &length)) {
+        if (length == 0 || IsPseudoNodeName(token)) continue;
+        auto node = std::make_unique<CNODEData>(&m_db);
+        node->m_szName.assign(token);
+        nodes.insert(nodes.begin() + static_cast<ptrdiff_t>(at++), std::move(node));
+    }
+    auto pseudo = std::make_unique<CNODEData>(&m_db);
+    pseudo->m_szName.assign(kPseudoNodeName);
+    nodes.push_back(std::move(pseudo));
+    m_db.RebuildIndexes();
     return 1;
 }
 
@@ -133,16 +159,18 @@ int CDbcReader::HandleSignal(std::string_view rest) {
                 if (glued) token.remove_suffix(1);
                 if (token == "M") {
                     signal->m_nMuxMode = kMuxMultiplexor;
+                    signal->m_bMuxAlsoMultiplexor = 0;
                 } else if (m_bTolerant && token == "m") {
                     signal->m_nMuxMode = kMuxMultiplexor;
+                    signal->m_bMuxAlsoMultiplexor = 0;
                     Warn("signal " + signal->m_szName +
                          " is marked \"m\" without a value: read as the multiplexor (M)");
                 } else {
                     signal->m_nMuxMode = kMuxMultiplexed;
                     signal->m_nMuxValue = static_cast<int32_t>(ParseInteger(token.substr(1)));
-                    if (m_bTolerant && token.size() > 2 && token.back() == 'M') {
-                        signal->m_bMuxAlsoMultiplexor = 1;
-                    }
+                    // The last mark read holds, as for the mode and value.
+                    signal->m_bMuxAlsoMultiplexor = m_bTolerant && token.size() > 2 &&
+                                                    token.front() == 'm' && token.back() == 'M';
                 }
                 if (glued) break;
                 continue;  // the colon follows at the same position

@@ -34,6 +34,7 @@ class CDbcReader {
   private:
     // Handlers: rest is the line's text just after the keyword; 1 go on, 0 fail.
     int HandleNodes(std::string_view rest);
+    int HandleNodesAfterAdded(std::string_view rest);
     int HandleMessage(std::string_view rest);
     int HandleSignal(std::string_view rest);
     // Returns the bytes consumed from lineStart, or -1.
@@ -80,6 +81,10 @@ class CDbcReader {
     // A node of that name, marked as added, for a name the node list lacks.
     int AddNode(std::string_view name, const std::string& why);
     void AddReceiverNodes();
+    // Unplaced statements that name what the file defines further down are
+    // read again once the whole file is read, as a save puts every message
+    // before them.
+    void PlaceForwardReferences();
     int HandleTransmitterList(std::string_view rest);
     int HandleMuxValues(std::string_view rest);
     int HandleSignalGroup(std::string_view rest);
@@ -115,6 +120,16 @@ class CDbcReader {
     std::string_view m_statement;      // the statement being read, as written
     CTextMap<int> m_unknownReceivers;  // receiver names the node list lacks
     std::vector<CSIGData*> m_vecPendingReceivers;
+    struct CRetry {
+        size_t kept;     // index in m_db.m_vecKeptStatements
+        size_t warning;  // index in m_vecWarnings
+        int keyword;
+        long line;
+    };
+    std::vector<CRetry> m_vecRetries;
+    int m_nKeyword = 0;         // keyword of the statement being read
+    bool m_bRetrying = false;   // reading a statement again: nothing is kept or warned
+    bool m_bKeptAgain = false;  // the statement read again was not placed
 };
 
 }  // namespace kestrel

@@ -307,6 +307,7 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
     m_keptAttrNames.clear();
     m_unknownReceivers.clear();
     m_vecPendingReceivers.clear();
+    m_vecRetries.clear();
     size_t cursor = 0;
     while (cursor < m_text.size()) {
         if (progress && cursor >= nextProgress) {
@@ -399,6 +400,7 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
             }
         }
         m_statement = statement;
+        m_nKeyword = static_cast<int>(kind);
         int result = 1;
         switch (kind) {
             case EKeyword::kVersion:
@@ -533,6 +535,9 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
         m_nLine += innerBreaks + 1;
     }
     m_nLine = m_nLine > 1 ? m_nLine - 1 : 1;
+    const long lastLine = m_nLine;
+    PlaceForwardReferences();
+    m_nLine = lastLine;
     AddReceiverNodes();
     if (!m_vecWarnings.empty()) {
         m_sink.BeginGroup();
@@ -541,6 +546,74 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
         m_sink.EndGroup();
     }
     return 1;
+}
+
+void CDbcReader::PlaceForwardReferences() {
+    if (m_vecRetries.empty()) return;
+    std::vector<bool> placedKept(m_db.m_vecKeptStatements.size(), false);
+    std::vector<bool> placedWarning(m_vecWarnings.size(), false);
+    const std::string_view text = m_text;
+    m_bRetrying = true;
+    for (const CRetry& retry : m_vecRetries) {
+        const EKeyword kind = static_cast<EKeyword>(retry.keyword);
+        const std::string statement = m_db.m_vecKeptStatements[retry.kept].m_szText;
+        std::string joined = statement;
+        for (char& c : joined) {
+            if (c == '\r' || c == '\n') c = ' ';
+        }
+        if (StripFinalSemicolon(joined).size() == TrimTrailingBlanks(joined).size()) joined += ';';
+        CTokenCursor tokens(joined);
+        std::string_view keyword;
+        tokens.Take(' ', &keyword);
+        const std::string_view rest = tokens.Rest();
+        m_nLine = retry.line;
+        m_bKeptAgain = false;
+        m_strReason.clear();
+        int result = 0;
+        switch (kind) {
+            case EKeyword::kComment: {
+                m_text = statement;  // the comment's text is found in the statement
+                CTokenCursor words(statement);
+                words.Take(' ', &keyword);
+                result = HandleComment(0, words.Rest()) >= 0 ? 1 : 0;
+                m_text = text;
+                break;
+            }
+            case EKeyword::kAttrDefault:
+                result = HandleAttrDefault(rest);
+                break;
+            case EKeyword::kAttrValue:
+                result = HandleAttrValue(rest);
+                break;
+            case EKeyword::kValueDescs:
+                result = HandleValueDescs(rest);
+                break;
+            case EKeyword::kSigValType:
+                result = HandleSigValType(rest);
+                break;
+            case EKeyword::kSignalGroup:
+                result = HandleSignalGroup(rest);
+                break;
+            case EKeyword::kTransmitters:
+                result = HandleTransmitterList(rest);
+                break;
+            case EKeyword::kMuxValues:
+                result = HandleMuxValues(rest);
+                break;
+            default:
+                break;
+        }
+        if (result == 1 && !m_bKeptAgain) {
+            placedKept[retry.kept] = true;
+            if (retry.warning < placedWarning.size()) placedWarning[retry.warning] = true;
+        }
+    }
+    m_bRetrying = false;
+    m_strReason.clear();
+    size_t k = 0;
+    std::erase_if(m_db.m_vecKeptStatements, [&](const CKeptStatement&) { return placedKept[k++]; });
+    size_t w = 0;
+    std::erase_if(m_vecWarnings, [&](const CWarning&) { return placedWarning[w++]; });
 }
 
 int CDBCFileOperate::Load(std::string_view bytes, IMessageSink& sink, IReadProgress* progress) {
