@@ -59,9 +59,11 @@ struct CFixture {
     std::unique_ptr<CKestrel2View> view;
 };
 
+// Left to the end of the process: its window must not be destroyed after the
+// application object is gone (a static would be, and crash at exit).
 CFixture& Fixture() {
-    static CFixture fixture;
-    return fixture;
+    static CFixture* fixture = new CFixture;
+    return *fixture;
 }
 
 // Read, check, keys, then the layout pass: what opening costs without a window.
