@@ -15,8 +15,8 @@
 #include <string>
 
 #include "BenchInput.h"
-#include "document/DocumentCore.h"
-#include "model/Database.h"
+#include "core/document/DocumentCore.h"
+#include "core/model/Database.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <string>
 
 #include "BenchInput.h"
-#include "document/DocumentCore.h"
-#include "model/Database.h"
-#include "model/NameSearch.h"
+#include "core/document/DocumentCore.h"
+#include "core/model/Database.h"
+#include "core/model/NameSearch.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <string>
 
 #include "BenchInput.h"
-#include "document/DocumentCore.h"
-#include "model/Database.h"
-#include "writer/DbcWriter.h"
+#include "core/document/DocumentCore.h"
+#include "core/model/Database.h"
+#include "core/writer/DbcWriter.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "document/DocumentCore.h"
-#include "model/Compare.h"
-#include "writer/DbcWriter.h"
+#include "core/document/DocumentCore.h"
+#include "core/model/Compare.h"
+#include "core/writer/DbcWriter.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 
 #include "BenchInput.h"
 #include "OffscreenBench.h"
-#include "diagram/Kestrel2View.h"
-#include "document/DocumentCore.h"
-#include "document/Kestrel2Doc.h"
-#include "platform/MessageBox.h"
+#include "core/document/DocumentCore.h"
+#include "ui/diagram/Kestrel2View.h"
+#include "ui/document/Kestrel2Doc.h"
+#include "ui/platform/MessageBox.h"
 
 namespace {
 

@@ -15,13 +15,13 @@
 
 #include "BenchInput.h"
 #include "OffscreenBench.h"
-#include "app/Kestrel2App.h"
-#include "app/MainFrame.h"
-#include "document/AttrEdits.h"
-#include "document/ElementEdits.h"
-#include "document/Kestrel2Doc.h"
-#include "document/StructureEdits.h"
-#include "platform/MessageBox.h"
+#include "ui/app/Kestrel2App.h"
+#include "ui/app/MainFrame.h"
+#include "ui/document/AttrEdits.h"
+#include "ui/document/ElementEdits.h"
+#include "ui/document/Kestrel2Doc.h"
+#include "ui/document/StructureEdits.h"
+#include "ui/platform/MessageBox.h"
 
 namespace {
 

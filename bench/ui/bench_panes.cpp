@@ -18,11 +18,11 @@
 
 #include "BenchInput.h"
 #include "OffscreenBench.h"
-#include "document/DocumentCore.h"
-#include "document/Kestrel2Doc.h"
-#include "panes/detail/OutputWnd.h"
-#include "panes/detail/SigTab.h"
-#include "panes/tree/NodeListView.h"
+#include "core/document/DocumentCore.h"
+#include "ui/document/Kestrel2Doc.h"
+#include "ui/panes/detail/OutputWnd.h"
+#include "ui/panes/detail/SigTab.h"
+#include "ui/panes/tree/NodeListView.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "Commands.h"
 #include "OpenFile.h"
-#include "model/Database.h"
-#include "text/CodePage.h"
-#include "text/Numbers.h"
+#include "core/model/Database.h"
+#include "core/text/CodePage.h"
+#include "core/text/Numbers.h"
 
 namespace kestrel::cli {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "PrintingSink.h"
-#include "text/CodePage.h"
+#include "core/text/CodePage.h"
 
 namespace kestrel::cli {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "document/DocumentCore.h"
-#include "model/Database.h"
+#include "core/document/DocumentCore.h"
+#include "core/model/Database.h"
 
 namespace kestrel::cli {
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "model/MessageSink.h"
-#include "text/CodePage.h"
+#include "core/model/MessageSink.h"
+#include "core/text/CodePage.h"
 
 namespace kestrel::cli {
 

@@ -12,10 +12,10 @@
 #include <QApplication>
 #include <cstring>
 
-#include "app/Kestrel2App.h"
-#include "app/MainFrame.h"
-#include "app/Screenshot.h"
-#include "diagram/DiagramExport.h"
+#include "ui/app/Kestrel2App.h"
+#include "ui/app/MainFrame.h"
+#include "ui/app/Screenshot.h"
+#include "ui/diagram/DiagramExport.h"
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--export-diagram") == 0) {

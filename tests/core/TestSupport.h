@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "model/Database.h"
-#include "model/MessageSink.h"
+#include "core/model/Database.h"
+#include "core/model/MessageSink.h"
 
 namespace kestrel::test {
 

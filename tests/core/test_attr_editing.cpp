@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "model/AttrEditing.h"
-#include "model/Database.h"
-#include "writer/DbcWriter.h"
+#include "core/model/AttrEditing.h"
+#include "core/model/Database.h"
+#include "core/writer/DbcWriter.h"
 
 namespace kestrel::test {
 namespace {

@@ -13,8 +13,8 @@
 #include <iterator>
 
 #include "TestSupport.h"
-#include "document/DocumentCore.h"
-#include "writer/DbcWriter.h"
+#include "core/document/DocumentCore.h"
+#include "core/writer/DbcWriter.h"
 
 namespace kestrel {
 namespace {

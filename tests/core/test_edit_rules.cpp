@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "document/DocumentCore.h"
-#include "model/EditRules.h"
-#include "model/NameSearch.h"
+#include "core/document/DocumentCore.h"
+#include "core/model/EditRules.h"
+#include "core/model/NameSearch.h"
 
 namespace kestrel {
 namespace {

@@ -7,9 +7,9 @@
 #include <unordered_set>
 
 #include "TestSupport.h"
-#include "document/DocumentCore.h"
-#include "model/Database.h"
-#include "model/Editing.h"
+#include "core/document/DocumentCore.h"
+#include "core/model/Database.h"
+#include "core/model/Editing.h"
 
 namespace kestrel {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "layout/Diagram.h"
+#include "core/layout/Diagram.h"
 
 namespace kestrel {
 namespace {

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "TestSupport.h"
-#include "model/Database.h"
+#include "core/model/Database.h"
 
 namespace kestrel {
 namespace {

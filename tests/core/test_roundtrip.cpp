@@ -10,9 +10,9 @@
 #include <iterator>
 
 #include "TestSupport.h"
-#include "document/DocumentCore.h"
-#include "model/Compare.h"
-#include "writer/DbcWriter.h"
+#include "core/document/DocumentCore.h"
+#include "core/model/Compare.h"
+#include "core/writer/DbcWriter.h"
 
 namespace kestrel {
 namespace {

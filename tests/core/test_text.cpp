@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <limits>
 
-#include "text/CodePage.h"
-#include "text/Numbers.h"
+#include "core/text/CodePage.h"
+#include "core/text/Numbers.h"
 
 namespace kestrel {
 namespace {

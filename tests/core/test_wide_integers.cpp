@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "document/DocumentCore.h"
-#include "text/Numbers.h"
-#include "writer/DbcWriter.h"
+#include "core/document/DocumentCore.h"
+#include "core/text/Numbers.h"
+#include "core/writer/DbcWriter.h"
 
 namespace kestrel {
 namespace {

@@ -8,8 +8,8 @@
 #include <limits>
 
 #include "TestSupport.h"
-#include "text/Numbers.h"
-#include "writer/DbcWriter.h"
+#include "core/text/Numbers.h"
+#include "core/writer/DbcWriter.h"
 
 namespace kestrel {
 namespace {

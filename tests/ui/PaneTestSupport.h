@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "UiTestSupport.h"
-#include "document/Kestrel2Doc.h"
-#include "panes/detail/MsgTab.h"
-#include "panes/detail/OutputWnd.h"
-#include "panes/detail/SigTab.h"
-#include "panes/tree/NodeListView.h"
+#include "ui/document/Kestrel2Doc.h"
+#include "ui/panes/detail/MsgTab.h"
+#include "ui/panes/detail/OutputWnd.h"
+#include "ui/panes/detail/SigTab.h"
+#include "ui/panes/tree/NodeListView.h"
 
 namespace kestrel::ui::test {
 

@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QSettings>
 
-#include "document/Kestrel2Doc.h"
-#include "platform/Settings.h"
+#include "ui/document/Kestrel2Doc.h"
+#include "ui/platform/Settings.h"
 
 namespace kestrel::ui::test {
 

@@ -16,10 +16,10 @@
 #include <ostream>
 #include <vector>
 
-#include "app/Kestrel2App.h"
-#include "app/MainFrame.h"
-#include "platform/FileDialogs.h"
-#include "platform/MessageBox.h"
+#include "ui/app/Kestrel2App.h"
+#include "ui/app/MainFrame.h"
+#include "ui/platform/FileDialogs.h"
+#include "ui/platform/MessageBox.h"
 
 // Readable QStrings in test failures.
 inline void PrintTo(const QString& text, std::ostream* out) {

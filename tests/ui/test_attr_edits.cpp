@@ -14,16 +14,16 @@
 #include <QTreeWidget>
 
 #include "PaneTestSupport.h"
-#include "document/AttrEdits.h"
-#include "model/AttrEditing.h"
-#include "panes/detail/AttrDefDlg.h"
-#include "panes/detail/AttrTab.h"
-#include "panes/detail/AttrValueEditor.h"
-#include "panes/detail/MsgTab.h"
-#include "panes/detail/PrjTab.h"
-#include "panes/detail/SigTab.h"
-#include "panes/detail/ValueDescTable.h"
-#include "writer/DbcWriter.h"
+#include "core/model/AttrEditing.h"
+#include "core/writer/DbcWriter.h"
+#include "ui/document/AttrEdits.h"
+#include "ui/panes/detail/AttrDefDlg.h"
+#include "ui/panes/detail/AttrTab.h"
+#include "ui/panes/detail/AttrValueEditor.h"
+#include "ui/panes/detail/MsgTab.h"
+#include "ui/panes/detail/PrjTab.h"
+#include "ui/panes/detail/SigTab.h"
+#include "ui/panes/detail/ValueDescTable.h"
 
 namespace kestrel::ui::test {
 namespace {

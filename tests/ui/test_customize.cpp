@@ -11,8 +11,8 @@
 #include <QToolBar>
 
 #include "UiTestSupport.h"
-#include "app/CustomizeDlg.h"
-#include "platform/Commands.h"
+#include "ui/app/CustomizeDlg.h"
+#include "ui/platform/Commands.h"
 
 namespace kestrel::ui::test {
 namespace {

@@ -13,13 +13,13 @@
 #include <QTreeWidget>
 
 #include "PaneTestSupport.h"
-#include "panes/detail/AttrTab.h"
-#include "panes/detail/MsgSigStatic.h"
-#include "panes/detail/MsgTab.h"
-#include "panes/detail/PrjTab.h"
-#include "panes/detail/SheetsWnd.h"
-#include "panes/detail/SigTab.h"
-#include "panes/detail/ValueDescTable.h"
+#include "ui/panes/detail/AttrTab.h"
+#include "ui/panes/detail/MsgSigStatic.h"
+#include "ui/panes/detail/MsgTab.h"
+#include "ui/panes/detail/PrjTab.h"
+#include "ui/panes/detail/SheetsWnd.h"
+#include "ui/panes/detail/SigTab.h"
+#include "ui/panes/detail/ValueDescTable.h"
 
 namespace kestrel::ui::test {
 namespace {

@@ -18,13 +18,13 @@
 #include <memory>
 
 #include "UiTestSupport.h"
-#include "app/ChildFrame.h"
-#include "diagram/DiagramExport.h"
-#include "diagram/DiagramPainter.h"
-#include "diagram/Kestrel2View.h"
-#include "document/Kestrel2Doc.h"
-#include "panes/tree/NodeListView.h"
-#include "platform/Commands.h"
+#include "ui/app/ChildFrame.h"
+#include "ui/diagram/DiagramExport.h"
+#include "ui/diagram/DiagramPainter.h"
+#include "ui/diagram/Kestrel2View.h"
+#include "ui/document/Kestrel2Doc.h"
+#include "ui/panes/tree/NodeListView.h"
+#include "ui/platform/Commands.h"
 
 namespace kestrel::ui::test {
 namespace {

@@ -21,15 +21,15 @@
 #include <QUrl>
 
 #include "UiTestSupport.h"
-#include "app/ChildFrame.h"
-#include "app/WindowsDlg.h"
-#include "document/BoxMessageSink.h"
-#include "document/DocumentCore.h"
-#include "document/DocumentPane.h"
-#include "document/Kestrel2Doc.h"
-#include "model/Compare.h"
-#include "platform/Commands.h"
-#include "platform/Settings.h"
+#include "core/document/DocumentCore.h"
+#include "core/model/Compare.h"
+#include "ui/app/ChildFrame.h"
+#include "ui/app/WindowsDlg.h"
+#include "ui/document/BoxMessageSink.h"
+#include "ui/document/DocumentPane.h"
+#include "ui/document/Kestrel2Doc.h"
+#include "ui/platform/Commands.h"
+#include "ui/platform/Settings.h"
 
 namespace kestrel::ui::test {
 namespace {

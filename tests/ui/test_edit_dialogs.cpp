@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "UiTestSupport.h"
-#include "model/Database.h"
-#include "model/EditRules.h"
-#include "model/MessageSink.h"
-#include "panes/tree/EditDialogs.h"
-#include "platform/TypedInput.h"
+#include "core/model/Database.h"
+#include "core/model/EditRules.h"
+#include "core/model/MessageSink.h"
+#include "ui/panes/tree/EditDialogs.h"
+#include "ui/platform/TypedInput.h"
 
 namespace kestrel::ui::test {
 namespace {

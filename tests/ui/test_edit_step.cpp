@@ -11,13 +11,13 @@
 #include <QMdiSubWindow>
 
 #include "UiTestSupport.h"
-#include "app/ChildFrame.h"
-#include "document/DocumentPane.h"
-#include "document/ElementEdits.h"
-#include "document/Kestrel2Doc.h"
-#include "document/StructureEdits.h"
-#include "model/Database.h"
-#include "platform/Commands.h"
+#include "core/model/Database.h"
+#include "ui/app/ChildFrame.h"
+#include "ui/document/DocumentPane.h"
+#include "ui/document/ElementEdits.h"
+#include "ui/document/Kestrel2Doc.h"
+#include "ui/document/StructureEdits.h"
+#include "ui/platform/Commands.h"
 
 namespace kestrel::ui::test {
 namespace {

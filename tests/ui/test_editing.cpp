@@ -16,15 +16,15 @@
 #include <QUndoStack>
 
 #include "PaneTestSupport.h"
-#include "document/DocumentCore.h"
-#include "document/Kestrel2Doc.h"
-#include "model/Editing.h"
-#include "panes/detail/MsgTab.h"
-#include "panes/detail/PrjTab.h"
-#include "panes/detail/SigTab.h"
-#include "panes/search/SearchView.h"
-#include "panes/tree/ExplorerCommands.h"
-#include "writer/DbcWriter.h"
+#include "core/document/DocumentCore.h"
+#include "core/model/Editing.h"
+#include "core/writer/DbcWriter.h"
+#include "ui/document/Kestrel2Doc.h"
+#include "ui/panes/detail/MsgTab.h"
+#include "ui/panes/detail/PrjTab.h"
+#include "ui/panes/detail/SigTab.h"
+#include "ui/panes/search/SearchView.h"
+#include "ui/panes/tree/ExplorerCommands.h"
 
 namespace kestrel::ui::test {
 namespace {

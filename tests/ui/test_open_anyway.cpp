@@ -10,12 +10,12 @@
 #include <QMenu>
 
 #include "UiTestSupport.h"
-#include "app/MainFrame.h"
-#include "diagram/DiagramExport.h"
-#include "document/ElementEdits.h"
-#include "document/Kestrel2Doc.h"
-#include "platform/Settings.h"
-#include "writer/DbcWriter.h"
+#include "core/writer/DbcWriter.h"
+#include "ui/app/MainFrame.h"
+#include "ui/diagram/DiagramExport.h"
+#include "ui/document/ElementEdits.h"
+#include "ui/document/Kestrel2Doc.h"
+#include "ui/platform/Settings.h"
 
 namespace kestrel::ui::test {
 namespace {

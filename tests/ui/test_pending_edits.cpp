@@ -13,11 +13,11 @@
 #include <functional>
 
 #include "PaneTestSupport.h"
-#include "panes/detail/MsgTab.h"
-#include "panes/detail/PrjTab.h"
-#include "panes/detail/SigTab.h"
-#include "panes/properties/PropertiesWnd.h"
-#include "platform/Commands.h"
+#include "ui/panes/detail/MsgTab.h"
+#include "ui/panes/detail/PrjTab.h"
+#include "ui/panes/detail/SigTab.h"
+#include "ui/panes/properties/PropertiesWnd.h"
+#include "ui/platform/Commands.h"
 
 namespace kestrel::ui::test {
 namespace {

@@ -18,14 +18,14 @@
 #include <algorithm>
 
 #include "UiTestSupport.h"
-#include "document/Kestrel2Doc.h"
-#include "model/Database.h"
-#include "panes/detail/OutputWnd.h"
-#include "panes/detail/SigTab.h"
-#include "panes/properties/EditEx.h"
-#include "panes/properties/PropertiesWnd.h"
-#include "panes/tree/NodeListView.h"
-#include "platform/MessageBox.h"
+#include "core/model/Database.h"
+#include "ui/document/Kestrel2Doc.h"
+#include "ui/panes/detail/OutputWnd.h"
+#include "ui/panes/detail/SigTab.h"
+#include "ui/panes/properties/EditEx.h"
+#include "ui/panes/properties/PropertiesWnd.h"
+#include "ui/panes/tree/NodeListView.h"
+#include "ui/platform/MessageBox.h"
 
 namespace kestrel::ui::test {
 namespace {

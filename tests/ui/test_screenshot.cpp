@@ -10,7 +10,7 @@
 #include <QThread>
 #include <QWidget>
 
-#include "app/Screenshot.h"
+#include "ui/app/Screenshot.h"
 
 namespace kestrel::ui::test {
 namespace {

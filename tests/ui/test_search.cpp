@@ -15,13 +15,13 @@
 #include <memory>
 
 #include "UiTestSupport.h"
-#include "document/EditStep.h"
-#include "document/ElementEdits.h"
-#include "document/Kestrel2Doc.h"
-#include "document/StructureEdits.h"
-#include "model/Database.h"
-#include "panes/properties/PropertiesWnd.h"
-#include "panes/search/SearchView.h"
+#include "core/model/Database.h"
+#include "ui/document/EditStep.h"
+#include "ui/document/ElementEdits.h"
+#include "ui/document/Kestrel2Doc.h"
+#include "ui/document/StructureEdits.h"
+#include "ui/panes/properties/PropertiesWnd.h"
+#include "ui/panes/search/SearchView.h"
 
 namespace kestrel::ui::test {
 namespace {

@@ -22,13 +22,13 @@
 #include <tuple>
 
 #include "UiTestSupport.h"
-#include "app/AboutDlg.h"
-#include "app/Looks.h"
-#include "app/ShellRegistration.h"
-#include "document/DocumentPane.h"
-#include "document/Kestrel2Doc.h"
-#include "platform/Commands.h"
-#include "platform/Settings.h"
+#include "ui/app/AboutDlg.h"
+#include "ui/app/Looks.h"
+#include "ui/app/ShellRegistration.h"
+#include "ui/document/DocumentPane.h"
+#include "ui/document/Kestrel2Doc.h"
+#include "ui/platform/Commands.h"
+#include "ui/platform/Settings.h"
 
 namespace kestrel::ui::test {
 namespace {

@@ -16,11 +16,11 @@
 #include <functional>
 
 #include "PaneTestSupport.h"
-#include "document/StructureEdits.h"
-#include "panes/detail/MsgSigStatic.h"
-#include "panes/detail/MsgTab.h"
-#include "panes/detail/SheetsWnd.h"
-#include "panes/detail/SigTab.h"
+#include "ui/document/StructureEdits.h"
+#include "ui/panes/detail/MsgSigStatic.h"
+#include "ui/panes/detail/MsgTab.h"
+#include "ui/panes/detail/SheetsWnd.h"
+#include "ui/panes/detail/SigTab.h"
 
 namespace kestrel::ui::test {
 namespace {

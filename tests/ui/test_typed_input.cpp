@@ -8,8 +8,8 @@
 #include <limits>
 #include <string>
 
-#include "model/EditRules.h"
-#include "platform/TypedInput.h"
+#include "core/model/EditRules.h"
+#include "ui/platform/TypedInput.h"
 
 namespace kestrel::ui::test {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "document/DocumentCore.h"
-#include "model/Database.h"
-#include "panes/detail/SigTab.h"
+#include "core/document/DocumentCore.h"
+#include "core/model/Database.h"
+#include "ui/panes/detail/SigTab.h"
 
 namespace kestrel::ui::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "document/DocumentCore.h"
+#include "core/document/DocumentCore.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "document/MappedFile.h"
-#include "writer/DbcWriter.h"
+#include "core/document/MappedFile.h"
+#include "core/writer/DbcWriter.h"
 
 namespace kestrel {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "model/Database.h"
-#include "model/MessageSink.h"
+#include "core/model/Database.h"
+#include "core/model/MessageSink.h"
 
 namespace kestrel {
 

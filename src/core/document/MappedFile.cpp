@@ -1,4 +1,4 @@
-#include "document/MappedFile.h"
+#include "core/document/MappedFile.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "document/DocumentCore.h"
+#include "core/document/DocumentCore.h"
 
 namespace kestrel {
 

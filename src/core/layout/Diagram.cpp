@@ -1,4 +1,4 @@
-#include "layout/Diagram.h"
+#include "core/layout/Diagram.h"
 
 #include <algorithm>
 #include <charconv>

@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "model/Database.h"
-#include "model/Element.h"
+#include "core/model/Database.h"
+#include "core/model/Element.h"
 
 namespace kestrel {
 

@@ -1,4 +1,4 @@
-#include "model/AttrEditing.h"
+#include "core/model/AttrEditing.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,10 +7,10 @@
 #include <system_error>
 #include <unordered_set>
 
-#include "model/Database.h"
-#include "model/EditRules.h"
-#include "model/Element.h"
-#include "text/Numbers.h"
+#include "core/model/Database.h"
+#include "core/model/EditRules.h"
+#include "core/model/Element.h"
+#include "core/text/Numbers.h"
 
 namespace kestrel {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/AttrRecord.h"
+#include "core/model/AttrRecord.h"
 
 namespace kestrel {
 

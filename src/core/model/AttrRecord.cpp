@@ -1,6 +1,6 @@
-#include "model/AttrRecord.h"
+#include "core/model/AttrRecord.h"
 
-#include "text/Numbers.h"
+#include "core/text/Numbers.h"
 
 namespace kestrel {
 

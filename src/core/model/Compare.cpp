@@ -1,11 +1,11 @@
-#include "model/Compare.h"
+#include "core/model/Compare.h"
 
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
 
-#include "text/Numbers.h"
+#include "core/text/Numbers.h"
 
 namespace kestrel {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "model/Database.h"
+#include "core/model/Database.h"
 
 namespace kestrel {
 

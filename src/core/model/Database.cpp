@@ -1,4 +1,4 @@
-#include "model/Database.h"
+#include "core/model/Database.h"
 
 #include <algorithm>
 

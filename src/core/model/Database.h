@@ -10,10 +10,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "model/AttrRecord.h"
-#include "model/Element.h"
-#include "model/MessageSink.h"
-#include "model/TextHash.h"
+#include "core/model/AttrRecord.h"
+#include "core/model/Element.h"
+#include "core/model/MessageSink.h"
+#include "core/model/TextHash.h"
 
 namespace kestrel {
 

@@ -1,10 +1,10 @@
-#include "model/EditRules.h"
+#include "core/model/EditRules.h"
 
 #include <cstdio>
 #include <string>
 
-#include "model/Database.h"
-#include "model/Element.h"
+#include "core/model/Database.h"
+#include "core/model/Element.h"
 
 namespace kestrel {
 

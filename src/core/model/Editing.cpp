@@ -1,4 +1,4 @@
-#include "model/Editing.h"
+#include "core/model/Editing.h"
 
 #include <algorithm>
 #include <iterator>

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/Database.h"
-#include "model/Element.h"
+#include "core/model/Database.h"
+#include "core/model/Element.h"
 
 namespace kestrel {
 

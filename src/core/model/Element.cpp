@@ -1,12 +1,12 @@
-#include "model/Element.h"
+#include "core/model/Element.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <unordered_map>
 
-#include "model/ElementPool.h"
-#include "text/Numbers.h"
+#include "core/model/ElementPool.h"
+#include "core/text/Numbers.h"
 
 namespace kestrel {
 

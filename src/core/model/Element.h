@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/AttrRecord.h"
-#include "model/KeptRecords.h"
+#include "core/model/AttrRecord.h"
+#include "core/model/KeptRecords.h"
 
 namespace kestrel {
 

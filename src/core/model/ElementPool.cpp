@@ -1,4 +1,4 @@
-#include "model/ElementPool.h"
+#include "core/model/ElementPool.h"
 
 #include <sys/mman.h>
 

@@ -1,7 +1,7 @@
-#include "model/NameSearch.h"
+#include "core/model/NameSearch.h"
 
-#include "model/Database.h"
-#include "model/Element.h"
+#include "core/model/Database.h"
+#include "core/model/Element.h"
 
 namespace kestrel {
 

@@ -1,4 +1,4 @@
-#include "model/RecordTexts.h"
+#include "core/model/RecordTexts.h"
 
 #include <algorithm>
 

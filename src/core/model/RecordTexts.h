@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "model/Database.h"
-#include "model/Element.h"
+#include "core/model/Database.h"
+#include "core/model/Element.h"
 
 namespace kestrel {
 

@@ -1,6 +1,6 @@
-#include "reader/Reader.h"
-#include "reader/Tokens.h"
-#include "text/Numbers.h"
+#include "core/reader/Reader.h"
+#include "core/reader/Tokens.h"
+#include "core/text/Numbers.h"
 
 namespace kestrel {
 

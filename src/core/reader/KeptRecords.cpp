@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "reader/Reader.h"
-#include "reader/Tokens.h"
-#include "text/Numbers.h"
+#include "core/reader/Reader.h"
+#include "core/reader/Tokens.h"
+#include "core/text/Numbers.h"
 
 namespace kestrel {
 

@@ -1,9 +1,9 @@
 #include <algorithm>
 
-#include "model/EditRules.h"
-#include "reader/Reader.h"
-#include "reader/Tokens.h"
-#include "text/Numbers.h"
+#include "core/model/EditRules.h"
+#include "core/reader/Reader.h"
+#include "core/reader/Tokens.h"
+#include "core/text/Numbers.h"
 
 namespace kestrel {
 

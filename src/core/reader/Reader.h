@@ -6,9 +6,9 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "model/Database.h"
-#include "model/MessageSink.h"
-#include "model/TextHash.h"
+#include "core/model/Database.h"
+#include "core/model/MessageSink.h"
+#include "core/model/TextHash.h"
 
 namespace kestrel {
 

@@ -1,5 +1,5 @@
-#include "reader/Reader.h"
-#include "reader/Tokens.h"
+#include "core/reader/Reader.h"
+#include "core/reader/Tokens.h"
 
 namespace kestrel {
 

@@ -1,4 +1,4 @@
-#include "text/Numbers.h"
+#include "core/text/Numbers.h"
 
 #include <cerrno>
 #include <charconv>

@@ -3,8 +3,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "text/Numbers.h"
-#include "writer/WriterSections.h"
+#include "core/text/Numbers.h"
+#include "core/writer/WriterSections.h"
 
 namespace kestrel::dbcwriter {
 

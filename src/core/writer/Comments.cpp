@@ -1,5 +1,5 @@
-#include "text/Numbers.h"
-#include "writer/WriterSections.h"
+#include "core/text/Numbers.h"
+#include "core/writer/WriterSections.h"
 
 namespace kestrel::dbcwriter {
 

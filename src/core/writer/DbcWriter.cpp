@@ -1,6 +1,6 @@
-#include "writer/DbcWriter.h"
+#include "core/writer/DbcWriter.h"
 
-#include "writer/WriterSections.h"
+#include "core/writer/WriterSections.h"
 
 namespace kestrel {
 

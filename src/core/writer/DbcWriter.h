@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "model/AttrRecord.h"
-#include "model/Database.h"
-#include "model/Element.h"
+#include "core/model/AttrRecord.h"
+#include "core/model/Database.h"
+#include "core/model/Element.h"
 
 namespace kestrel {
 

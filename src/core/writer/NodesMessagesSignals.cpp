@@ -2,8 +2,8 @@
 #include <cmath>
 #include <vector>
 
-#include "text/Numbers.h"
-#include "writer/WriterSections.h"
+#include "core/text/Numbers.h"
+#include "core/writer/WriterSections.h"
 
 namespace kestrel::dbcwriter {
 

@@ -1,13 +1,13 @@
-#include "app/ChildFrame.h"
+#include "ui/app/ChildFrame.h"
 
 #include <QCloseEvent>
 #include <QIcon>
 
-#include "app/DiagramCommands.h"
-#include "app/Kestrel2App.h"
-#include "app/MainFrame.h"
-#include "diagram/Kestrel2View.h"
-#include "document/Kestrel2Doc.h"
+#include "ui/app/DiagramCommands.h"
+#include "ui/app/Kestrel2App.h"
+#include "ui/app/MainFrame.h"
+#include "ui/diagram/Kestrel2View.h"
+#include "ui/document/Kestrel2Doc.h"
 
 namespace kestrel::ui {
 

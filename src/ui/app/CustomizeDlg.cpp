@@ -1,4 +1,4 @@
-#include "app/CustomizeDlg.h"
+#include "ui/app/CustomizeDlg.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -12,8 +12,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "app/ToolBars.h"
-#include "platform/Commands.h"
+#include "ui/app/ToolBars.h"
+#include "ui/platform/Commands.h"
 
 namespace kestrel::ui {
 

@@ -1,12 +1,12 @@
-#include "app/DiagramCommands.h"
+#include "ui/app/DiagramCommands.h"
 
 #include <QAction>
 
-#include "app/Kestrel2App.h"
-#include "app/MainFrame.h"
-#include "diagram/Kestrel2View.h"
-#include "platform/Commands.h"
-#include "platform/PendingEdits.h"
+#include "ui/app/Kestrel2App.h"
+#include "ui/app/MainFrame.h"
+#include "ui/diagram/Kestrel2View.h"
+#include "ui/platform/Commands.h"
+#include "ui/platform/PendingEdits.h"
 
 namespace kestrel::ui {
 

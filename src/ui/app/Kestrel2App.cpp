@@ -1,4 +1,4 @@
-#include "app/Kestrel2App.h"
+#include "ui/app/Kestrel2App.h"
 
 #include <QApplication>
 #include <QDir>
@@ -9,16 +9,16 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/AboutDlg.h"
-#include "app/ChildFrame.h"
-#include "app/MainFrame.h"
-#include "app/ShellRegistration.h"
-#include "document/Kestrel2Doc.h"
-#include "model/Database.h"
-#include "platform/FileDialogs.h"
-#include "platform/MessageBox.h"
-#include "platform/PendingEdits.h"
-#include "platform/Settings.h"
+#include "core/model/Database.h"
+#include "ui/app/AboutDlg.h"
+#include "ui/app/ChildFrame.h"
+#include "ui/app/MainFrame.h"
+#include "ui/app/ShellRegistration.h"
+#include "ui/document/Kestrel2Doc.h"
+#include "ui/platform/FileDialogs.h"
+#include "ui/platform/MessageBox.h"
+#include "ui/platform/PendingEdits.h"
+#include "ui/platform/Settings.h"
 
 // Resources live in the static UI library; pull them in explicitly so the
 // linker keeps them.

@@ -1,4 +1,4 @@
-#include "app/Looks.h"
+#include "ui/app/Looks.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -6,7 +6,7 @@
 #include <QThread>
 #include <QWidget>
 
-#include "platform/Commands.h"
+#include "ui/platform/Commands.h"
 
 namespace kestrel::ui {
 

@@ -1,4 +1,4 @@
-#include "app/MainFrame.h"
+#include "ui/app/MainFrame.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -23,22 +23,22 @@
 #include <QUrl>
 #include <algorithm>
 
-#include "app/ChildFrame.h"
-#include "app/CustomizeDlg.h"
-#include "app/DiagramCommands.h"
-#include "app/Kestrel2App.h"
-#include "app/Looks.h"
-#include "app/WindowsDlg.h"
-#include "document/DocumentPane.h"
-#include "document/Kestrel2Doc.h"
-#include "panes/detail/OutputWnd.h"
-#include "panes/properties/PropertiesWnd.h"
-#include "panes/search/SearchView.h"
-#include "panes/tree/ExplorerCommands.h"
-#include "panes/tree/NodeListView.h"
-#include "platform/Commands.h"
-#include "platform/LockKeys.h"
-#include "platform/Settings.h"
+#include "ui/app/ChildFrame.h"
+#include "ui/app/CustomizeDlg.h"
+#include "ui/app/DiagramCommands.h"
+#include "ui/app/Kestrel2App.h"
+#include "ui/app/Looks.h"
+#include "ui/app/WindowsDlg.h"
+#include "ui/document/DocumentPane.h"
+#include "ui/document/Kestrel2Doc.h"
+#include "ui/panes/detail/OutputWnd.h"
+#include "ui/panes/properties/PropertiesWnd.h"
+#include "ui/panes/search/SearchView.h"
+#include "ui/panes/tree/ExplorerCommands.h"
+#include "ui/panes/tree/NodeListView.h"
+#include "ui/platform/Commands.h"
+#include "ui/platform/LockKeys.h"
+#include "ui/platform/Settings.h"
 
 namespace kestrel::ui {
 

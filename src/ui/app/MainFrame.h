@@ -12,10 +12,10 @@
 #include <array>
 #include <cstdint>
 
-#include "app/ChildFrame.h"
-#include "app/CustomizeDlg.h"
-#include "app/ToolBars.h"
-#include "document/DocumentPane.h"
+#include "ui/app/ChildFrame.h"
+#include "ui/app/CustomizeDlg.h"
+#include "ui/app/ToolBars.h"
+#include "ui/document/DocumentPane.h"
 
 class QActionGroup;
 class QDockWidget;

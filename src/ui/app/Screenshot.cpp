@@ -1,4 +1,4 @@
-#include "app/Screenshot.h"
+#include "ui/app/Screenshot.h"
 
 #include <QApplication>
 #include <QEvent>

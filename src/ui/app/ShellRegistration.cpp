@@ -1,4 +1,4 @@
-#include "app/ShellRegistration.h"
+#include "ui/app/ShellRegistration.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "app/ToolBars.h"
+#include "ui/app/ToolBars.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/Commands.h"
-#include "platform/Settings.h"
+#include "ui/platform/Commands.h"
+#include "ui/platform/Settings.h"
 
 namespace kestrel::ui {
 

@@ -12,7 +12,7 @@
 #include <QString>
 #include <functional>
 
-#include "platform/Commands.h"
+#include "ui/platform/Commands.h"
 
 class QAction;
 class QMainWindow;

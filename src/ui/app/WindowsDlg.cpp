@@ -1,4 +1,4 @@
-#include "app/WindowsDlg.h"
+#include "ui/app/WindowsDlg.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,10 +8,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/ChildFrame.h"
-#include "app/Kestrel2App.h"
-#include "app/MainFrame.h"
-#include "document/Kestrel2Doc.h"
+#include "ui/app/ChildFrame.h"
+#include "ui/app/Kestrel2App.h"
+#include "ui/app/MainFrame.h"
+#include "ui/document/Kestrel2Doc.h"
 
 namespace kestrel::ui {
 

@@ -1,4 +1,4 @@
-#include "diagram/DiagramExport.h"
+#include "ui/diagram/DiagramExport.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "diagram/DiagramPainter.h"
-#include "document/DocumentCore.h"
-#include "layout/Diagram.h"
-#include "platform/CoreText.h"
+#include "core/document/DocumentCore.h"
+#include "core/layout/Diagram.h"
+#include "ui/diagram/DiagramPainter.h"
+#include "ui/platform/CoreText.h"
 
 namespace kestrel::ui {
 

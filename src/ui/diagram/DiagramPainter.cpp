@@ -1,4 +1,4 @@
-#include "diagram/DiagramPainter.h"
+#include "ui/diagram/DiagramPainter.h"
 
 #include <QFontMetricsF>
 #include <QHash>
@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/CoreText.h"
-#include "text/CodePage.h"
+#include "core/text/CodePage.h"
+#include "ui/platform/CoreText.h"
 
 namespace kestrel::ui {
 

@@ -10,7 +10,7 @@
 #include <QString>
 #include <vector>
 
-#include "layout/Diagram.h"
+#include "core/layout/Diagram.h"
 
 class QPainter;
 

@@ -1,4 +1,4 @@
-#include "diagram/Kestrel2View.h"
+#include "ui/diagram/Kestrel2View.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -13,14 +13,14 @@
 #include <QTimerEvent>
 #include <QToolTip>
 
-#include "diagram/DiagramPainter.h"
-#include "diagram/ZoomCursors.h"
-#include "document/Kestrel2Doc.h"
-#include "model/RecordTexts.h"
-#include "panes/tree/ExplorerCommands.h"
-#include "panes/tree/NodeListView.h"
-#include "platform/Commands.h"
-#include "platform/CoreText.h"
+#include "core/model/RecordTexts.h"
+#include "ui/diagram/DiagramPainter.h"
+#include "ui/diagram/ZoomCursors.h"
+#include "ui/document/Kestrel2Doc.h"
+#include "ui/panes/tree/ExplorerCommands.h"
+#include "ui/panes/tree/NodeListView.h"
+#include "ui/platform/Commands.h"
+#include "ui/platform/CoreText.h"
 
 namespace kestrel::ui {
 

@@ -9,9 +9,9 @@
 #include <QPointer>
 #include <vector>
 
-#include "diagram/ZoomView.h"
-#include "document/Kestrel2Doc.h"
-#include "layout/Diagram.h"
+#include "core/layout/Diagram.h"
+#include "ui/diagram/ZoomView.h"
+#include "ui/document/Kestrel2Doc.h"
 
 class QAction;
 class QMenu;

@@ -1,4 +1,4 @@
-#include "diagram/ZoomCursors.h"
+#include "ui/diagram/ZoomCursors.h"
 
 #include <QPainter>
 #include <QPixmap>

@@ -1,4 +1,4 @@
-#include "diagram/ZoomView.h"
+#include "ui/diagram/ZoomView.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>

@@ -1,11 +1,11 @@
-#include "document/AttrEdits.h"
+#include "ui/document/AttrEdits.h"
 
 #include <functional>
 #include <utility>
 
-#include "document/Kestrel2Doc.h"
-#include "model/Database.h"
-#include "platform/CoreText.h"
+#include "core/model/Database.h"
+#include "ui/document/Kestrel2Doc.h"
+#include "ui/platform/CoreText.h"
 
 namespace kestrel::ui {
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "document/EditStep.h"
-#include "model/AttrEditing.h"
+#include "core/model/AttrEditing.h"
+#include "ui/document/EditStep.h"
 
 namespace kestrel::ui {
 

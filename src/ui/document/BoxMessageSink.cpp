@@ -1,12 +1,12 @@
-#include "document/BoxMessageSink.h"
+#include "ui/document/BoxMessageSink.h"
 
 #include <QApplication>
 #include <QWidget>
 #include <utility>
 
-#include "platform/CoreText.h"
-#include "platform/MessageBox.h"
-#include "text/CodePage.h"
+#include "core/text/CodePage.h"
+#include "ui/platform/CoreText.h"
+#include "ui/platform/MessageBox.h"
 
 namespace kestrel::ui {
 

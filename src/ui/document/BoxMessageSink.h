@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "model/MessageSink.h"
+#include "core/model/MessageSink.h"
 
 class QWidget;
 

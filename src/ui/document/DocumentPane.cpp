@@ -1,6 +1,6 @@
-#include "document/DocumentPane.h"
+#include "ui/document/DocumentPane.h"
 
-#include "document/Kestrel2Doc.h"
+#include "ui/document/Kestrel2Doc.h"
 
 namespace kestrel::ui {
 

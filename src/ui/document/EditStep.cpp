@@ -1,12 +1,12 @@
-#include "document/EditStep.h"
+#include "ui/document/EditStep.h"
 
 #include <algorithm>
 
-#include "document/DocumentCore.h"
-#include "document/Kestrel2Doc.h"
-#include "model/Database.h"
-#include "model/Editing.h"
-#include "model/Element.h"
+#include "core/document/DocumentCore.h"
+#include "core/model/Database.h"
+#include "core/model/Editing.h"
+#include "core/model/Element.h"
+#include "ui/document/Kestrel2Doc.h"
 
 namespace kestrel::ui {
 

@@ -55,8 +55,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "document/DocumentPane.h"
-#include "model/Database.h"
+#include "core/model/Database.h"
+#include "ui/document/DocumentPane.h"
 
 namespace kestrel::ui {
 

@@ -1,13 +1,13 @@
-#include "document/ElementEdits.h"
+#include "ui/document/ElementEdits.h"
 
 #include <utility>
 
-#include "document/Kestrel2Doc.h"
-#include "model/Database.h"
-#include "model/EditRules.h"
-#include "model/Editing.h"
-#include "platform/CoreText.h"
-#include "platform/TypedInput.h"
+#include "core/model/Database.h"
+#include "core/model/EditRules.h"
+#include "core/model/Editing.h"
+#include "ui/document/Kestrel2Doc.h"
+#include "ui/platform/CoreText.h"
+#include "ui/platform/TypedInput.h"
 
 namespace kestrel::ui {
 

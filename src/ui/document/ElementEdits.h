@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "document/EditStep.h"
-#include "model/Element.h"
+#include "core/model/Element.h"
+#include "ui/document/EditStep.h"
 
 namespace kestrel::ui {
 

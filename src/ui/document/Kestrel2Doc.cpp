@@ -1,12 +1,12 @@
-#include "document/Kestrel2Doc.h"
+#include "ui/document/Kestrel2Doc.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 
-#include "document/EditStep.h"
-#include "platform/MessageBox.h"
-#include "platform/Settings.h"
+#include "ui/document/EditStep.h"
+#include "ui/platform/MessageBox.h"
+#include "ui/platform/Settings.h"
 
 namespace kestrel::ui {
 

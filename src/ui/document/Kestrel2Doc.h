@@ -13,11 +13,11 @@
 #include <memory>
 #include <vector>
 
-#include "document/BoxMessageSink.h"
-#include "document/DocumentCore.h"
-#include "document/DocumentPane.h"
-#include "layout/Diagram.h"
-#include "model/Database.h"
+#include "core/document/DocumentCore.h"
+#include "core/layout/Diagram.h"
+#include "core/model/Database.h"
+#include "ui/document/BoxMessageSink.h"
+#include "ui/document/DocumentPane.h"
 
 namespace kestrel::ui {
 

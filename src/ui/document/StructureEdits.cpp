@@ -1,9 +1,9 @@
-#include "document/StructureEdits.h"
+#include "ui/document/StructureEdits.h"
 
 #include <algorithm>
 
-#include "document/Kestrel2Doc.h"
-#include "model/EditRules.h"
+#include "core/model/EditRules.h"
+#include "ui/document/Kestrel2Doc.h"
 
 namespace kestrel::ui {
 

@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "document/EditStep.h"
-#include "model/Editing.h"
+#include "core/model/Editing.h"
+#include "ui/document/EditStep.h"
 
 namespace kestrel::ui {
 

@@ -1,4 +1,4 @@
-#include "platform/Commands.h"
+#include "ui/platform/Commands.h"
 
 #include <QHash>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/CodePage.h"
+#include "core/text/CodePage.h"
 
 namespace kestrel::ui {
 

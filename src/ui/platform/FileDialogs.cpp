@@ -1,4 +1,4 @@
-#include "platform/FileDialogs.h"
+#include "ui/platform/FileDialogs.h"
 
 #include <QFileDialog>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "platform/LockKeys.h"
+#include "ui/platform/LockKeys.h"
 
 #include <dlfcn.h>
 

@@ -1,4 +1,4 @@
-#include "platform/MessageBox.h"
+#include "ui/platform/MessageBox.h"
 
 #include <QApplication>
 #include <QMessageBox>

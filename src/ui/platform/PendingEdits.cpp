@@ -1,4 +1,4 @@
-#include "platform/PendingEdits.h"
+#include "ui/platform/PendingEdits.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "platform/Settings.h"
+#include "ui/platform/Settings.h"
 
 namespace kestrel::ui {
 

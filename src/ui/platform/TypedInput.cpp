@@ -1,12 +1,12 @@
-#include "platform/TypedInput.h"
+#include "ui/platform/TypedInput.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 
-#include "model/EditRules.h"
-#include "platform/CoreText.h"
-#include "text/Numbers.h"
+#include "core/model/EditRules.h"
+#include "core/text/Numbers.h"
+#include "ui/platform/CoreText.h"
 
 namespace kestrel::ui {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/Element.h"
+#include "core/model/Element.h"
 
 namespace kestrel::ui {
 

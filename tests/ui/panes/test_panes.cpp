@@ -11,16 +11,16 @@
 #include <memory>
 #include <vector>
 
-#include "document/Kestrel2Doc.h"
-#include "document/StructureEdits.h"
-#include "model/Database.h"
-#include "model/NameSearch.h"
-#include "panes/detail/MsgTab.h"
-#include "panes/detail/SigTab.h"
-#include "panes/properties/PropertiesWnd.h"
-#include "panes/search/SearchView.h"
-#include "panes/tree/NodeTreeModel.h"
-#include "platform/MessageBox.h"
+#include "core/model/Database.h"
+#include "core/model/NameSearch.h"
+#include "ui/document/Kestrel2Doc.h"
+#include "ui/document/StructureEdits.h"
+#include "ui/panes/detail/MsgTab.h"
+#include "ui/panes/detail/SigTab.h"
+#include "ui/panes/properties/PropertiesWnd.h"
+#include "ui/panes/search/SearchView.h"
+#include "ui/panes/tree/NodeTreeModel.h"
+#include "ui/platform/MessageBox.h"
 
 namespace kestrel::ui::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "panes/detail/AttrDefDlg.h"
+#include "ui/panes/detail/AttrDefDlg.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -9,9 +9,9 @@
 #include <QTreeWidget>
 #include <algorithm>
 
-#include "panes/detail/AttrLists.h"
-#include "platform/CoreText.h"
-#include "platform/MessageBox.h"
+#include "ui/panes/detail/AttrLists.h"
+#include "ui/platform/CoreText.h"
+#include "ui/platform/MessageBox.h"
 
 namespace kestrel::ui {
 

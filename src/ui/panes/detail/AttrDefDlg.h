@@ -8,7 +8,7 @@
 #include <QString>
 #include <functional>
 
-#include "model/AttrEditing.h"
+#include "core/model/AttrEditing.h"
 
 class QAction;
 class QComboBox;

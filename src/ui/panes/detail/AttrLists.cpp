@@ -1,10 +1,10 @@
-#include "panes/detail/AttrLists.h"
+#include "ui/panes/detail/AttrLists.h"
 
 #include <QBrush>
 #include <QHeaderView>
 
-#include "model/AttrEditing.h"
-#include "panes/detail/PaneText.h"
+#include "core/model/AttrEditing.h"
+#include "ui/panes/detail/PaneText.h"
 
 namespace kestrel::ui {
 

@@ -9,7 +9,7 @@
 #include <QTreeWidget>
 #include <vector>
 
-#include "model/AttrRecord.h"
+#include "core/model/AttrRecord.h"
 
 namespace kestrel::ui {
 

@@ -1,10 +1,10 @@
-#include "panes/detail/AttrTab.h"
+#include "ui/panes/detail/AttrTab.h"
 
 #include <QLabel>
 #include <QTreeWidget>
 
-#include "panes/detail/AttrDefDlg.h"
-#include "panes/detail/AttrLists.h"
+#include "ui/panes/detail/AttrDefDlg.h"
+#include "ui/panes/detail/AttrLists.h"
 
 namespace kestrel::ui {
 

@@ -3,8 +3,8 @@
 // attribute definitions in three lists side by side, two splitter bars
 // between them.
 
-#include "model/Database.h"
-#include "panes/detail/SplitterPage.h"
+#include "core/model/Database.h"
+#include "ui/panes/detail/SplitterPage.h"
 
 class QLabel;
 class QTreeWidget;

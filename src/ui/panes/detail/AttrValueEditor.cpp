@@ -1,4 +1,4 @@
-#include "panes/detail/AttrValueEditor.h"
+#include "ui/panes/detail/AttrValueEditor.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -8,8 +8,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "model/AttrRecord.h"
-#include "panes/detail/AttrLists.h"
+#include "core/model/AttrRecord.h"
+#include "ui/panes/detail/AttrLists.h"
 
 namespace kestrel::ui {
 

@@ -1,4 +1,4 @@
-#include "panes/detail/MsgSigStatic.h"
+#include "ui/panes/detail/MsgSigStatic.h"
 
 #include <QCoreApplication>
 #include <QFont>
@@ -9,7 +9,7 @@
 #include <QWheelEvent>
 #include <vector>
 
-#include "panes/detail/PaneText.h"
+#include "ui/panes/detail/PaneText.h"
 
 namespace kestrel::ui {
 

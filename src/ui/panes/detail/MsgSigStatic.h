@@ -18,7 +18,7 @@
 class QScrollBar;
 #include <cstdint>
 
-#include "model/Element.h"
+#include "core/model/Element.h"
 
 namespace kestrel::ui {
 

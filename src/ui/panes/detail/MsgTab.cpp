@@ -1,16 +1,16 @@
-#include "panes/detail/MsgTab.h"
+#include "ui/panes/detail/MsgTab.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QTreeWidget>
 
-#include "document/DocumentPane.h"
-#include "model/EditRules.h"
-#include "model/RecordTexts.h"
-#include "panes/detail/AttrLists.h"
-#include "panes/detail/AttrValueEditor.h"
-#include "panes/detail/MsgSigStatic.h"
-#include "panes/detail/PaneText.h"
+#include "core/model/EditRules.h"
+#include "core/model/RecordTexts.h"
+#include "ui/document/DocumentPane.h"
+#include "ui/panes/detail/AttrLists.h"
+#include "ui/panes/detail/AttrValueEditor.h"
+#include "ui/panes/detail/MsgSigStatic.h"
+#include "ui/panes/detail/PaneText.h"
 
 namespace kestrel::ui {
 

@@ -9,8 +9,8 @@
 #include <QListView>
 #include <vector>
 
-#include "model/Database.h"
-#include "panes/detail/SplitterPage.h"
+#include "core/model/Database.h"
+#include "ui/panes/detail/SplitterPage.h"
 
 class QLabel;
 class QLineEdit;

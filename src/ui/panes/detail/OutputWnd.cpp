@@ -1,22 +1,22 @@
-#include "panes/detail/OutputWnd.h"
+#include "ui/panes/detail/OutputWnd.h"
 
 #include <QDialog>
 #include <QTreeWidget>
 
-#include "document/AttrEdits.h"
-#include "document/DocumentPane.h"
-#include "document/ElementEdits.h"
-#include "document/Kestrel2Doc.h"
-#include "panes/detail/AttrDefDlg.h"
-#include "panes/detail/AttrTab.h"
-#include "panes/detail/MsgTab.h"
-#include "panes/detail/PaneText.h"
-#include "panes/detail/PrjTab.h"
-#include "panes/detail/SheetsWnd.h"
-#include "panes/detail/SigTab.h"
-#include "panes/detail/SplitterPage.h"
-#include "platform/CoreText.h"
-#include "platform/MessageBox.h"
+#include "ui/document/AttrEdits.h"
+#include "ui/document/DocumentPane.h"
+#include "ui/document/ElementEdits.h"
+#include "ui/document/Kestrel2Doc.h"
+#include "ui/panes/detail/AttrDefDlg.h"
+#include "ui/panes/detail/AttrTab.h"
+#include "ui/panes/detail/MsgTab.h"
+#include "ui/panes/detail/PaneText.h"
+#include "ui/panes/detail/PrjTab.h"
+#include "ui/panes/detail/SheetsWnd.h"
+#include "ui/panes/detail/SigTab.h"
+#include "ui/panes/detail/SplitterPage.h"
+#include "ui/platform/CoreText.h"
+#include "ui/platform/MessageBox.h"
 
 namespace kestrel::ui {
 

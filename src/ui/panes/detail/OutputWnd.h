@@ -8,9 +8,9 @@
 #include <array>
 #include <cstdint>
 
-#include "document/DocumentPane.h"
-#include "model/AttrEditing.h"
-#include "model/Database.h"
+#include "core/model/AttrEditing.h"
+#include "core/model/Database.h"
+#include "ui/document/DocumentPane.h"
 
 namespace kestrel::ui {
 

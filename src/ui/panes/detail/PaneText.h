@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/CoreText.h"
-#include "text/Numbers.h"
+#include "core/text/Numbers.h"
+#include "ui/platform/CoreText.h"
 
 namespace kestrel::ui {
 

@@ -1,4 +1,4 @@
-#include "panes/detail/PrjTab.h"
+#include "ui/panes/detail/PrjTab.h"
 
 #include <QAction>
 #include <QLabel>
@@ -8,13 +8,13 @@
 #include <QTreeWidget>
 #include <algorithm>
 
-#include "document/DocumentPane.h"
-#include "panes/detail/AttrDefDlg.h"
-#include "panes/detail/AttrLists.h"
-#include "panes/detail/AttrValueEditor.h"
-#include "panes/detail/ValueDescTable.h"
-#include "platform/CoreText.h"
-#include "platform/MessageBox.h"
+#include "ui/document/DocumentPane.h"
+#include "ui/panes/detail/AttrDefDlg.h"
+#include "ui/panes/detail/AttrLists.h"
+#include "ui/panes/detail/AttrValueEditor.h"
+#include "ui/panes/detail/ValueDescTable.h"
+#include "ui/platform/CoreText.h"
+#include "ui/platform/MessageBox.h"
 
 namespace kestrel::ui {
 

@@ -5,8 +5,8 @@
 // (names, and the pairs of the one picked). A splitter bar between the two
 // sides and one between the two rows.
 
-#include "model/Database.h"
-#include "panes/detail/SplitterPage.h"
+#include "core/model/Database.h"
+#include "ui/panes/detail/SplitterPage.h"
 
 class QLabel;
 class QListWidget;

@@ -1,10 +1,10 @@
-#include "panes/detail/SheetsWnd.h"
+#include "ui/panes/detail/SheetsWnd.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
 
-#include "panes/detail/OutputWnd.h"
+#include "ui/panes/detail/OutputWnd.h"
 
 namespace kestrel::ui {
 

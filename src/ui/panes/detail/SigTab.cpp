@@ -1,4 +1,4 @@
-#include "panes/detail/SigTab.h"
+#include "ui/panes/detail/SigTab.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -7,12 +7,12 @@
 #include <QStringList>
 #include <QTreeWidget>
 
-#include "document/DocumentPane.h"
-#include "model/RecordTexts.h"
-#include "panes/detail/AttrLists.h"
-#include "panes/detail/AttrValueEditor.h"
-#include "panes/detail/PaneText.h"
-#include "panes/detail/ValueDescTable.h"
+#include "core/model/RecordTexts.h"
+#include "ui/document/DocumentPane.h"
+#include "ui/panes/detail/AttrLists.h"
+#include "ui/panes/detail/AttrValueEditor.h"
+#include "ui/panes/detail/PaneText.h"
+#include "ui/panes/detail/ValueDescTable.h"
 
 namespace kestrel::ui {
 

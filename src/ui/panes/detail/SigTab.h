@@ -11,9 +11,9 @@
 #include <QTableView>
 #include <vector>
 
-#include "model/AttrEditing.h"
-#include "model/Database.h"
-#include "panes/detail/SplitterPage.h"
+#include "core/model/AttrEditing.h"
+#include "core/model/Database.h"
+#include "ui/panes/detail/SplitterPage.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "panes/detail/SplitterPage.h"
+#include "ui/panes/detail/SplitterPage.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "panes/detail/AttrValueEditor.h"
+#include "ui/panes/detail/AttrValueEditor.h"
 
 namespace kestrel::ui {
 

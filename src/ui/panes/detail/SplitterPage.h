@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/Database.h"
+#include "core/model/Database.h"
 
 namespace kestrel::ui {
 

@@ -1,13 +1,13 @@
-#include "panes/detail/ValueDescTable.h"
+#include "ui/panes/detail/ValueDescTable.h"
 
 #include <QAction>
 #include <QHeaderView>
 #include <QTimer>
 #include <limits>
 
-#include "model/Element.h"
-#include "platform/CoreText.h"
-#include "platform/MessageBox.h"
+#include "core/model/Element.h"
+#include "ui/platform/CoreText.h"
+#include "ui/platform/MessageBox.h"
 
 namespace kestrel::ui {
 

@@ -11,7 +11,7 @@
 #include <QTableWidget>
 #include <vector>
 
-#include "model/AttrEditing.h"
+#include "core/model/AttrEditing.h"
 
 class QAction;
 

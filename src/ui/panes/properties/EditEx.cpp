@@ -1,4 +1,4 @@
-#include "panes/properties/EditEx.h"
+#include "ui/panes/properties/EditEx.h"
 
 #include <QKeyEvent>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "panes/properties/PropertiesWnd.h"
+#include "ui/panes/properties/PropertiesWnd.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,18 +12,18 @@
 #include <memory>
 #include <utility>
 
-#include "document/ElementEdits.h"
-#include "document/Kestrel2Doc.h"
-#include "model/Database.h"
-#include "model/EditRules.h"
-#include "model/RecordTexts.h"
-#include "panes/properties/EditEx.h"
-#include "platform/CoreText.h"
-#include "platform/MessageBox.h"
-#include "platform/PendingEdits.h"
-#include "platform/TypedInput.h"
-#include "text/CodePage.h"
-#include "text/Numbers.h"
+#include "core/model/Database.h"
+#include "core/model/EditRules.h"
+#include "core/model/RecordTexts.h"
+#include "core/text/CodePage.h"
+#include "core/text/Numbers.h"
+#include "ui/document/ElementEdits.h"
+#include "ui/document/Kestrel2Doc.h"
+#include "ui/panes/properties/EditEx.h"
+#include "ui/platform/CoreText.h"
+#include "ui/platform/MessageBox.h"
+#include "ui/platform/PendingEdits.h"
+#include "ui/platform/TypedInput.h"
 
 namespace kestrel::ui {
 

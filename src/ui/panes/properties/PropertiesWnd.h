@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "document/DocumentPane.h"
-#include "panes/properties/PropertyGrid.h"
+#include "ui/document/DocumentPane.h"
+#include "ui/panes/properties/PropertyGrid.h"
 
 class QAction;
 

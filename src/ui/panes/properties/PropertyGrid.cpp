@@ -1,4 +1,4 @@
-#include "panes/properties/PropertyGrid.h"
+#include "ui/panes/properties/PropertyGrid.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "panes/properties/EditEx.h"
+#include "ui/panes/properties/EditEx.h"
 
 namespace kestrel::ui {
 

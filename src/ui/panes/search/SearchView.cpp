@@ -1,4 +1,4 @@
-#include "panes/search/SearchView.h"
+#include "ui/panes/search/SearchView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -10,11 +10,11 @@
 #include <QTableView>
 #include <algorithm>
 
-#include "document/Kestrel2Doc.h"
-#include "model/Database.h"
-#include "platform/CoreText.h"
-#include "platform/MessageBox.h"
-#include "text/CodePage.h"
+#include "core/model/Database.h"
+#include "core/text/CodePage.h"
+#include "ui/document/Kestrel2Doc.h"
+#include "ui/platform/CoreText.h"
+#include "ui/platform/MessageBox.h"
 
 namespace kestrel::ui {
 

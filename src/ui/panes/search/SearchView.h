@@ -11,8 +11,8 @@
 #include <QWidget>
 #include <vector>
 
-#include "document/DocumentPane.h"
-#include "model/NameSearch.h"
+#include "core/model/NameSearch.h"
+#include "ui/document/DocumentPane.h"
 
 namespace kestrel {
 class CDBCElementBase;

@@ -1,4 +1,4 @@
-#include "panes/tree/EditDialogs.h"
+#include "ui/panes/tree/EditDialogs.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -17,12 +17,12 @@
 #include <limits>
 #include <string_view>
 
-#include "model/Database.h"
-#include "model/EditRules.h"
-#include "model/Element.h"
-#include "platform/CoreText.h"
-#include "platform/MessageBox.h"
-#include "platform/TypedInput.h"
+#include "core/model/Database.h"
+#include "core/model/EditRules.h"
+#include "core/model/Element.h"
+#include "ui/platform/CoreText.h"
+#include "ui/platform/MessageBox.h"
+#include "ui/platform/TypedInput.h"
 
 namespace kestrel::ui {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "document/ElementEdits.h"
+#include "ui/document/ElementEdits.h"
 
 class QComboBox;
 class QLineEdit;

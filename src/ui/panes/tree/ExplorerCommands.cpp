@@ -1,15 +1,15 @@
-#include "panes/tree/ExplorerCommands.h"
+#include "ui/panes/tree/ExplorerCommands.h"
 
 #include <QAction>
 #include <QDialog>
 #include <memory>
 #include <vector>
 
-#include "document/ElementEdits.h"
-#include "document/Kestrel2Doc.h"
-#include "document/StructureEdits.h"
-#include "panes/tree/EditDialogs.h"
-#include "panes/tree/NodeListView.h"
+#include "ui/document/ElementEdits.h"
+#include "ui/document/Kestrel2Doc.h"
+#include "ui/document/StructureEdits.h"
+#include "ui/panes/tree/EditDialogs.h"
+#include "ui/panes/tree/NodeListView.h"
 
 namespace kestrel::ui {
 

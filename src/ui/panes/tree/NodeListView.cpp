@@ -1,4 +1,4 @@
-#include "panes/tree/NodeListView.h"
+#include "ui/panes/tree/NodeListView.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -13,8 +13,8 @@
 #include <QPersistentModelIndex>
 #include <QToolBar>
 
-#include "document/Kestrel2Doc.h"
-#include "panes/tree/ExplorerCommands.h"
+#include "ui/document/Kestrel2Doc.h"
+#include "ui/panes/tree/ExplorerCommands.h"
 
 namespace kestrel::ui {
 

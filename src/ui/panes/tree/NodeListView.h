@@ -11,8 +11,8 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "document/DocumentPane.h"
-#include "panes/tree/NodeTreeModel.h"
+#include "ui/document/DocumentPane.h"
+#include "ui/panes/tree/NodeTreeModel.h"
 
 class QAction;
 class QLabel;

@@ -1,12 +1,12 @@
-#include "panes/tree/NodeTreeModel.h"
+#include "ui/panes/tree/NodeTreeModel.h"
 
 #include <QFont>
 #include <QPainter>
 #include <QPainterPath>
 
-#include "document/DocumentPane.h"
-#include "model/RecordTexts.h"
-#include "panes/detail/PaneText.h"
+#include "core/model/RecordTexts.h"
+#include "ui/document/DocumentPane.h"
+#include "ui/panes/detail/PaneText.h"
 
 namespace kestrel::ui {
 
