@@ -141,6 +141,7 @@ int CDbcReader::HandleAttrDefault(std::string_view rest) {
         }
     }
     if (!found && IsKeptAttr(name)) {
+        m_bRetryKept = true;
         Keep(kKeptAttrDefaults, m_statement, false);
         return 1;
     }
@@ -169,6 +170,7 @@ int CDbcReader::HandleAttrValue(std::string_view rest) {
     auto undefined = [&](const char* objects) {
         // A value of an attribute whose definition was kept as text is kept too.
         if (m_bTolerant && IsKeptAttr(name)) {
+            m_bRetryKept = true;
             Keep(kKeptAttrValues, m_statement, false);
             return 1;
         }

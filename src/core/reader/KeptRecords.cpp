@@ -17,12 +17,17 @@ void CDbcReader::Warn(std::string text) {
 void CDbcReader::Keep(int section, std::string_view text, bool unplaced, std::string_view why) {
     if (m_bRetrying) {
         m_bKeptAgain = true;
+        m_bRetryKept = false;
         return;
     }
     if (unplaced) {
         m_vecRetries.push_back(
             {m_db.m_vecKeptStatements.size(), m_vecWarnings.size(), m_nKeyword, m_nLine});
     }
+    if (!unplaced && m_bRetryKept) {
+        m_vecRetries.push_back({m_db.m_vecKeptStatements.size(), kNoWarning, m_nKeyword, m_nLine});
+    }
+    m_bRetryKept = false;
     CKeptStatement kept;
     kept.m_nSection = section;
     kept.m_szText.assign(text);

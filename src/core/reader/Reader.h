@@ -130,6 +130,11 @@ class CDbcReader {
     int m_nKeyword = 0;         // keyword of the statement being read
     bool m_bRetrying = false;   // reading a statement again: nothing is kept or warned
     bool m_bKeptAgain = false;  // the statement read again was not placed
+    // The next statement kept is read again at the end too: a value or default
+    // of an attribute whose definition was kept as text, which a definition
+    // further down may take instead.
+    bool m_bRetryKept = false;
+    static constexpr size_t kNoWarning = static_cast<size_t>(-1);
 };
 
 }  // namespace kestrel
