@@ -94,7 +94,9 @@ TEST_F(PanesTest, PropertyGridShowsAndEditsOnlyTheBoundDocumentsSelection) {
 
     // Another document in front, nothing selected there: empty, greyed rows.
     pane.BindDocument(&m_second);
-    for (const int row : {int(W::kSigName), int(W::kFactor), int(W::kMsgName), int(W::kTransmit)}) {
+    for (const int row : {int(W::kSigName), int(W::kFactor), int(W::kMuxValues),
+                          int(W::kSignalGroups), int(W::kMsgName), int(W::kTransmit),
+                          int(W::kMsgSize), int(W::kFrameFormat), int(W::kTransmitters)}) {
         EXPECT_EQ(grid->Value(row), QString()) << row;
         EXPECT_FALSE(grid->IsRowEnabled(row)) << row;
     }

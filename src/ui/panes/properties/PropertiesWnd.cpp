@@ -240,13 +240,16 @@ void CPropertiesWnd::ClearSignalRows() {
     for (int id = kSigName; id <= kUnit; ++id) {
         m_pGrid->SetValue(id, QString());
     }
+    for (const int id : {kMuxValues, kSignalGroups}) {
+        m_pGrid->SetValue(id, QString());
+    }
     EnableSignalRows(false);
 }
 
 void CPropertiesWnd::ClearMessageRows() {
     m_nMessageKey = 0;
     m_pMessage = nullptr;
-    for (const int id : {kMsgName, kMsgId, kTransmit}) {
+    for (const int id : {kMsgName, kMsgId, kTransmit, kMsgSize, kFrameFormat, kTransmitters}) {
         m_pGrid->SetValue(id, QString());
     }
     EnableMessageRows(false);
