@@ -186,7 +186,7 @@ TEST(AttrEditingTest, DefinitionsAreBuiltOrRefusedWithTheReason) {
          "0",
          "The attribute name \"Gen Cycle\" cannot hold a blank: a name starts with a letter or "
          "\"_\" and holds only letters, digits and \"_\"."},
-        {"", kAttrInt, "0", "1", {}, "0", "A attribute name cannot be empty."},
+        {"", kAttrInt, "0", "1", {}, "0", "An attribute name cannot be empty."},
         {"Mask",
          kAttrInt,
          "0",

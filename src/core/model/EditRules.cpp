@@ -120,7 +120,9 @@ std::string QuotedCharacter(unsigned char c) {
 
 std::string NameRefusal(std::string_view what, std::string_view name) {
     if (name.empty()) {
-        return "A " + std::string(what) + " name cannot be empty.";
+        const bool vowel =
+            !what.empty() && std::string_view("aeiou").find(what[0]) != std::string_view::npos;
+        return (vowel ? "An " : "A ") + std::string(what) + " name cannot be empty.";
     }
     const std::string rule =
         ": a name starts with a letter or \"_\" and holds only letters, digits and \"_\".";
