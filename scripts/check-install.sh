@@ -17,10 +17,17 @@ for f in share/applications/kestrel.desktop share/mime/packages/kestrel-document
 done
 if [ -x "$prefix/bin/kestrel" ]; then
   home=$(mktemp -d)
-  HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
-    QT_QPA_PLATFORM=offscreen KESTREL_SCREENSHOT="$prefix/shot.png" \
-    "$prefix/bin/kestrel" examples/demo.dbc >/dev/null 2>&1
+  # A file that opens, and one whose refusal box is up when the picture is
+  # taken: both must give a picture and end by themselves.
+  for file in examples/demo.dbc tests/data/cli/refused.dbc; do
+    rm -f "$prefix/shot.png"
+    HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+      QT_QPA_PLATFORM=offscreen KESTREL_SCREENSHOT="$prefix/shot.png" \
+      timeout 120 "$prefix/bin/kestrel" "$file" >/dev/null 2>&1 ||
+      { echo "check-install: the installed program did not end by itself on $file" >&2; exit 1; }
+    [ -s "$prefix/shot.png" ] ||
+      { echo "check-install: the installed program saved no picture of $file" >&2; exit 1; }
+  done
   rm -rf "$home"
-  [ -s "$prefix/shot.png" ] || { echo "check-install: the installed program saved no picture" >&2; exit 1; }
 fi
 echo "check-install: kestrel and kestrel-dbc work from $prefix"

@@ -103,7 +103,11 @@ CScreenshot* CScreenshot::FromEnvironment(std::function<QWidget*()> window, QObj
             std::fprintf(stderr, "kestrel: cannot save the screenshot to %s\n", qPrintable(path));
         }
         QApplication::closeAllWindows();
-        QApplication::quit();
+        // exit() ends every running event loop, also that of a box shown while
+        // the file opens, before the main loop has started (quit() would do
+        // nothing then); the main loop then quits as soon as it runs.
+        QCoreApplication::exit(0);
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
     };
     return new CScreenshot(delay, window, take, parent);
 }
