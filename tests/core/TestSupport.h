@@ -2,6 +2,10 @@
 // Shared helpers of the core tests: a sink that records messages and a loader
 // for DBC text written in the test.
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +16,25 @@
 #include "core/model/MessageSink.h"
 
 namespace kestrel::test {
+
+// The .dbc files below the corpus folder (or its subfolder sub), sorted; none
+// when the folder is missing.
+inline std::vector<std::filesystem::path> CorpusFiles(std::string_view sub = {}) {
+    std::vector<std::filesystem::path> files;
+    const std::filesystem::path dir = std::filesystem::path(KESTREL_CORPUS_DIR) / sub;
+    if (!std::filesystem::is_directory(dir)) return files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+        if (entry.path().extension() == ".dbc") files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The bytes of a file, whole.
+inline std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 struct CRecordedMessage {
     std::string text;

@@ -13,22 +13,6 @@
 namespace kestrel {
 namespace {
 
-std::vector<std::filesystem::path> CorpusFiles() {
-    std::vector<std::filesystem::path> files;
-    const std::filesystem::path dir = std::filesystem::path(KESTREL_CORPUS_DIR) / "opendbc";
-    if (!std::filesystem::is_directory(dir)) return files;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        if (entry.path().extension() == ".dbc") files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
@@ -56,7 +40,7 @@ bool IsReaderMessage(const std::string& text) {
 }
 
 TEST(ReaderCorpus, EveryFileLoadsOrIsRefusedWithTheReadersMessages) {
-    const auto files = CorpusFiles();
+    const auto files = test::CorpusFiles("opendbc");
     if (files.empty()) GTEST_SKIP() << "no corpus at " << KESTREL_CORPUS_DIR;
     int loaded = 0;
     int undeclaredTransmitter = 0;
@@ -64,7 +48,7 @@ TEST(ReaderCorpus, EveryFileLoadsOrIsRefusedWithTheReadersMessages) {
         SCOPED_TRACE(path.filename().string());
         CDBCFileOperate db;
         test::CRecordingSink sink;
-        const std::string bytes = ReadAll(path);
+        const std::string bytes = test::ReadAll(path);
         const int result = db.Load(bytes, sink);
         for (const auto& message : sink.messages) {
             EXPECT_TRUE(IsReaderMessage(message.text)) << message.text;

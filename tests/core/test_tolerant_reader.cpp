@@ -352,31 +352,15 @@ TEST(TolerantReader, OverlapsOverTheWholeFrame) {
     EXPECT_EQ(trip->sink.messages[0].text, "Message   FD is Overlaped");
 }
 
-std::vector<std::filesystem::path> CorpusFiles() {
-    std::vector<std::filesystem::path> files;
-    const std::filesystem::path dir(KESTREL_CORPUS_DIR);
-    if (!std::filesystem::is_directory(dir)) return files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-        if (entry.path().extension() == ".dbc") files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Every file of the corpus opens tolerantly; the saved file reads back the same
 // database, and saving that gives the same bytes.
 TEST(TolerantReader, EveryCorpusFileOpensAndRoundTrips) {
-    const auto files = CorpusFiles();
+    const auto files = test::CorpusFiles();
     if (files.empty()) GTEST_SKIP() << "no corpus at " << KESTREL_CORPUS_DIR;
     int roundTripped = 0;
     for (const auto& path : files) {
         SCOPED_TRACE(path.filename().string());
-        auto trip = TolerantTrip(ReadAll(path));
+        auto trip = TolerantTrip(test::ReadAll(path));
         ASSERT_EQ(trip->opened, EOpenResult::kOpened);
         for (const auto& w : trip->sink.warnings) EXPECT_GT(w.line, 0) << w.text;
         EXPECT_TRUE(trip->same) << trip->difference;
@@ -400,7 +384,7 @@ std::string PythonWithCanmatrix() {
 // canmatrix, a DBC library of its own, finds the same messages, signals,
 // comments and value descriptions in every corpus file and in its tolerant save.
 TEST(TolerantReader, PeerLibraryReadsTheSameFromOriginalAndSaved) {
-    const auto files = CorpusFiles();
+    const auto files = test::CorpusFiles();
     if (files.empty()) GTEST_SKIP() << "no corpus at " << KESTREL_CORPUS_DIR;
     const std::string python = PythonWithCanmatrix();
     if (python.empty()) GTEST_SKIP() << "python3 with canmatrix (python3-canmatrix) is missing";

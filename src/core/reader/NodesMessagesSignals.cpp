@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <iterator>
 
 #include "core/model/EditRules.h"
 #include "core/reader/Reader.h"
@@ -27,10 +28,8 @@ void SplitPair(std::string_view token, char open, char middle, char close, std::
 
 }  // namespace
 
-int CDbcReader::HandleNodes(std::string_view rest) {
-    if (m_bTolerant && !m_db.m_arrNodes.empty() && m_db.m_arrNodes.back()->m_bAddedByReader) {
-        return HandleNodesAfterAdded(rest);
-    }
+std::vector<std::unique_ptr<CNODEData>> CDbcReader::ReadNodeList(std::string_view rest) {
+    std::vector<std::unique_ptr<CNODEData>> nodes;
     CTokenCursor tokens(rest);
     std::string_view token;
     size_t length = 0;
@@ -38,8 +37,16 @@ int CDbcReader::HandleNodes(std::string_view rest) {
         if (length == 0 || IsPseudoNodeName(token)) continue;
         auto node = std::make_unique<CNODEData>(&m_db);
         node->m_szName.assign(token);
-        m_db.AppendNode(std::move(node));
+        nodes.push_back(std::move(node));
     }
+    return nodes;
+}
+
+int CDbcReader::HandleNodes(std::string_view rest) {
+    if (m_bTolerant && !m_db.m_arrNodes.empty() && m_db.m_arrNodes.back()->m_bAddedByReader) {
+        return HandleNodesAfterAdded(rest);
+    }
+    for (auto& node : ReadNodeList(rest)) m_db.AppendNode(std::move(node));
     auto pseudo = std::make_unique<CNODEData>(&m_db);
     pseudo->m_szName.assign(kPseudoNodeName);
     m_db.AppendNode(std::move(pseudo));
@@ -53,15 +60,9 @@ int CDbcReader::HandleNodesAfterAdded(std::string_view rest) {
     auto& nodes = m_db.m_arrNodes;
     size_t at = nodes.size();
     while (at > 0 && nodes[at - 1]->m_bAddedByReader) --at;
-    CTokenCursor tokens(rest);
-    std::string_view token;
-    size_t length = 0;
-    while (tokens.Take(' ', &token, &length)) {
-        if (length == 0 || IsPseudoNodeName(token)) continue;
-        auto node = std::make_unique<CNODEData>(&m_db);
-        node->m_szName.assign(token);
-        nodes.insert(nodes.begin() + static_cast<ptrdiff_t>(at++), std::move(node));
-    }
+    std::vector<std::unique_ptr<CNODEData>> listed = ReadNodeList(rest);
+    nodes.insert(nodes.begin() + static_cast<ptrdiff_t>(at),
+                 std::make_move_iterator(listed.begin()), std::make_move_iterator(listed.end()));
     auto pseudo = std::make_unique<CNODEData>(&m_db);
     pseudo->m_szName.assign(kPseudoNodeName);
     nodes.push_back(std::move(pseudo));

@@ -2,9 +2,11 @@
 // The DBC reader: cuts the file into lines, classifies each line's first token
 // and hands the rest of the line to the keyword's handler.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/model/Database.h"
 #include "core/model/MessageSink.h"
@@ -85,6 +87,12 @@ class CDbcReader {
     // read again once the whole file is read, as a save puts every message
     // before them.
     void PlaceForwardReferences();
+    // The handler of a one-statement keyword (an EKeyword of the reader's
+    // frame); 0 for any other keyword. Signal groups are read here whatever
+    // the mode: the strict reader refuses them before.
+    int HandleStatement(int keyword, std::string_view rest);
+    // The nodes a node list names, in order, without the pseudo-node.
+    std::vector<std::unique_ptr<CNODEData>> ReadNodeList(std::string_view rest);
     int HandleTransmitterList(std::string_view rest);
     int HandleMuxValues(std::string_view rest);
     int HandleSignalGroup(std::string_view rest);

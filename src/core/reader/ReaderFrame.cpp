@@ -433,25 +433,18 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
                 break;
             }
             case EKeyword::kNodes:
-                result = HandleNodes(rest);
-                break;
             case EKeyword::kMessage:
-                result = HandleMessage(rest);
-                break;
             case EKeyword::kSignal:
-                result = HandleSignal(rest);
-                break;
             case EKeyword::kAttrDef:
-                result = HandleAttrDef(rest);
-                break;
             case EKeyword::kAttrDefault:
-                result = HandleAttrDefault(rest);
-                break;
             case EKeyword::kAttrValue:
-                result = HandleAttrValue(rest);
-                break;
             case EKeyword::kValueDescs:
-                result = HandleValueDescs(rest);
+            case EKeyword::kValueTable:
+            case EKeyword::kEnvVar:
+            case EKeyword::kSigValType:
+            case EKeyword::kTransmitters:
+            case EKeyword::kMuxValues:
+                result = HandleStatement(static_cast<int>(kind), rest);
                 break;
             case EKeyword::kComment: {
                 const long consumed = HandleComment(span.start, rest);
@@ -466,15 +459,6 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
                 m_nSection = kKeptComments;
                 continue;
             }
-            case EKeyword::kValueTable:
-                result = HandleValueTable(rest);
-                break;
-            case EKeyword::kEnvVar:
-                result = HandleEnvVar(rest);
-                break;
-            case EKeyword::kSigValType:
-                result = HandleSigValType(rest);
-                break;
             case EKeyword::kSignalGroup:
                 result = m_bTolerant ? HandleSignalGroup(rest)
                                      : Refuse("signal groups (SIG_GROUP_) are not supported");
@@ -484,12 +468,6 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
                     Show(kRelationText);
                     m_db.m_bRelTagsReported = 1;
                 }
-                break;
-            case EKeyword::kTransmitters:
-                result = HandleTransmitterList(rest);
-                break;
-            case EKeyword::kMuxValues:
-                result = HandleMuxValues(rest);
                 break;
             case EKeyword::kKeptWhole:
                 Keep(section, statement, false);
@@ -548,6 +526,39 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
     return 1;
 }
 
+int CDbcReader::HandleStatement(int keyword, std::string_view rest) {
+    switch (static_cast<EKeyword>(keyword)) {
+        case EKeyword::kNodes:
+            return HandleNodes(rest);
+        case EKeyword::kMessage:
+            return HandleMessage(rest);
+        case EKeyword::kSignal:
+            return HandleSignal(rest);
+        case EKeyword::kAttrDef:
+            return HandleAttrDef(rest);
+        case EKeyword::kAttrDefault:
+            return HandleAttrDefault(rest);
+        case EKeyword::kAttrValue:
+            return HandleAttrValue(rest);
+        case EKeyword::kValueDescs:
+            return HandleValueDescs(rest);
+        case EKeyword::kValueTable:
+            return HandleValueTable(rest);
+        case EKeyword::kEnvVar:
+            return HandleEnvVar(rest);
+        case EKeyword::kSigValType:
+            return HandleSigValType(rest);
+        case EKeyword::kSignalGroup:
+            return HandleSignalGroup(rest);
+        case EKeyword::kTransmitters:
+            return HandleTransmitterList(rest);
+        case EKeyword::kMuxValues:
+            return HandleMuxValues(rest);
+        default:
+            return 0;
+    }
+}
+
 void CDbcReader::PlaceForwardReferences() {
     if (m_vecRetries.empty()) return;
     std::vector<bool> placedKept(m_db.m_vecKeptStatements.size(), false);
@@ -580,27 +591,15 @@ void CDbcReader::PlaceForwardReferences() {
                 break;
             }
             case EKeyword::kAttrDefault:
-                result = HandleAttrDefault(rest);
-                break;
             case EKeyword::kAttrValue:
-                result = HandleAttrValue(rest);
-                break;
             case EKeyword::kValueDescs:
-                result = HandleValueDescs(rest);
-                break;
             case EKeyword::kSigValType:
-                result = HandleSigValType(rest);
-                break;
             case EKeyword::kSignalGroup:
-                result = HandleSignalGroup(rest);
-                break;
             case EKeyword::kTransmitters:
-                result = HandleTransmitterList(rest);
-                break;
             case EKeyword::kMuxValues:
-                result = HandleMuxValues(rest);
+                result = HandleStatement(retry.keyword, rest);
                 break;
-            default:
+            default:  // a signal before any message stays where it is
                 break;
         }
         if (result == 1 && !m_bKeptAgain) {
