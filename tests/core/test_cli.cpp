@@ -5,10 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+
+#include "KestrelVersion.h"
 
 namespace {
 
@@ -105,6 +108,53 @@ TEST(Cli, TolerantOpensAndPrintsWarnings) {
     EXPECT_NE(dump.out.find("\"text\": \"CM_ BO_ 7 \\\"nobody\\\";\""), std::string::npos)
         << dump.out;
     std::filesystem::remove(out);
+}
+
+// Options before or after the command; help for the whole and for each command.
+TEST(Cli, OptionsHelpAndVersion) {
+    const std::string file = kData + "tolerant.dbc";
+    const CRun after = RunCli("check " + file + " --tolerant");
+    EXPECT_EQ(after.exitCode, 0);
+    for (const std::string& arguments : {"--tolerant check " + file, "check --tolerant " + file}) {
+        SCOPED_TRACE(arguments);
+        const CRun run = RunCli(arguments);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out, after.out);
+    }
+
+    const CRun version = RunCli("--version");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, std::string("kestrel-dbc ") + kestrel::kVersion + "\n");
+
+    // Every command the program lists has its help, the same three ways.
+    const CRun list = RunCli("--list-commands");
+    ASSERT_EQ(list.exitCode, 0);
+    for (const char* name : {"check", "dump", "convert"}) {
+        EXPECT_NE(("\n" + list.out).find("\n" + std::string(name) + "\n"), std::string::npos)
+            << list.out;
+    }
+    const CRun help = RunCli("--help");
+    EXPECT_EQ(help.exitCode, 0);
+    size_t start = 0;
+    for (size_t end; (end = list.out.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string command = list.out.substr(start, end - start);
+        SCOPED_TRACE(command);
+        EXPECT_NE(help.out.find("\n  " + command + " "), std::string::npos) << help.out;
+        const CRun commandHelp = RunCli("help " + command);
+        EXPECT_EQ(commandHelp.exitCode, 0);
+        EXPECT_EQ(commandHelp.out.rfind("usage: kestrel-dbc " + command + " [--tolerant] ", 0), 0u)
+            << commandHelp.out;
+        EXPECT_EQ(RunCli(command + " --help").out, commandHelp.out);
+        EXPECT_EQ(RunCli("--help " + command).out, commandHelp.out);
+    }
+
+    // Refusals: one line and exit status 2.
+    for (const char* arguments : {"help frobnicate", "frobnicate", "--frobnicate check x"}) {
+        SCOPED_TRACE(arguments);
+        const CRun run = RunCli(arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+    }
 }
 
 TEST(Cli, DumpIsStableJson) {

@@ -61,6 +61,21 @@ TEST_F(OpenAnywayTest, RefusalBoxOffersOpenAnyway) {
     Shot(Frame(), QStringLiteral("open-anyway"));
 }
 
+// kestrel --tolerant FILE: the file opens without the refusal box, and the
+// View menu's setting is left as it was.
+TEST_F(OpenAnywayTest, CommandLineTolerantOpensWithoutAsking) {
+    CAppOptions options;
+    options.m_bOpenTolerant = true;
+    Start({QStringLiteral("--"), Fixture()}, options);
+    ASSERT_EQ(m_pApp->Documents().size(), 1u);
+    EXPECT_EQ(m_pApp->Documents().front()->m_database.m_vecKeptStatements.size(), 1u);
+    ASSERT_EQ(m_boxes.m_boxes.size(), 1u);  // no refusal, only the warnings
+    EXPECT_EQ(m_boxes.m_boxes[0].m_strText, ExpectedWarnings().join(QLatin1Char('\n')));
+    ASSERT_NE(OpenAnywayAction(), nullptr);
+    EXPECT_FALSE(OpenAnywayAction()->isChecked());
+    EXPECT_EQ(GetProfileInt(QString::fromLatin1(kKeyOpenAnyway), 0), 0);
+}
+
 TEST_F(OpenAnywayTest, ViewMenuSettingOpensEveryFileTolerantly) {
     Start();
     QAction* setting = OpenAnywayAction();

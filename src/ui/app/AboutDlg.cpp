@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "KestrelVersion.h"
+
 namespace kestrel::ui {
 
 namespace {
@@ -20,7 +22,7 @@ QRect DialogUnits(const QFontMetrics& metrics, int x, int y, int width, int heig
 }  // namespace
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("About Kestrel 2.0"));
+    setWindowTitle(QStringLiteral("About Kestrel %1").arg(QLatin1String(kestrel::kVersion)));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setModal(true);
     const QFontMetrics metrics(font());
@@ -32,7 +34,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     icon->setPixmap(QIcon(QStringLiteral(":/icons/kestrel-48.png")).pixmap(iconSize, iconSize));
     icon->setGeometry(QRect(iconRect.topLeft(), QSize(iconSize, iconSize)));
 
-    auto* text = new QLabel(QStringLiteral("Kestrel, Version 2.0"), this);
+    auto* text = new QLabel(
+        QStringLiteral("Kestrel, Version %1").arg(QLatin1String(kestrel::kVersion)), this);
     text->setObjectName(QStringLiteral("AboutText"));
     const QRect textRect = DialogUnits(metrics, 42, 14, 114, 8);
     text->setGeometry(textRect.adjusted(0, 0, metrics.averageCharWidth() * 4, 4));

@@ -175,6 +175,7 @@ CKestrel2Doc* CKestrel2App::OpenDocumentFile(const QString& path) {
         }
     }
     auto doc = std::make_unique<CKestrel2Doc>();
+    doc->SetOpenTolerant(m_options.m_bOpenTolerant);
     if (m_pMainFrame) {
         CMainFrame* frame = m_pMainFrame.get();
         CKestrel2Doc* loading = doc.get();

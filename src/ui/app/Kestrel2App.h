@@ -26,6 +26,9 @@ struct CAppOptions {
     QString m_strExecutable;
     // Images for user-defined toolbar buttons.
     QString m_strUserImagesPath = QStringLiteral("UserImages.bmp");
+    // Read every file of this run with the tolerant reader (kestrel --tolerant),
+    // as View Always Open Anyway does, without keeping it.
+    bool m_bOpenTolerant = false;
 };
 
 class CKestrel2App : public QObject {

@@ -51,10 +51,12 @@ bool CKestrel2Doc::OnOpenDocument(const QString& path) {
 
     std::string ioError;
     const std::string file = QFile::encodeName(path).toStdString();
-    // The strict reader first, unless the View menu's setting says to read every
-    // file tolerantly; a refused file's box offers to open it tolerantly.
+    // The strict reader first, unless the View menu's setting or the command
+    // line says to read every file tolerantly; a refused file's box offers to
+    // open it tolerantly.
     kestrel::CReadOptions options;
-    options.m_bTolerant = GetProfileInt(QString::fromLatin1(kKeyOpenAnyway), 0) != 0;
+    options.m_bTolerant =
+        m_bOpenTolerant || GetProfileInt(QString::fromLatin1(kKeyOpenAnyway), 0) != 0;
     m_sink.OfferOpenAnyway(!options.m_bTolerant);
     kestrel::EOpenResult result =
         kestrel::OpenDatabase(file, m_database, m_sink, &ioError, options);

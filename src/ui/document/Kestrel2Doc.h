@@ -41,6 +41,8 @@ class CKestrel2Doc : public QObject, public kestrel::IKeyObserver {
     // shown as boxes in order; a file that cannot be read gets a box of its
     // own. Returns false when the document is to be discarded.
     bool OnOpenDocument(const QString& path);
+    // OnOpenDocument reads with the tolerant reader at once (kestrel --tolerant).
+    void SetOpenTolerant(bool tolerant) { m_bOpenTolerant = tolerant; }
     // Writes the database to path (the document's name stays).
     // Returns false when nothing was written: a write failure is shown as a
     // box, and LastSaveError() says why (also when there was nothing to save).
@@ -117,6 +119,7 @@ class CKestrel2Doc : public QObject, public kestrel::IKeyObserver {
     QString m_strPathName;
     QString m_strTitle;
     CBoxMessageSink m_sink;
+    bool m_bOpenTolerant = false;
     kestrel::ESaveResult m_lastSaveResult = kestrel::ESaveResult::kSaved;
     QString m_strLastSaveError;
     // Declared last: its commands go before the database they refer to.
