@@ -23,15 +23,15 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 # The diagram asks for "Courier New"; Liberation Mono has its metrics.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation")
-# dpkg's description: the summary line, then the long text, each line indented.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- Kestrel opens a CAN network database in the DBC text format and shows its
- bus, nodes, messages and signals in linked views: a tree, a zoomable bus
- diagram, detail pages with a byte-by-bit layout grid, a property grid and a
- search pane. It edits them and saves the file back, keeping what it read.
- .
- The package holds the desktop program kestrel and the command line
- kestrel-dbc, which checks, dumps as JSON and converts DBC files.")
+# The long description under the summary line; CPack indents its lines as
+# dpkg wants them.
+set(CPACK_PACKAGE_DESCRIPTION "Kestrel opens a CAN network database in the DBC text format and shows its
+bus, nodes, messages and signals in linked views: a tree, a zoomable bus
+diagram, detail pages with a byte-by-bit layout grid, a property grid and a
+search pane. It edits them and saves the file back, keeping what it read.
+
+The package holds the desktop program kestrel and the command line
+kestrel-dbc, which checks, dumps as JSON and converts DBC files.")
 
 set(CPACK_SOURCE_GENERATOR "")
 include(CPack)

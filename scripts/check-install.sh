@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs a build under a fresh prefix and checks that what landed there
 # works: the command line reads the demo database, the program starts
-# offscreen and saves a picture of its window, and the desktop files are there.
+# offscreen and saves a picture of its window, and the desktop files, manual
+# pages, completion and metainfo are there.
 #
 # usage: scripts/check-install.sh BUILD_DIR
 set -euo pipefail
@@ -11,8 +12,13 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 "$prefix/bin/kestrel-dbc" check examples/demo.dbc >/dev/null
-for f in share/applications/kestrel.desktop share/mime/packages/kestrel-document.xml \
-         share/icons/hicolor/48x48/apps/kestrel.png; do
+files=(share/man/man1/kestrel-dbc.1.gz share/bash-completion/completions/kestrel-dbc)
+if [ -x "$prefix/bin/kestrel" ]; then
+  files+=(share/applications/kestrel.desktop share/mime/packages/kestrel-document.xml
+          share/icons/hicolor/48x48/apps/kestrel.png share/man/man1/kestrel.1.gz
+          share/metainfo/org.example.kestrel.metainfo.xml)
+fi
+for f in "${files[@]}"; do
   [ -f "$prefix/$f" ] || { echo "check-install: $f is missing" >&2; exit 1; }
 done
 if [ -x "$prefix/bin/kestrel" ]; then

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, the Debian packages the build, the tests and the
 # program need; only those that are missing, so a prepared machine costs nothing.
+# The package needs dpkg-dev (dpkg-shlibdeps finds its dependencies); the tests
+# validate the metainfo with appstream and the manual pages with groff.
 set -euo pipefail
 
 packages=(
@@ -10,6 +12,7 @@ packages=(
   fonts-liberation
   clang libclang-rt-14-dev clang-format
   xvfb xauth python3 python3-canmatrix
+  dpkg-dev appstream groff-base
 )
 
 missing=()

@@ -2,7 +2,8 @@
 # Installs what is missing, builds everything and runs every test:
 #   1. the normal build (core, command line, UI) and its tests;
 #   2. a Release build of the program, the command line and the core tests, and
-#      those tests (the optimiser warns about things the normal build does not);
+#      those tests (the optimiser warns about things the normal build does not),
+#      then the Debian package of that build, unpacked and tried (check-package.sh);
 #   3. the core tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
 #   4. the fuzz target for a bounded time, when clang is there.
 # Before building, every C++ file is checked against .clang-format.
@@ -32,6 +33,9 @@ cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTREL_WERROR
 cmake --build build-release -j"$jobs" --target kestrel kestrel-dbc kestrel_core_tests
 echo "== release tests (core)"
 build-release/tests/kestrel_core_tests --gtest_brief=1
+echo "== Debian package (from the release build)"
+deb=$(scripts/package.sh build-release | tail -n 1)
+scripts/check-package.sh "$deb"
 
 echo "== sanitizer build (core)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTREL_WERROR=ON -DKESTREL_SANITIZE=ON \

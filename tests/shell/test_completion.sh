@@ -27,8 +27,7 @@ expect() {
     fi
 }
 
-commands=$("$program" --list-commands | sort | tr '\n' ' ')
-expect "$(printf '%s\n' $commands help | sort | tr '\n' ' ')" ""
+expect "$({ "$program" --list-commands; echo help; } | sort | tr '\n' ' ')" ""
 expect "check convert " --tolerant c
 expect "check " help ch
 expect "--help --tolerant --version " --
