@@ -20,9 +20,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KESTREL_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-# The diagram asks for "Courier New"; Liberation Mono has its metrics.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation")
+if(TARGET kestrel)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+  # The diagram asks for "Courier New"; Liberation Mono has its metrics.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation")
+endif()
 # The long description under the summary line; CPack indents its lines as
 # dpkg wants them.
 set(CPACK_PACKAGE_DESCRIPTION "Kestrel opens a CAN network database in the DBC text format and shows its
