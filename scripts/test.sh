@@ -34,7 +34,7 @@ cmake --build build-release -j"$jobs" --target kestrel kestrel-dbc kestrel_core_
 echo "== release tests (core)"
 build-release/tests/kestrel_core_tests --gtest_brief=1
 echo "== Debian package (from the release build)"
-deb=$(scripts/package.sh build-release | tail -n 1)
+deb=$(scripts/package.sh build-release)
 scripts/check-package.sh "$deb"
 
 echo "== sanitizer build (core)"
