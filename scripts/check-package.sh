@@ -2,8 +2,9 @@
 # Checks a Debian package of Kestrel: it declares its Qt dependencies; unpacked
 # into a temporary root (dpkg -x), both programs answer --version with the
 # package's version and the command line reads the demo database; the manual
-# pages, the completion, the metainfo and the desktop files are there. Where
-# lintian is installed, it reports no error on the package.
+# pages, the completion, the metainfo (valid, where appstreamcli is installed)
+# and the desktop files are there. Where lintian is installed, it reports no
+# error on the package.
 #
 # usage: scripts/check-package.sh FILE.deb
 set -euo pipefail
@@ -34,6 +35,11 @@ done
 metainfo=$(find "$root/usr/share/metainfo" -name '*.metainfo.xml' -print -quit)
 [ -n "$metainfo" ] || fail "no metainfo file"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo does not name $version"
+if command -v appstreamcli >/dev/null; then
+  appstreamcli validate --no-net "$metainfo" >/dev/null || fail "appstreamcli refuses the metainfo"
+fi
+"$root/usr/bin/kestrel-dbc" help convert | grep -q "^usage: kestrel-dbc convert" ||
+  fail "kestrel-dbc help convert gives no usage"
 
 if command -v lintian >/dev/null; then
   lintian --fail-on error "$deb" || fail "lintian reports errors"
