@@ -242,7 +242,7 @@ TEST_F(AttrEditTest, DefinitionsAreAddedRenamedRetypedAndDeletedWithTheirValuesI
     const std::string before = Saved(Doc());
     EXPECT_FALSE(detail->EditDefinition(kestrel::kAttrMessage, 0));
     EXPECT_EQ(m_boxes.Texts(),
-              QStringList{"the message Mid holds the value 500 of GenMsgCycleTime, which the "
+              QStringList{"The message Mid holds the value 500 of GenMsgCycleTime, which the "
                           "changed definition does not allow.\nThe value of GenMsgCycleTime must "
                           "be a whole number from 0 to 100."});
     EXPECT_EQ(Saved(Doc()), before);
@@ -300,6 +300,35 @@ TEST_F(AttrEditTest, DefinitionsAreAddedRenamedRetypedAndDeletedWithTheirValuesI
         EXPECT_EQ(attr->SignalList()->topLevelItem(1)->text(4),
                   QStringLiteral("Min:-10.000000 ~ Max:2.500000"));
     });
+}
+
+// A change that a value no longer fits is refused while the dialog is open:
+// what else was typed in it stays, to be mended and confirmed.
+TEST_F(AttrEditTest, EditDefinitionStaysOpenAfterARefusalWithEverythingTyped) {
+    int rounds = 0;
+    SetAttrDialogRunner([&](QDialog& dialog) {
+        auto& dlg = dynamic_cast<CAttrDefDlg&>(dialog);
+        EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Attribute Definition for Messages"));
+        dlg.NameEdit()->setText(QStringLiteral("CycleTime"));
+        dlg.MaxEdit()->setText(QStringLiteral("100"));
+        dlg.accept();
+        ++rounds;
+        EXPECT_NE(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(
+            m_boxes.Texts(),
+            QStringList{"The message Mid holds the value 500 of GenMsgCycleTime, which the "
+                        "changed definition does not allow.\nThe value of CycleTime must be a "
+                        "whole number from 0 to 100."});
+        EXPECT_EQ(dlg.NameEdit()->text(), QStringLiteral("CycleTime"));
+        dlg.MaxEdit()->setText(QStringLiteral("600"));
+        dlg.accept();
+        return dlg.result();
+    });
+    ASSERT_TRUE(Detail()->EditDefinition(kestrel::kAttrMessage, 0));
+    EXPECT_EQ(rounds, 1);
+    EXPECT_NE(Saved(Doc()).find("BA_DEF_ BO_ \"CycleTime\" INT 0 600 ;"), std::string::npos)
+        << Saved(Doc());
+    EXPECT_EQ(Doc()->UndoStack()->count(), 1);
 }
 
 TEST_F(AttrEditTest, ValueDescriptionTableEditsAddsAndRemovesPairsWithinTheRawRange) {

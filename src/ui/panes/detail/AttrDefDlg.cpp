@@ -63,6 +63,9 @@ void CAttrDefDlg::Load(const kestrel::CDBCFileOperate& db, kestrel::EAttrObject 
     m_pDatabase = &db;
     m_object = object;
     m_nIndex = index;
+    const char* kinds[] = {"the Network", "Nodes", "Messages", "Signals"};
+    setWindowTitle(QStringLiteral("Attribute Definition for %1")
+                       .arg(QLatin1String(kinds[std::clamp<int>(object, 0, 3)])));
     m_pName->setText(FromCore(input.m_szName));
     for (int i = 0; i < 5; ++i) {
         if (kTypes[i] == input.m_nValueType) m_pType->setCurrentIndex(i);
@@ -118,6 +121,12 @@ void CAttrDefDlg::accept() {
     if (!refusal.empty()) {
         ShowMessageBox(this, FromCore(refusal), {}, EBoxIcon::kWarning);
         return;
+    }
+    if (m_check) {
+        if (const QString why = m_check(def); !why.isEmpty()) {
+            ShowMessageBox(this, why, {}, EBoxIcon::kWarning);
+            return;
+        }
     }
     m_definition = std::move(def);
     QDialog::accept();

@@ -383,6 +383,11 @@ bool COutputWnd::EditDefinition(kestrel::EAttrObject object, int index) {
     }
     CAttrDefDlg dialog(this);
     dialog.Load(db, object, index, input);
+    // A change that a value no longer fits is refused while the dialog is
+    // open, so that the rest of what was typed in it stays.
+    dialog.SetCheck([this, object, index](const kestrel::CAttrRecord& def) {
+        return CAttrDefinitionCommand(m_pDocument, object, index, &def).Check();
+    });
     if (RunAttrDialog(dialog) != QDialog::Accepted) {
         return false;
     }
