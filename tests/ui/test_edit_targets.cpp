@@ -263,6 +263,7 @@ TEST_F(EditTargetTest, ACommentBoxShowingNoElementTakesNoTyping) {
     QTest::keyClick(msgBox, Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(Front()->IsModified());
     EXPECT_FALSE(Behind()->IsModified());
+    Detail()->ShowPage(COutputWnd::kMessagePage);
     Shot(Detail(), QStringLiteral("message-page-nothing-shown"));
 }
 
