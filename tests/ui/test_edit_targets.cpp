@@ -267,5 +267,30 @@ TEST_F(EditTargetTest, ACommentBoxShowingNoElementTakesNoTyping) {
     Shot(Detail(), QStringLiteral("message-page-nothing-shown"));
 }
 
+// At first start the detail pane gives its lists room for six rows (as much
+// as half the window allows) and their names.
+TEST_F(EditTargetTest, AtFirstStartTheListsHaveRoomForSixRowsAndTheirNames) {
+    Start({DataFile(QStringLiteral("attrs.dbc"))});
+    QCoreApplication::processEvents();
+    Frame()->PaneDock(CMainFrame::kDetailPane)->show();
+    QCoreApplication::processEvents();
+    Front()->SelectElement(Front()->m_database.FindMessageById(100)->FindSignal("Speed")->m_nKey);
+    QCoreApplication::processEvents();
+    CSIGTab* sig = Detail()->SignalPage();
+    QTreeWidget* list = sig->AttributeList();
+    const int row = list->visualItemRect(list->topLevelItem(0)).height();
+    ASSERT_GT(row, 0);
+    CPrjTAB* prj = Detail()->ProjectPage();
+    CMSGTab* msg = Detail()->MessagePage();
+    for (QTreeWidget* shown :
+         {list, prj->AttributeList(), prj->NodeAttributeList(), msg->AttributeList()}) {
+        SCOPED_TRACE(shown->objectName().toStdString());
+        EXPECT_GE(shown->viewport()->height(), 6 * row);
+    }
+    const int name = list->fontMetrics().horizontalAdvance(QStringLiteral("SigMode"));
+    EXPECT_GT(list->columnWidth(1), name);
+    Shot(Frame(), QStringLiteral("first-start"));
+}
+
 }  // namespace
 }  // namespace kestrel::ui::test

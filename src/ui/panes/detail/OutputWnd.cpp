@@ -1,6 +1,7 @@
 #include "ui/panes/detail/OutputWnd.h"
 
 #include <QDialog>
+#include <QHeaderView>
 #include <QTreeWidget>
 
 #include "ui/document/AttrEdits.h"
@@ -96,6 +97,16 @@ void COutputWnd::ShowPage(int page) {
             m_pStrip->SetCurrentTab(page);
         }
     }
+}
+
+QSize COutputWnd::sizeHint() const {
+    const QTreeWidget* list = m_pPrjTab->AttributeList();
+    const int row = list->fontMetrics().height() + 6;
+    const int header = list->header()->sizeHint().height();
+    const int listHeight = header + 6 * row + 2 * list->frameWidth() + 4;
+    // The project page puts its lists above each other, 94 pixels of labels
+    // and gaps between and around them.
+    return QSize(800, 2 * listHeight + 94 + kStripHeight);
 }
 
 void COutputWnd::AdjustLayout() {

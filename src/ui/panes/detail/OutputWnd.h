@@ -47,6 +47,9 @@ class COutputWnd : public QWidget, public IDocumentPane {
     // index hides every page.
     void ShowPage(int page);
     int CurrentPage() const;
+    // Room for six rows in every list of the pages (the project page's two
+    // lists above each other need the most) and the tab strip.
+    QSize sizeHint() const override;
     // Selects and shows the signal of key in the signal page.
     bool SelectSignalRow(uint32_t key);
     void AdjustLayout();
