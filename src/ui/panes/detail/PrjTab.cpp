@@ -36,6 +36,7 @@ CPrjTAB::CPrjTAB(QWidget* parent) : CSplitterPage(parent) {
     m_pNodeHint = new QLabel(QStringLiteral("Pick a node in the tree"), m_pNodeList->viewport());
     m_pNodeHint->setObjectName(QStringLiteral("NodeHint"));
     m_pNodeHint->setEnabled(false);  // greyed, as a hint
+    m_pNodeHint->hide();             // until a database is shown
     auto* hintLayout = new QVBoxLayout(m_pNodeList->viewport());
     hintLayout->addWidget(m_pNodeHint, 0, Qt::AlignCenter);
     m_pQueue = new CPendingQueue(this);
@@ -101,7 +102,7 @@ void CPrjTAB::ShowNode(const kestrel::CDBCFileOperate* db, uint32_t key) {
         m_nNodeKey = 0;
         m_pNodeLabel->setText(QStringLiteral("Node Attributes:"));
         m_pNodeList->clear();
-        m_pNodeHint->show();
+        m_pNodeHint->setVisible(m_bShowing);
         return;
     }
     const auto* node = static_cast<const kestrel::CNODEData*>(element);
@@ -113,9 +114,14 @@ void CPrjTAB::ShowNode(const kestrel::CDBCFileOperate* db, uint32_t key) {
     FillElementAttributes(m_pNodeList, node->m_vecAttrValues, db->m_vecNodeAttrDefs, again);
 }
 
+void CPrjTAB::SetShowing(bool showing) {
+    m_bShowing = showing;
+    m_pNodeHint->setVisible(showing && m_nNodeKey == 0);
+}
+
 void CPrjTAB::ClearTab() {
     m_pList->clear();
-    m_bShowing = false;
+    SetShowing(false);
     ShowComment(QString());
     ShowNode(nullptr, 0);
     ShowValueTables({});

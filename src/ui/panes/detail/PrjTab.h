@@ -66,7 +66,7 @@ class CPrjTAB : public CSplitterPage {
     QPlainTextEdit* CommentEdit() const { return m_pComment; }
     // The network comment, while a database is shown.
     uint32_t CommentKey() const override { return m_bShowing ? kestrel::kBusKey : 0; }
-    void SetShowing(bool showing) { m_bShowing = showing; }
+    void SetShowing(bool showing);
 
   signals:
     // The user changed the value tables of target's document: all of them,
