@@ -630,6 +630,7 @@ TEST_F(AttrEditTest, MenusAndEmptyListsSayWhatCanBeDone) {
                 kestrel::AttrDefInputOf(Db().m_vecSignalAttrDefs[1]));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Attribute Definition for Signals"));
     EXPECT_FALSE(dialog.NamesEdit()->isEnabled());  // FLOAT
+    Shot(&dialog, QStringLiteral("attribute-definition-dialog-float"));
     dialog.TypeBox()->setCurrentText(QStringLiteral("ENUM"));
     EXPECT_TRUE(dialog.NamesEdit()->isEnabled());
     EXPECT_FALSE(dialog.MinEdit()->isEnabled());

@@ -41,7 +41,6 @@ CAttrDefDlg::CAttrDefDlg(QWidget* parent) : QDialog(parent) {
     m_pMin = new QLineEdit(this);
     m_pMax = new QLineEdit(this);
     m_pNames = new QPlainTextEdit(this);
-    m_pNames->setPlaceholderText(QStringLiteral("One value name a line"));
     m_pNames->setFixedHeight(90);
     m_pDefault = new QLineEdit(this);
     form->addRow(QStringLiteral("Name:"), m_pName);
@@ -55,6 +54,10 @@ CAttrDefDlg::CAttrDefDlg(QWidget* parent) : QDialog(parent) {
     connect(buttons, &QDialogButtonBox::accepted, this, &CAttrDefDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CAttrDefDlg::reject);
     connect(m_pType, &QComboBox::currentIndexChanged, this, &CAttrDefDlg::UpdateBoxes);
+    // A box the type has no use for looks it: the window's background.
+    QPalette look = palette();
+    look.setColor(QPalette::Disabled, QPalette::Base, look.color(QPalette::Window));
+    setPalette(look);
     UpdateBoxes();
 }
 
@@ -103,6 +106,8 @@ void CAttrDefDlg::UpdateBoxes() {
     m_pMin->setEnabled(ranged);
     m_pMax->setEnabled(ranged);
     m_pNames->setEnabled(type == kestrel::kAttrEnum);
+    m_pNames->setPlaceholderText(type == kestrel::kAttrEnum ? QStringLiteral("One value name a line")
+                                                            : QString());
 }
 
 void CAttrDefDlg::accept() {
