@@ -18,6 +18,7 @@
 
 #include "PaneTestSupport.h"
 #include "core/writer/DbcWriter.h"
+#include "ui/document/StructureEdits.h"
 #include "ui/panes/detail/AttrValueEditor.h"
 #include "ui/panes/detail/MsgTab.h"
 #include "ui/panes/detail/PrjTab.h"
@@ -204,6 +205,24 @@ TEST_F(EditTargetTest, ATypedValueGoesToTheElementItsEditorWasOpenedFor) {
             m_paths.clear();
         }
     }
+}
+
+// The element of a typed value went before the value was stored: nowhere,
+// with a box, and no other element gets it.
+TEST_F(EditTargetTest, AValueWhoseElementIsGoneIsStoredNowhere) {
+    OpenTwo();
+    Pick("SigA");
+    CSIGTab* sig = Detail()->SignalPage();
+    sig->AttributeList()->setFocus();
+    sig->AttributeEditor()->EditRow(RowNamed(sig->AttributeList(), "SigAttr"));
+    Type("777");
+    Tree()->Tree()->setFocus();  // the editor closes; its edit waits for the event loop
+    ASSERT_TRUE(Front()->PushEdit(
+        std::make_unique<CDeleteElementCommand>(Front(), Element("SigA")->m_nKey)));
+    Settle();
+    EXPECT_EQ(m_boxes.Texts(), QStringList{TargetGoneText()});
+    EXPECT_EQ(Front()->UndoStack()->count(), 1);
+    EXPECT_EQ(Saved(Front()).find("777"), std::string::npos);
 }
 
 // Ctrl+S while an item editor is still open saves what it holds.

@@ -106,8 +106,8 @@ void CAttrDefDlg::UpdateBoxes() {
     m_pMin->setEnabled(ranged);
     m_pMax->setEnabled(ranged);
     m_pNames->setEnabled(type == kestrel::kAttrEnum);
-    m_pNames->setPlaceholderText(type == kestrel::kAttrEnum ? QStringLiteral("One value name a line")
-                                                            : QString());
+    m_pNames->setPlaceholderText(
+        type == kestrel::kAttrEnum ? QStringLiteral("One value name a line") : QString());
 }
 
 void CAttrDefDlg::accept() {
