@@ -104,6 +104,7 @@ struct EditorCase {
     std::function<void()> leave;  // a click on another element
     const char* stored;           // in the front document's file
     const char* untouched;        // still there: the other element kept its own
+    const char* typed = "777";
 };
 
 TEST_F(EditTargetTest, ATypedValueGoesToTheElementItsEditorWasOpenedFor) {
@@ -175,6 +176,20 @@ TEST_F(EditTargetTest, ATypedValueGoesToTheElementItsEditorWasOpenedFor) {
          },
          "VAL_TABLE_ TableA 0 \"777\" 1 \"A_one\" ;",
          "VAL_TABLE_ TableB 0 \"B_zero\" 1 \"B_one\" ;"},
+        {"value-table name",
+         [&] {
+             Detail()->ShowPage(COutputWnd::kProjectPage);
+             QListWidget* names = Detail()->ProjectPage()->ValueTableList();
+             names->setFocus();
+             names->setCurrentRow(0);
+             names->editItem(names->item(0));
+         },
+         [this] {
+             QListWidget* names = Detail()->ProjectPage()->ValueTableList();
+             QTest::mouseClick(names->viewport(), Qt::LeftButton, {},
+                               names->visualItemRect(names->item(1)).center());
+         },
+         "VAL_TABLE_ T777 0 \"A_zero\" 1 \"A_one\" ;", "VAL_TABLE_ TableB 0", "T777"},
     };
     for (const EditorCase& c : cases) {
         for (const bool otherDocument : {false, true}) {
@@ -184,7 +199,7 @@ TEST_F(EditTargetTest, ATypedValueGoesToTheElementItsEditorWasOpenedFor) {
             CKestrel2Doc* other = Behind();
             const std::string otherBefore = Saved(other);
             c.open();
-            Type("777");
+            Type(c.typed);
             if (otherDocument) {
                 ClickTabOfBehind();
             } else {

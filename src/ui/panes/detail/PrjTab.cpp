@@ -120,11 +120,12 @@ void CPrjTAB::SetShowing(bool showing) {
 }
 
 void CPrjTAB::ClearTab() {
+    // Editors still open store what they hold for the shown file first.
     m_pList->clear();
+    ShowValueTables({});
+    ShowNode(nullptr, 0);
     SetShowing(false);
     ShowComment(QString());
-    ShowNode(nullptr, 0);
-    ShowValueTables({});
 }
 
 CEditTarget CPrjTAB::TableTarget(int row) const {
