@@ -176,6 +176,14 @@ TEST_F(EditTargetTest, ATypedValueGoesToTheElementItsEditorWasOpenedFor) {
          },
          "VAL_TABLE_ TableA 0 \"777\" 1 \"A_one\" ;",
          "VAL_TABLE_ TableB 0 \"B_zero\" 1 \"B_one\" ;"},
+        {"message comment",
+         [&] {
+             Pick("MsgA");
+             QLineEdit* box = Detail()->MessagePage()->CommentEdit();
+             box->setFocus();
+             box->end(false);
+         },
+         [this] { ClickTree("MsgB"); }, "CM_ BO_ 100 \"MsgA comment777\";", nullptr},
         {"value-table name",
          [&] {
              Detail()->ShowPage(COutputWnd::kProjectPage);
@@ -238,6 +246,31 @@ TEST_F(EditTargetTest, AValueWhoseElementIsGoneIsStoredNowhere) {
     EXPECT_EQ(m_boxes.Texts(), QStringList{TargetGoneText()});
     EXPECT_EQ(Front()->UndoStack()->count(), 1);
     EXPECT_EQ(Saved(Front()).find("777"), std::string::npos);
+}
+
+// A message comment the file cannot hold stays in its box, the caret at the
+// character refused.
+TEST_F(EditTargetTest, ARefusedMessageCommentStaysInItsBox) {
+    OpenTwo();
+    Pick("MsgA");
+    QLineEdit* box = Detail()->MessagePage()->CommentEdit();
+    box->setFocus();
+    box->end(false);
+    box->insert(QStringLiteral(" \u2264 10 ms"));  // as typed
+    Detail()->MessagePage()->AttributeList()->setFocus();
+    Settle();
+    ASSERT_EQ(m_boxes.m_boxes.size(), 1u);
+    EXPECT_TRUE(
+        m_boxes.m_boxes[0].m_strText.startsWith(QStringLiteral("The character \"\u2264\"")));
+    EXPECT_EQ(box->text(), QStringLiteral("MsgA comment \u2264 10 ms"));
+    EXPECT_EQ(box->cursorPosition(), QStringLiteral("MsgA comment ").size());
+    EXPECT_FALSE(Front()->IsModified());
+    // Mended, it is stored.
+    box->setFocus();
+    box->setText(QStringLiteral("MsgA comment <= 10 ms"));
+    box->setModified(true);
+    Detail()->MessagePage()->AttributeList()->setFocus();
+    EXPECT_NE(Saved(Front()).find("CM_ BO_ 100 \"MsgA comment <= 10 ms\";"), std::string::npos);
 }
 
 // Ctrl+S while an item editor is still open saves what it holds.
