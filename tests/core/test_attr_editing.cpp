@@ -261,6 +261,56 @@ TEST(AttrEditingTest, DefinitionsAreBuiltOrRefusedWithTheReason) {
     EXPECT_EQ(BuildAttrDefinition(db, kAttrMessage, 2, same, def), "");
 }
 
+// A definition edited in place is refused only for what the user changed: a
+// name, value names or a default as the file has them stay while left alone.
+TEST(AttrEditingTest, AnEditedDefinitionIsCheckedOnlyWhereTheUserChangedIt) {
+    auto loaded = LoadText(Lines({
+        "VERSION \"\"",
+        "BS_:",
+        "BU_: Engine",
+        "BA_DEF_ BO_ \"GenMsgSendType\" ENUM \"Cyclic\",\"NotUsed\",\"NotUsed\";",
+        "BA_DEF_ BU_ \"NWM-WakeupAllowed\" ENUM \"No\",\"Yes\";",
+        "BA_DEF_DEF_ \"GenMsgSendType\" \"Cyclic\";",
+        "BA_DEF_DEF_ \"NWM-WakeupAllowed\" \"No\";",
+    }));
+    ASSERT_EQ(loaded->result, 1);
+    CDBCFileOperate& db = *loaded->db;
+    const CAttrDefInput sendType = AttrDefInputOf(db.m_vecMessageAttrDefs[0]);
+    const CAttrDefInput wakeup = AttrDefInputOf(db.m_vecNodeAttrDefs[0]);
+    CAttrRecord def;
+    // Unchanged, or only the default changed: accepted, the names as read.
+    EXPECT_EQ(BuildAttrDefinition(db, kAttrMessage, 0, sendType, def), "");
+    CAttrDefInput input = sendType;
+    input.m_szDefault = "NotUsed";
+    ASSERT_EQ(BuildAttrDefinition(db, kAttrMessage, 0, input, def), "");
+    EXPECT_EQ(def.m_default.m_int, 1);
+    EXPECT_EQ(*def.m_pEnumValues, sendType.m_vecEnumNames);
+    EXPECT_EQ(BuildAttrDefinition(db, kAttrNode, 0, wakeup, def), "");
+    // What the user changed is checked as ever.
+    input.m_vecEnumNames = {"A", "A"};
+    input.m_szDefault = "A";
+    EXPECT_EQ(BuildAttrDefinition(db, kAttrMessage, 0, input, def),
+              "The value name A is given twice.");
+    input = wakeup;
+    input.m_szName = "NWM-Wakeup";
+    EXPECT_EQ(BuildAttrDefinition(db, kAttrNode, 0, input, def).rfind("The attribute name", 0), 0u);
+
+    // An ENUM default that names no value is offered empty and kept as read
+    // until a value is picked, also when names are added.
+    db.m_vecMessageAttrDefs[0].m_default = CAttrSlot();
+    db.m_vecMessageAttrDefs[0].m_default.m_int = -1;
+    input = AttrDefInputOf(db.m_vecMessageAttrDefs[0]);
+    EXPECT_EQ(input.m_szDefault, "");
+    ASSERT_EQ(BuildAttrDefinition(db, kAttrMessage, 0, input, def), "");
+    EXPECT_EQ(def.m_default.m_int, -1);
+    input.m_vecEnumNames.push_back("Event");
+    ASSERT_EQ(BuildAttrDefinition(db, kAttrMessage, 0, input, def), "");
+    EXPECT_EQ(def.m_default.m_int, -1);
+    input.m_szDefault = "Event";
+    ASSERT_EQ(BuildAttrDefinition(db, kAttrMessage, 0, input, def), "");
+    EXPECT_EQ(def.m_default.m_int, 3);
+}
+
 // Applies a plan as the edit command does.
 void Apply(CDBCFileOperate& db, EAttrObject object, CAttrDefPlan& plan) {
     AttrDefinitions(db, object) = plan.m_vecDefinitions;
@@ -309,7 +359,7 @@ TEST(AttrEditingTest, RenamingAndRetypingCarryEveryValueAndRefuseOneThatNoLonger
     def = Built(db, kAttrMessage, 0, input);
     EXPECT_EQ(
         PlanAttrDefinitionEdit(db, kAttrMessage, 0, &def, plan),
-        "the message Mid holds the value 500.000000 of CycleTime, which the changed definition "
+        "The message Mid holds the value 500.000000 of CycleTime, which the changed definition "
         "does not allow.\r\nThe value of CycleTime must be a number from 0 to 100.");
     EXPECT_TRUE(plan.m_vecHolders.empty());
 
@@ -325,7 +375,7 @@ TEST(AttrEditingTest, RenamingAndRetypingCarryEveryValueAndRefuseOneThatNoLonger
     input.m_vecEnumNames = {"Idle", "Off"};
     def = Built(db, kAttrSignal, 0, input);
     EXPECT_EQ(PlanAttrDefinitionEdit(db, kAttrSignal, 0, &def, plan),
-              "the signal Speed of message Zeta holds the value On of SigMode, which the changed "
+              "The signal Speed of message Zeta holds the value On of SigMode, which the changed "
               "definition does not allow.\r\nThe value of SigMode must be one of: Idle, Off.");
     // STRING takes any of them as text.
     input = AttrDefInputOf(db.m_vecSignalAttrDefs[0]);
@@ -415,7 +465,11 @@ TEST(AttrEditingTest, ValueDescriptionsAreReadCheckedAndWrittenInTheStandardForm
          "The value must be a whole number from -2048 to 2047 (the raw values of 12 signed bits)."},
         {big, -1, "18446744073709551615", "All", ""},
         {nullptr, -1, "-9223372036854775808", "Low", ""},
-        {nullptr, -1, "x", "Low", "The value must be a whole number."},
+        {nullptr, -1, "x", "Low",
+         "The value must be a whole number from -9223372036854775808 to 18446744073709551615."},
+        {nullptr, -1, "18446744073709551616", "High",
+         "The value must be a whole number from -9223372036854775808 to 18446744073709551615."},
+        {nullptr, -1, "18446744073709551615", "High", ""},
     };
     for (const Case& c : cases) {
         CValueDesc pair;

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -242,7 +243,7 @@ TEST_F(AttrEditTest, DefinitionsAreAddedRenamedRetypedAndDeletedWithTheirValuesI
     const std::string before = Saved(Doc());
     EXPECT_FALSE(detail->EditDefinition(kestrel::kAttrMessage, 0));
     EXPECT_EQ(m_boxes.Texts(),
-              QStringList{"the message Mid holds the value 500 of GenMsgCycleTime, which the "
+              QStringList{"The message Mid holds the value 500 of GenMsgCycleTime, which the "
                           "changed definition does not allow.\nThe value of GenMsgCycleTime must "
                           "be a whole number from 0 to 100."});
     EXPECT_EQ(Saved(Doc()), before);
@@ -300,6 +301,35 @@ TEST_F(AttrEditTest, DefinitionsAreAddedRenamedRetypedAndDeletedWithTheirValuesI
         EXPECT_EQ(attr->SignalList()->topLevelItem(1)->text(4),
                   QStringLiteral("Min:-10.000000 ~ Max:2.500000"));
     });
+}
+
+// A change that a value no longer fits is refused while the dialog is open:
+// what else was typed in it stays, to be mended and confirmed.
+TEST_F(AttrEditTest, EditDefinitionStaysOpenAfterARefusalWithEverythingTyped) {
+    int rounds = 0;
+    SetAttrDialogRunner([&](QDialog& dialog) {
+        auto& dlg = dynamic_cast<CAttrDefDlg&>(dialog);
+        EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Attribute Definition for Messages"));
+        dlg.NameEdit()->setText(QStringLiteral("CycleTime"));
+        dlg.MaxEdit()->setText(QStringLiteral("100"));
+        dlg.accept();
+        ++rounds;
+        EXPECT_NE(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(
+            m_boxes.Texts(),
+            QStringList{"The message Mid holds the value 500 of GenMsgCycleTime, which the "
+                        "changed definition does not allow.\nThe value of CycleTime must be a "
+                        "whole number from 0 to 100."});
+        EXPECT_EQ(dlg.NameEdit()->text(), QStringLiteral("CycleTime"));
+        dlg.MaxEdit()->setText(QStringLiteral("600"));
+        dlg.accept();
+        return dlg.result();
+    });
+    ASSERT_TRUE(Detail()->EditDefinition(kestrel::kAttrMessage, 0));
+    EXPECT_EQ(rounds, 1);
+    EXPECT_NE(Saved(Doc()).find("BA_DEF_ BO_ \"CycleTime\" INT 0 600 ;"), std::string::npos)
+        << Saved(Doc());
+    EXPECT_EQ(Doc()->UndoStack()->count(), 1);
 }
 
 TEST_F(AttrEditTest, ValueDescriptionTableEditsAddsAndRemovesPairsWithinTheRawRange) {
@@ -527,6 +557,84 @@ TEST_F(AttrEditTest, ValueListsOpenAnEditorOfTheTypeAndResetToTheDefault) {
     while (Doc()->UndoStack()->canUndo()) Doc()->UndoStack()->undo();
     EXPECT_FALSE(Doc()->IsModified());
     EXPECT_EQ(prj->NodeAttributeList()->topLevelItem(0)->text(3), QStringLiteral("3"));
+}
+
+// An edit or a reset leaves every row where it was until another element is
+// shown; a default reads as one on every row, the selected ones too.
+TEST_F(AttrEditTest, RowsStayInPlaceAfterAnEditAndDefaultsAreMarkedOnEveryRow) {
+    CMSGTab* msg = Detail()->MessagePage();
+    QTreeWidget* list = msg->AttributeList();
+    auto names = [list] {
+        QStringList out;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(1);
+        return out;
+    };
+    Doc()->SelectElement(Message("Zeta")->m_nKey);
+    ASSERT_EQ(names(), (QStringList{"GenMsgCycleTime", "Mask"}));
+    ASSERT_TRUE(Doc()->PushEdit(
+        CAttrValueCommand::Set(Doc(), Message("Zeta")->m_nKey, "Mask", -1, "0x1F")));
+    list->setCurrentItem(RowOf(list, "GenMsgCycleTime"));
+    msg->AttributeEditor()->ResetAction()->trigger();
+    // Mask has the only own value now, but the rows keep their places.
+    EXPECT_EQ(names(), (QStringList{"GenMsgCycleTime", "Mask"}));
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("0"));
+    QTreeWidgetItem* reset = RowOf(list, "GenMsgCycleTime");
+    EXPECT_TRUE(reset->isSelected());  // an even row
+    EXPECT_TRUE(reset->font(CAttrValueEditor::kValueColumn).italic());
+    EXPECT_FALSE(RowOf(list, "Mask")->font(CAttrValueEditor::kValueColumn).italic());
+    Shot(msg, QStringLiteral("message-page-default-rows"));
+    // Shown anew: own values first.
+    Doc()->SelectElement(Message("Mid")->m_nKey);
+    Doc()->SelectElement(Message("Zeta")->m_nKey);
+    EXPECT_EQ(names(), (QStringList{"Mask", "GenMsgCycleTime"}));
+}
+
+// The menus say what they do: "Edit Value" (F2) before "Reset to Default",
+// "Rename" for a value table; the node list says how to fill it; the
+// definition dialog offers value names only to an ENUM.
+TEST_F(AttrEditTest, MenusAndEmptyListsSayWhatCanBeDone) {
+    CSIGTab* sig = Detail()->SignalPage();
+    Doc()->SelectElement(Signal("Zeta", "Temp")->m_nKey);
+    QTreeWidget* list = sig->AttributeList();
+    QStringList texts;
+    for (const QAction* action : list->actions()) texts << action->text();
+    EXPECT_EQ(texts, (QStringList{"Edit Value", "Reset to Default"}));
+    EXPECT_EQ(sig->AttributeEditor()->EditAction()->shortcut(), QKeySequence(Qt::Key_F2));
+    list->setCurrentItem(RowOf(list, "SigMode"));
+    sig->AttributeEditor()->EditAction()->trigger();
+    EXPECT_NE(list->viewport()->findChild<QComboBox*>(QStringLiteral("AttrValueCombo")), nullptr);
+
+    CPrjTAB* prj = Detail()->ProjectPage();
+    Detail()->ShowPage(COutputWnd::kProjectPage);
+    QListWidget* tables = prj->ValueTableList();
+    texts.clear();
+    for (const QAction* action : tables->actions()) texts << action->text();
+    EXPECT_EQ(texts, (QStringList{"Add Value Table", "Rename", "Delete Value Table"}));
+    tables->setCurrentRow(0);
+    prj->RenameTableAction()->trigger();
+    auto* nameEditor = tables->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(nameEditor, nullptr);
+    nameEditor->setText(QStringLiteral("GearBox"));
+    QTest::keyClick(nameEditor, Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(Db().m_vecValueTables[0].m_szName, "GearBox");
+
+    EXPECT_FALSE(prj->NodeHint()->isHidden());
+    EXPECT_EQ(prj->NodeHint()->text(), QStringLiteral("Pick a node in the tree"));
+    Shot(Detail(), QStringLiteral("project-page-no-node"));
+    Doc()->SelectElement(Node("Engine")->m_nKey);
+    EXPECT_TRUE(prj->NodeHint()->isHidden());
+
+    CAttrDefDlg dialog;
+    dialog.Load(Db(), kestrel::kAttrSignal, 1,
+                kestrel::AttrDefInputOf(Db().m_vecSignalAttrDefs[1]));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Attribute Definition for Signals"));
+    EXPECT_FALSE(dialog.NamesEdit()->isEnabled());  // FLOAT
+    Shot(&dialog, QStringLiteral("attribute-definition-dialog-float"));
+    dialog.TypeBox()->setCurrentText(QStringLiteral("ENUM"));
+    EXPECT_TRUE(dialog.NamesEdit()->isEnabled());
+    EXPECT_FALSE(dialog.MinEdit()->isEnabled());
+    Shot(&dialog, QStringLiteral("attribute-definition-dialog-enum"));
 }
 
 TEST_F(AttrEditTest, AnAttributeTypeTheProgramDoesNotKnowIsShownReadOnly) {

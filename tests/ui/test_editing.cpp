@@ -427,7 +427,7 @@ TEST_F(EditingTest, EditsAreSavedAsAFileWrittenByHand) {
     EXPECT_EQ(Saved(), SavedFrom(after, QStringLiteral("after-saved.dbc")));
 }
 
-TEST_F(EditingTest, ACommentTheFileCannotHoldIsRefusedAndTheBoxShowsTheStoredOne) {
+TEST_F(EditingTest, ACommentTheFileCannotHoldIsRefusedAndTheBoxKeepsTheTypingAtTheFault) {
     Open({DataFile("detail.dbc")});
     Doc()->SelectElement(Signal("Zeta", "Speed")->m_nKey);
     QPlainTextEdit* box = Detail()->SignalPage()->CommentEdit();
@@ -450,9 +450,28 @@ TEST_F(EditingTest, ACommentTheFileCannotHoldIsRefusedAndTheBoxShowsTheStoredOne
         Tree()->Tree()->setFocus();
         QCoreApplication::processEvents();
         EXPECT_EQ(Signal("Zeta", "Speed")->m_szComment, "Speed comment");
-        EXPECT_EQ(box->toPlainText(), "Speed comment");
         EXPECT_EQ(m_boxes.Texts(), QStringList{QString::fromUtf8(c.refusal)});
-        EXPECT_EQ(Doc()->UndoStack()->count(), 0);
+        EXPECT_EQ(Doc()->UndoStack()->index(), 0);
+        // The typing stays, the caret at the character refused, to be mended.
+        const QString typed = QStringLiteral("Speed comment") + QString::fromUtf8(c.typed);
+        EXPECT_EQ(box->toPlainText(), typed);
+        EXPECT_EQ(box->textCursor().position(), QStringLiteral("Speed comment ").size());
+        // Leaving it again asks again; mended, it is stored.
+        box->setFocus();
+        Tree()->Tree()->setFocus();
+        EXPECT_EQ(m_boxes.m_boxes.size(), 2u);
+        box->setFocus();
+        box->setPlainText(QStringLiteral("Speed comment"));
+        Tree()->Tree()->setFocus();
+        EXPECT_EQ(m_boxes.m_boxes.size(), 2u);
+        EXPECT_EQ(Doc()->UndoStack()->index(), 0);
+        box->setFocus();
+        box->moveCursor(QTextCursor::End);
+        box->insertPlainText(QStringLiteral(" mended"));
+        Tree()->Tree()->setFocus();
+        EXPECT_EQ(Signal("Zeta", "Speed")->m_szComment, "Speed comment mended");
+        Doc()->UndoStack()->undo();
+        EXPECT_EQ(box->toPlainText(), QStringLiteral("Speed comment"));
     }
 }
 

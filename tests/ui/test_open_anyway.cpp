@@ -46,6 +46,9 @@ TEST_F(OpenAnywayTest, RefusalBoxOffersOpenAnyway) {
     EXPECT_EQ(m_boxes.m_boxes[0].m_buttons, EBoxButtons::kOkOpenAnyway);
     EXPECT_TRUE(m_boxes.m_boxes[0].m_strDetails.contains(
         QStringLiteral("line 7: transmitter \"EON\" of message M is not in the node list")));
+    // The reason is in view under the text, without opening the details.
+    EXPECT_EQ(m_boxes.m_boxes[0].m_strNote,
+              QStringLiteral("line 7: transmitter \"EON\" of message M is not in the node list"));
 
     // "Open Anyway" opens it tolerantly; its warnings come in one box.
     m_boxes.m_boxes.clear();

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <system_error>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "core/model/Database.h"
 #include "core/model/EditRules.h"
@@ -88,21 +88,22 @@ std::string EnumList(const CAttrRecord& def) {
     return out;
 }
 
-// What the user is told about an element that holds a value.
+// What the user is told about an element that holds a value, at the start
+// of a sentence.
 std::string Describe(const CDBCElementBase* element) {
-    if (element == nullptr) return "the network";
+    if (element == nullptr) return "The network";
     switch (element->GetKind()) {
         case kKindNode:
-            return "the node " + static_cast<const CNODEData*>(element)->m_szName;
+            return "The node " + static_cast<const CNODEData*>(element)->m_szName;
         case kKindMessage:
-            return "the message " + static_cast<const CMSGData*>(element)->m_szName;
+            return "The message " + static_cast<const CMSGData*>(element)->m_szName;
         case kKindSignal: {
             const auto* signal = static_cast<const CSIGData*>(element);
-            return "the signal " + signal->m_szName +
+            return "The signal " + signal->m_szName +
                    (signal->m_pMessage ? " of message " + signal->m_pMessage->m_szName : "");
         }
         default:
-            return "an element";
+            return "An element";
     }
 }
 
@@ -337,15 +338,31 @@ CAttrDefInput AttrDefInputOf(const CAttrRecord& def) {
     }
     if (def.m_pEnumValues) input.m_vecEnumNames = *def.m_pEnumValues;
     input.m_szDefault = AttrInputText(def, def.m_default);
+    if (def.m_nValueType == kAttrEnum && def.EnumName(def.m_default.m_int) == nullptr &&
+        def.m_default.m_text.empty()) {
+        input.m_szDefault.clear();  // names no value: nothing to offer
+    }
     return input;
 }
 
 std::string BuildAttrDefinition(const CDBCFileOperate& db, EAttrObject object, int index,
                                 const CAttrDefInput& input, CAttrRecord& def) {
-    std::string refusal = NameRefusal("attribute", input.m_szName);
-    if (!refusal.empty()) return refusal;
     const std::vector<CAttrRecord>& list = AttrDefinitions(db, object);
-    for (size_t i = 0; i < list.size(); ++i) {
+    // A definition edited in place: what the user left as the file has it
+    // is not checked again (a file may hold names and values the rules for
+    // typed ones refuse).
+    const CAttrRecord* old = index >= 0 && static_cast<size_t>(index) < list.size()
+                                 ? &list[static_cast<size_t>(index)]
+                                 : nullptr;
+    const CAttrDefInput shown = old != nullptr ? AttrDefInputOf(*old) : CAttrDefInput();
+    const bool nameKept = old != nullptr && input.m_szName == old->m_szName;
+    const bool typeKept = old != nullptr && input.m_nValueType == old->m_nValueType;
+    const bool namesKept = typeKept && input.m_vecEnumNames == shown.m_vecEnumNames;
+    const bool shapeKept =
+        namesKept && input.m_szMin == shown.m_szMin && input.m_szMax == shown.m_szMax;
+    std::string refusal = nameKept ? std::string() : NameRefusal("attribute", input.m_szName);
+    if (!refusal.empty()) return refusal;
+    for (size_t i = 0; i < list.size() && !nameKept; ++i) {
         if (static_cast<int>(i) != index && list[i].m_szName == input.m_szName) {
             return "An attribute named " + input.m_szName + " is already defined for " +
                    (object == kAttrNetwork   ? "the network."
@@ -363,16 +380,25 @@ std::string BuildAttrDefinition(const CDBCFileOperate& db, EAttrObject object, i
             break;
         case kAttrEnum: {
             out.m_szTypeName = "ENUM";
-            if (input.m_vecEnumNames.empty()) {
+            if (input.m_vecEnumNames.empty() && !namesKept) {
                 return "An ENUM attribute needs at least one value name.";
             }
-            std::unordered_set<std::string_view> seen;
+            // Names as the file has them (repeated ones too) pass; a name
+            // typed, or repeated once more, is checked.
+            std::unordered_map<std::string_view, int> asRead;
+            if (typeKept) {
+                for (const std::string& name : shown.m_vecEnumNames) ++asRead[name];
+            }
+            std::unordered_map<std::string_view, int> seen;
             for (const std::string& name : input.m_vecEnumNames) {
+                const int count = ++seen[name];
+                const auto read = asRead.find(name);
+                if (read != asRead.end() && count <= read->second) continue;
                 if (name.empty() || name.find_first_of(",\"") != std::string::npos) {
                     return "The value name \"" + name +
                            "\" must not be empty and cannot hold a comma or a double quote.";
                 }
-                if (!seen.insert(name).second) {
+                if (count > 1) {
                     return "The value name " + name + " is given twice.";
                 }
             }
@@ -401,8 +427,18 @@ std::string BuildAttrDefinition(const CDBCFileOperate& db, EAttrObject object, i
         default:
             return "The value type must be INT, HEX, FLOAT, STRING or ENUM.";
     }
-    refusal = ParseAttrInput(out, input.m_szDefault, out.m_default);
-    if (!refusal.empty()) return "Default: " + refusal;
+    // The default as read, while the user left it and what it is checked
+    // against; an ENUM default that names no value until one is picked.
+    const bool defaultKept =
+        input.m_szDefault == shown.m_szDefault &&
+        (shapeKept || (namesKept && input.m_nValueType == kAttrEnum) ||
+         (typeKept && input.m_nValueType == kAttrEnum && input.m_szDefault.empty()));
+    if (old != nullptr && defaultKept) {
+        out.m_default = old->m_default;
+    } else {
+        refusal = ParseAttrInput(out, input.m_szDefault, out.m_default);
+        if (!refusal.empty()) return "Default: " + refusal;
+    }
     def = std::move(out);
     return {};
 }
@@ -591,7 +627,9 @@ std::string ParseValueDesc(const CSIGData* signal, const std::vector<CValueDesc>
         return signal != nullptr ? "The value must be a whole number" + range +
                                        " (the raw values of " + std::to_string(signal->m_nLength) +
                                        (signal->m_bSigned ? " signed" : " unsigned") + " bits)."
-                                 : std::string("The value must be a whole number.");
+                                 : std::string(
+                                       "The value must be a whole number from "
+                                       "-9223372036854775808 to 18446744073709551615.");
     }
     for (size_t i = 0; i < pairs.size(); ++i) {
         if (static_cast<int>(i) != index && pairs[i].m_nValue == read.m_nValue &&

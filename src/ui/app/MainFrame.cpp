@@ -215,7 +215,9 @@ void CMainFrame::ShowInitially() {
     m_savedState.clear();
     if (!m_bStateRestored) {
         resizeDocks({m_docks[kNodeTreePane], m_docks[kPropertyPane]}, {200, 200}, Qt::Horizontal);
-        resizeDocks({m_docks[kDetailPane]}, {200}, Qt::Vertical);
+        // The detail pane as tall as its lists want, up to about half the window.
+        const int detail = m_docks[kDetailPane]->sizeHint().height();
+        resizeDocks({m_docks[kDetailPane]}, {std::min(detail, height() * 11 / 20)}, Qt::Vertical);
     }
 }
 

@@ -18,9 +18,13 @@ QString CBoxMessageSink::LineDetails(long line, const QString& fileName) {
                               : QStringLiteral("Line %1 of %2").arg(line).arg(fileName);
 }
 
+QString CBoxMessageSink::RefusalReason(long line, const QString& reason) {
+    return line > 0 ? QStringLiteral("line %1: %2").arg(line).arg(reason) : reason;
+}
+
 QString CBoxMessageSink::RefusalDetails(long line, const QString& fileName, const QString& reason) {
     const QString where = LineDetails(line, fileName);
-    const QString why = line > 0 ? QStringLiteral("line %1: %2").arg(line).arg(reason) : reason;
+    const QString why = RefusalReason(line, reason);
     return where.isEmpty() ? why : where + QLatin1Char('\n') + why;
 }
 
@@ -49,9 +53,11 @@ void CBoxMessageSink::ShowRefusal(const std::string& text, long line, const std:
         return;
     }
     QWidget* parent = QApplication::activeWindow();
-    const EBoxResult pressed = ShowMessageBox(
-        parent, FromCore(text), RefusalDetails(line, m_strFileName, FromCore(reason)),
-        EBoxIcon::kWarning, m_bOfferOpenAnyway ? EBoxButtons::kOkOpenAnyway : EBoxButtons::kOk);
+    // The reason under the text, in view; the details say it with the file.
+    const EBoxResult pressed = ShowMessageBoxWithNote(
+        parent, FromCore(text), RefusalReason(line, FromCore(reason)),
+        RefusalDetails(line, m_strFileName, FromCore(reason)), EBoxIcon::kWarning,
+        m_bOfferOpenAnyway ? EBoxButtons::kOkOpenAnyway : EBoxButtons::kOk);
     m_bOpenAnywayChosen = pressed == EBoxResult::kOpenAnyway;
 }
 

@@ -34,6 +34,8 @@ class CBoxMessageSink final : public kestrel::IMessageSink {
 
     // The details text for a line (empty for line 0).
     static QString LineDetails(long line, const QString& fileName);
+    // "line N: REASON", as a refused file's box shows it under its text.
+    static QString RefusalReason(long line, const QString& reason);
     // The details of a refusal: the line details, then "line N: REASON".
     static QString RefusalDetails(long line, const QString& fileName, const QString& reason);
     // Messages a group box lists in view; all of them are in its details.

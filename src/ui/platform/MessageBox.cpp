@@ -98,10 +98,17 @@ QString MessageBoxTitle() {
 
 EBoxResult ShowMessageBox(QWidget* parent, const QString& text, const QString& details,
                           EBoxIcon icon, EBoxButtons buttons) {
+    return ShowMessageBoxWithNote(parent, text, {}, details, icon, buttons);
+}
+
+EBoxResult ShowMessageBoxWithNote(QWidget* parent, const QString& text, const QString& note,
+                                  const QString& details, EBoxIcon icon, EBoxButtons buttons) {
     CMessageBoxRequest request;
     request.m_strTitle = MessageBoxTitle();
     request.m_strText =
         BoxText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    request.m_strNote =
+        BoxText(QString(note).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     request.m_strDetails = details;
     request.m_icon = icon;
     request.m_buttons = buttons;
@@ -110,6 +117,9 @@ EBoxResult ShowMessageBox(QWidget* parent, const QString& text, const QString& d
     }
     QPointer<QMessageBox> box = new QMessageBox(ToQtIcon(icon), request.m_strTitle,
                                                 request.m_strText, ToQtButtons(buttons), parent);
+    if (!request.m_strNote.isEmpty()) {
+        box->setInformativeText(request.m_strNote);
+    }
     if (!details.isEmpty()) {
         box->setDetailedText(details);
     }

@@ -18,6 +18,7 @@ enum class EBoxResult { kOk, kCancel, kYes, kNo, kSave, kDiscard, kOpenAnyway };
 struct CMessageBoxRequest {
     QString m_strTitle;
     QString m_strText;
+    QString m_strNote;     // shown under the text, in view; empty for none
     QString m_strDetails;  // shown behind the box's details button; empty for none
     EBoxIcon m_icon = EBoxIcon::kWarning;
     EBoxButtons m_buttons = EBoxButtons::kOk;
@@ -39,6 +40,11 @@ QString BoxText(const QString& text);
 EBoxResult ShowMessageBox(QWidget* parent, const QString& text, const QString& details = {},
                           EBoxIcon icon = EBoxIcon::kWarning,
                           EBoxButtons buttons = EBoxButtons::kOk);
+
+// The same with a note shown under the text (QMessageBox's informative text),
+// for a reason the user should read without opening the details.
+EBoxResult ShowMessageBoxWithNote(QWidget* parent, const QString& text, const QString& note,
+                                  const QString& details, EBoxIcon icon, EBoxButtons buttons);
 
 using MessageBoxHandler = std::function<EBoxResult(const CMessageBoxRequest&)>;
 // Installs a handler that receives every box instead of the screen; an empty

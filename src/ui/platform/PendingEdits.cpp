@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
+#include <utility>
 
 namespace kestrel::ui {
 
@@ -21,6 +23,24 @@ void StorePendingEdits() {
         }
     }
     emit CPendingEdits::Instance().StoreNow();
+}
+
+CPendingQueue::CPendingQueue(QObject* parent) : QObject(parent) {
+    connect(&CPendingEdits::Instance(), &CPendingEdits::StoreNow, this, &CPendingQueue::RunAll);
+}
+
+void CPendingQueue::Post(std::function<void()> edit) {
+    m_edits.push_back(std::move(edit));
+    QTimer::singleShot(0, this, &CPendingQueue::RunAll);
+}
+
+void CPendingQueue::RunAll() {
+    // An edit may post again (a refusal that refills a list): that one waits
+    // for the next run.
+    const std::vector<std::function<void()>> edits = std::exchange(m_edits, {});
+    for (const auto& edit : edits) {
+        edit();
+    }
 }
 
 }  // namespace kestrel::ui

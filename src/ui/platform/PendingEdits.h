@@ -6,6 +6,8 @@
 // writes or asks about is what the user sees.
 
 #include <QObject>
+#include <functional>
+#include <vector>
 
 namespace kestrel::ui {
 
@@ -24,6 +26,21 @@ class CPendingEdits : public QObject {
 
   signals:
     void StoreNow();
+};
+
+// The edits of a widget's item editors, each run once its editor has closed
+// (so that a refusal box never stands over the editor): Post keeps an edit
+// until the event loop runs again, or until StoreNow asks for it, in order.
+class CPendingQueue : public QObject {
+    Q_OBJECT
+  public:
+    explicit CPendingQueue(QObject* parent);
+    void Post(std::function<void()> edit);
+    // Runs every edit posted so far.
+    void RunAll();
+
+  private:
+    std::vector<std::function<void()>> m_edits;
 };
 
 }  // namespace kestrel::ui

@@ -41,7 +41,6 @@ CAttrDefDlg::CAttrDefDlg(QWidget* parent) : QDialog(parent) {
     m_pMin = new QLineEdit(this);
     m_pMax = new QLineEdit(this);
     m_pNames = new QPlainTextEdit(this);
-    m_pNames->setPlaceholderText(QStringLiteral("One value name a line"));
     m_pNames->setFixedHeight(90);
     m_pDefault = new QLineEdit(this);
     form->addRow(QStringLiteral("Name:"), m_pName);
@@ -55,6 +54,10 @@ CAttrDefDlg::CAttrDefDlg(QWidget* parent) : QDialog(parent) {
     connect(buttons, &QDialogButtonBox::accepted, this, &CAttrDefDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CAttrDefDlg::reject);
     connect(m_pType, &QComboBox::currentIndexChanged, this, &CAttrDefDlg::UpdateBoxes);
+    // A box the type has no use for looks it: the window's background.
+    QPalette look = palette();
+    look.setColor(QPalette::Disabled, QPalette::Base, look.color(QPalette::Window));
+    setPalette(look);
     UpdateBoxes();
 }
 
@@ -63,6 +66,9 @@ void CAttrDefDlg::Load(const kestrel::CDBCFileOperate& db, kestrel::EAttrObject 
     m_pDatabase = &db;
     m_object = object;
     m_nIndex = index;
+    const char* kinds[] = {"the Network", "Nodes", "Messages", "Signals"};
+    setWindowTitle(QStringLiteral("Attribute Definition for %1")
+                       .arg(QLatin1String(kinds[std::clamp<int>(object, 0, 3)])));
     m_pName->setText(FromCore(input.m_szName));
     for (int i = 0; i < 5; ++i) {
         if (kTypes[i] == input.m_nValueType) m_pType->setCurrentIndex(i);
@@ -100,6 +106,8 @@ void CAttrDefDlg::UpdateBoxes() {
     m_pMin->setEnabled(ranged);
     m_pMax->setEnabled(ranged);
     m_pNames->setEnabled(type == kestrel::kAttrEnum);
+    m_pNames->setPlaceholderText(
+        type == kestrel::kAttrEnum ? QStringLiteral("One value name a line") : QString());
 }
 
 void CAttrDefDlg::accept() {
@@ -118,6 +126,12 @@ void CAttrDefDlg::accept() {
     if (!refusal.empty()) {
         ShowMessageBox(this, FromCore(refusal), {}, EBoxIcon::kWarning);
         return;
+    }
+    if (m_check) {
+        if (const QString why = m_check(def); !why.isEmpty()) {
+            ShowMessageBox(this, why, {}, EBoxIcon::kWarning);
+            return;
+        }
     }
     m_definition = std::move(def);
     QDialog::accept();

@@ -18,10 +18,11 @@ class QTreeWidget;
 
 namespace kestrel::ui {
 
-// "Attribute Definition": name, value type, range (INT, HEX, FLOAT) or value
-// names (ENUM, one a line) and default. OK checks what was typed
-// (BuildAttrDefinition), refuses with one message box and stays open, or
-// keeps the definition that Definition() hands back.
+// "Attribute Definition" (the title names the kind of element it is for):
+// name, value type, range (INT, HEX, FLOAT) or value names (ENUM, one a line)
+// and default. OK checks what was typed (BuildAttrDefinition, then the
+// owner's check of the edit), refuses with one message box and stays open,
+// or keeps the definition that Definition() hands back.
 class CAttrDefDlg : public QDialog {
     Q_OBJECT
   public:
@@ -32,6 +33,11 @@ class CAttrDefDlg : public QDialog {
     void Load(const kestrel::CDBCFileOperate& db, kestrel::EAttrObject object, int index,
               const kestrel::CAttrDefInput& input);
     kestrel::CAttrDefInput Input() const;
+    // The owner's check of the definition OK would hand back (the values it
+    // no longer allows): a refusal keeps the dialog open.
+    void SetCheck(std::function<QString(const kestrel::CAttrRecord&)> check) {
+        m_check = std::move(check);
+    }
     const kestrel::CAttrRecord& Definition() const { return m_definition; }
 
     QLineEdit* NameEdit() const { return m_pName; }
@@ -50,6 +56,7 @@ class CAttrDefDlg : public QDialog {
     kestrel::EAttrObject m_object = kestrel::kAttrNetwork;
     int m_nIndex = -1;
     kestrel::CAttrRecord m_definition;
+    std::function<QString(const kestrel::CAttrRecord&)> m_check;
     QLineEdit* m_pName = nullptr;
     QComboBox* m_pType = nullptr;
     QLineEdit* m_pMin = nullptr;

@@ -1,7 +1,12 @@
 #include "ui/panes/detail/AttrLists.h"
 
 #include <QBrush>
+#include <QFont>
+#include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
+#include <algorithm>
+#include <limits>
 
 #include "core/model/AttrEditing.h"
 #include "ui/panes/detail/PaneText.h"
@@ -77,7 +82,11 @@ QTreeWidgetItem* MakeRow(int row, const CRowSource& source, bool checkBoxes) {
         item->setCheckState(0, Qt::Unchecked);
     }
     if (source.m_value == ERowValue::kDefault) {
+        // Grey alone vanishes on a selected row: italics mark it on every row.
         item->setForeground(3, QBrush(Qt::gray));
+        QFont font = item->font(3);
+        font.setItalic(true);
+        item->setFont(3, font);
     }
     QStringList names;
     for (int i = 0; i < record.EnumCount(); ++i) {
@@ -110,6 +119,18 @@ void AddSources(QTreeWidget* list, const std::vector<CRowSource>& sources) {
             items[i]->setSelected(true);
         }
     }
+    // The names readable: the column grows to its longest one (within reason).
+    constexpr int kNameColumn = 1;
+    constexpr int kWidestName = 260;
+    int wanted = 0;
+    const QFontMetrics metrics = list->fontMetrics();
+    for (const QTreeWidgetItem* item : items) {
+        wanted = std::max(wanted, metrics.horizontalAdvance(item->text(kNameColumn)) + 12);
+    }
+    wanted = std::min(wanted, kWidestName);
+    if (wanted > list->columnWidth(kNameColumn)) {
+        list->setColumnWidth(kNameColumn, wanted);
+    }
 }
 
 void AddRows(QTreeWidget* list, const std::vector<kestrel::CAttrRecord>& records, bool values) {
@@ -133,7 +154,14 @@ void FillAttributeList(QTreeWidget* list, const std::vector<kestrel::CAttrRecord
 }
 
 void FillElementAttributes(QTreeWidget* list, const std::vector<kestrel::CAttrRecord>& values,
-                           const std::vector<kestrel::CAttrRecord>& defs) {
+                           const std::vector<kestrel::CAttrRecord>& defs, bool keepOrder) {
+    // Where each attribute stood (an attribute may have several rows).
+    QHash<QString, QList<int>> places;
+    if (keepOrder) {
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            places[list->topLevelItem(i)->data(0, kAttrNameRole).toString()].append(i);
+        }
+    }
     list->clear();
     std::vector<CRowSource> sources;
     sources.reserve(values.size() + defs.size());
@@ -147,6 +175,20 @@ void FillElementAttributes(QTreeWidget* list, const std::vector<kestrel::CAttrRe
         }
         if (!held) {
             sources.push_back({&def, -1, ERowValue::kDefault});
+        }
+    }
+    if (keepOrder) {
+        std::vector<std::pair<int, CRowSource>> placed;
+        placed.reserve(sources.size());
+        const int last = std::numeric_limits<int>::max();
+        for (const CRowSource& source : sources) {
+            QList<int>& at = places[FromCore(source.m_pRecord->m_szName)];
+            placed.emplace_back(at.isEmpty() ? last : at.takeFirst(), source);
+        }
+        std::stable_sort(placed.begin(), placed.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < placed.size(); ++i) {
+            sources[i] = placed[i].second;
         }
     }
     AddSources(list, sources);

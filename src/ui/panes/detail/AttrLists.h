@@ -26,11 +26,13 @@ void FillAttributeList(QTreeWidget* list, const std::vector<kestrel::CAttrRecord
                        bool append = false);
 // The value list of an element: a row per own value (values), then a row per
 // definition of defs the element has no value of, whose value column shows
-// the default in grey. The list is emptied first.
+// the default, in grey italics. The list is emptied first. With keepOrder
+// (the same element again, after an edit) each attribute keeps the row it
+// had, and an attribute new to the list goes last.
 void FillElementAttributes(QTreeWidget* list, const std::vector<kestrel::CAttrRecord>& values,
-                           const std::vector<kestrel::CAttrRecord>& defs);
-// The network's list: a row per definition with its value, or its default in
-// grey when it has none. Appended after existing rows.
+                           const std::vector<kestrel::CAttrRecord>& defs, bool keepOrder = false);
+// The network's list: a row per definition with its value, or its default
+// (grey italics) when it has none. Appended after existing rows.
 void FillNetworkAttributes(QTreeWidget* list, const std::vector<kestrel::CAttrRecord>& defs);
 
 // What a row of a value or definition list carries for its editors, on

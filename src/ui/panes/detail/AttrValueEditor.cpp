@@ -2,14 +2,13 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
-#include <QTimer>
 #include <QTreeWidget>
 
 #include "core/model/AttrRecord.h"
 #include "ui/panes/detail/AttrLists.h"
+#include "ui/platform/PendingEdits.h"
 
 namespace kestrel::ui {
 
@@ -31,6 +30,7 @@ class CAttrValueDelegate : public QStyledItemDelegate {
         if (index.column() != CAttrValueEditor::kValueColumn) {
             return nullptr;
         }
+        m_pOwner->Opened();
         if (RowData(index, kAttrTypeRole).toInt() == kestrel::kAttrEnum) {
             auto* combo = new QComboBox(parent);
             combo->setObjectName(QStringLiteral("AttrValueCombo"));
@@ -80,27 +80,23 @@ class CAttrValueDelegate : public QStyledItemDelegate {
     CAttrValueEditor* m_pOwner;
 };
 
-CAttrValueEditor::CAttrValueEditor(QTreeWidget* list) : QObject(list), m_pList(list) {
+CAttrValueEditor::CAttrValueEditor(QTreeWidget* list)
+    : QObject(list), m_pList(list), m_pQueue(new CPendingQueue(this)) {
     list->setItemDelegate(new CAttrValueDelegate(this));
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_pEdit = new QAction(QStringLiteral("Edit Value"), list);
+    m_pEdit->setShortcut(Qt::Key_F2);
+    m_pEdit->setShortcutContext(Qt::WidgetShortcut);
     m_pReset = new QAction(QStringLiteral("Reset to Default"), list);
+    list->addAction(m_pEdit);
     list->addAction(m_pReset);
+    connect(m_pEdit, &QAction::triggered, this, [this] { EditRow(m_pList->currentItem()); });
     connect(m_pReset, &QAction::triggered, this, &CAttrValueEditor::ResetCurrent);
     connect(list, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { EditRow(item); });
     connect(list, &QTreeWidget::currentItemChanged, this, &CAttrValueEditor::UpdateActions);
-    list->installEventFilter(this);
     UpdateActions();
-}
-
-bool CAttrValueEditor::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_pList && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2) {
-        EditRow(m_pList->currentItem());
-        return true;
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 bool CAttrValueEditor::IsEditable(const QTreeWidgetItem* row) {
@@ -118,21 +114,28 @@ void CAttrValueEditor::EditRow(QTreeWidgetItem* row) {
     m_pList->editItem(row, kValueColumn);
 }
 
+void CAttrValueEditor::Opened() {
+    m_opened = CurrentTarget();
+}
+
 void CAttrValueEditor::Commit(const QString& name, int record, const QString& text) {
-    // After the editor has closed: the edit fills the list again.
-    QTimer::singleShot(0, this,
-                       [this, name, record, text] { emit ValueTyped(name, record, text); });
+    // After the editor has closed (the edit fills the list again), to the
+    // element the editor was opened for.
+    m_pQueue->Post([this, target = m_opened, name, record, text] {
+        emit ValueTyped(target, name, record, text);
+    });
 }
 
 void CAttrValueEditor::UpdateActions() {
     const QTreeWidgetItem* row = m_pList->currentItem();
+    m_pEdit->setEnabled(IsEditable(row));
     m_pReset->setEnabled(row != nullptr && row->data(0, kAttrOwnRole).toBool());
 }
 
 void CAttrValueEditor::ResetCurrent() {
     const QTreeWidgetItem* row = m_pList->currentItem();
     if (row != nullptr && row->data(0, kAttrOwnRole).toBool()) {
-        emit ResetRequested(row->data(0, kAttrNameRole).toString());
+        emit ResetRequested(CurrentTarget(), row->data(0, kAttrNameRole).toString());
     }
 }
 

@@ -161,7 +161,7 @@ void CMSGTab::ClearTab() {
     TakeShownKey();
     m_pGrid->Clear();
     m_pAttrList->clear();
-    m_pComment->clear();
+    ShowComment(QString());
 }
 
 void CMSGTab::OnCurrentChanged(const QModelIndex& current) {
@@ -191,9 +191,10 @@ bool CMSGTab::SelectMessage(uint32_t key) {
 }
 
 void CMSGTab::ShowMessage(const kestrel::CMSGData* message) {
+    // The same message again (after an edit): its attribute rows stay where they are.
+    const bool again = message != nullptr && message == m_pShown;
     m_pShown = message;
     m_pGrid->ShowMessage(message);
-    // The caption names the frame: its length in bytes and its format.
     // The caption names the frame (its length in bytes and its format) and
     // the nodes that send the message besides its transmitter.
     QString caption = QStringLiteral("MSG Layout");
@@ -209,12 +210,13 @@ void CMSGTab::ShowMessage(const kestrel::CMSGData* message) {
     m_pGridLabel->setText(caption);
     if (message == nullptr) {
         m_pAttrList->clear();
-        m_pComment->clear();
+        ShowComment(QString());
         return;
     }
     FillElementAttributes(m_pAttrList, message->m_vecAttrValues,
                           m_pDatabase != nullptr ? m_pDatabase->m_vecMessageAttrDefs
-                                                 : std::vector<kestrel::CAttrRecord>{});
+                                                 : std::vector<kestrel::CAttrRecord>{},
+                          again);
     ShowComment(CommentToBox(message->m_szComment));
 }
 

@@ -1,6 +1,7 @@
 #include "ui/panes/detail/OutputWnd.h"
 
 #include <QDialog>
+#include <QHeaderView>
 #include <QTreeWidget>
 
 #include "ui/document/AttrEdits.h"
@@ -9,6 +10,7 @@
 #include "ui/document/Kestrel2Doc.h"
 #include "ui/panes/detail/AttrDefDlg.h"
 #include "ui/panes/detail/AttrTab.h"
+#include "ui/panes/detail/EditTarget.h"
 #include "ui/panes/detail/MsgTab.h"
 #include "ui/panes/detail/PaneText.h"
 #include "ui/panes/detail/PrjTab.h"
@@ -31,23 +33,20 @@ COutputWnd::COutputWnd(QWidget* parent) : QWidget(parent) {
     connect(m_pMsgTab, &CMSGTab::MessagePicked, this, &COutputWnd::Announce);
     connect(m_pSigTab, &CSIGTab::SignalPicked, this, &COutputWnd::Announce);
     connect(m_pMsgTab, &CMSGTab::SignalDoubleClicked, this, &COutputWnd::OnSignalDoubleClicked);
-    connect(
-        m_pPrjTab, &CPrjTAB::ValueTablesEdited, this,
-        [this](const std::vector<kestrel::CValueTableRecord>& tables) {
-            if (m_pDocument != nullptr) {
-                m_pDocument->PushEdit(std::make_unique<CValueTablesCommand>(m_pDocument, tables));
-            }
-        });
-    connect(m_pSigTab, &CSIGTab::ValueDescsEdited, this,
-            [this](uint32_t key, const std::vector<kestrel::CValueDesc>& pairs) {
-                if (m_pDocument != nullptr) {
-                    m_pDocument->PushEdit(
-                        std::make_unique<CValueDescsCommand>(m_pDocument, key, pairs));
+    connect(m_pPrjTab, &CPrjTAB::ValueTablesEdited, this,
+            [](const CEditTarget& target, const std::vector<kestrel::CValueTableRecord>& tables) {
+                if (CKestrel2Doc* doc = target.m_pDoc) {
+                    doc->PushEdit(std::make_unique<CValueTablesCommand>(doc, tables));
                 }
             });
-    for (CSplitterPage* page :
-         {static_cast<CSplitterPage*>(m_pPrjTab), static_cast<CSplitterPage*>(m_pMsgTab),
-          static_cast<CSplitterPage*>(m_pSigTab)}) {
+    connect(m_pSigTab, &CSIGTab::ValueDescsEdited, this,
+            [this](const CEditTarget& target, const std::vector<kestrel::CValueDesc>& pairs) {
+                if (Reach(target)) {
+                    target.m_pDoc->PushEdit(
+                        std::make_unique<CValueDescsCommand>(target.m_pDoc, target.m_nKey, pairs));
+                }
+            });
+    for (CSplitterPage* page : EditPages()) {
         connect(page, &CSplitterPage::CommentEdited, this, &COutputWnd::OnCommentEdited);
         connect(page, &CSplitterPage::AttrValueTyped, this, &COutputWnd::OnAttrValueTyped);
         connect(page, &CSplitterPage::AttrResetRequested, this, &COutputWnd::OnAttrReset);
@@ -100,6 +99,16 @@ void COutputWnd::ShowPage(int page) {
     }
 }
 
+QSize COutputWnd::sizeHint() const {
+    const QTreeWidget* list = m_pPrjTab->AttributeList();
+    const int row = list->fontMetrics().height() + 6;
+    const int header = list->header()->sizeHint().height();
+    const int listHeight = header + 6 * row + 2 * list->frameWidth() + 4;
+    // The project page puts its lists above each other, 94 pixels of labels
+    // and gaps between and around them.
+    return QSize(800, 2 * listHeight + 94 + kStripHeight);
+}
+
 void COutputWnd::AdjustLayout() {
     const int w = width();
     const int h = height();
@@ -121,12 +130,19 @@ void COutputWnd::resizeEvent(QResizeEvent* event) {
 // ---------------------------------------------------------------- binding
 
 void COutputWnd::ClearPages() {
+    // What is being typed is stored for the document it was typed for.
     m_pPrjTab->ClearTab();
     m_pMsgTab->ClearTab();
     m_pSigTab->ClearTab();
     m_pAttrTab->ClearTab();
-    m_pPrjTab->SetShowing(false);
+    for (CSplitterPage* page : EditPages()) {
+        page->SetDocument(nullptr);
+    }
     m_pDatabase = nullptr;
+}
+
+std::array<CSplitterPage*, 3> COutputWnd::EditPages() const {
+    return {m_pPrjTab, m_pMsgTab, m_pSigTab};
 }
 
 void COutputWnd::BindDatabase(CKestrel2Doc* doc) {
@@ -135,8 +151,11 @@ void COutputWnd::BindDatabase(CKestrel2Doc* doc) {
     if (m_pDatabase == nullptr) {
         return;
     }
-    m_pPrjTab->SetComment(CommentToBox(m_pDatabase->m_szNetworkComment));
+    for (CSplitterPage* page : EditPages()) {
+        page->SetDocument(doc);
+    }
     m_pPrjTab->SetShowing(true);
+    m_pPrjTab->SetComment(CommentToBox(m_pDatabase->m_szNetworkComment));
     m_pPrjTab->FillProjectAttributes(m_pDatabase->m_vecNetworkAttrDefs);
     m_pPrjTab->ShowValueTables(m_pDatabase->m_vecValueTables);
     m_pMsgTab->FillMessageList(m_pDatabase);
@@ -281,42 +300,71 @@ void COutputWnd::OnDatabaseChanged(CKestrel2Doc* doc, EDatabaseChange change, ui
     }
 }
 
-void COutputWnd::OnCommentEdited(uint32_t key, const QString& text) {
-    if (m_pDocument == nullptr) {
+bool COutputWnd::Reach(const CEditTarget& target) {
+    if (target.Resolve() != nullptr) {
+        return true;
+    }
+    if (target.m_nKey != 0) {
+        ShowMessageBox(window(), TargetGoneText(), {}, EBoxIcon::kWarning);
+    }
+    return false;
+}
+
+namespace {
+
+// Where the caret goes in a refused comment: at the first character the
+// file cannot hold, else at the first double quote, else at the end.
+int RefusedAt(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text.at(i).isHighSurrogate() ? 2 : 1;
+        if (!CodePageRefusal(text.mid(i, length)).isEmpty()) {
+            return static_cast<int>(i);
+        }
+        i += length - 1;
+    }
+    const qsizetype quote = text.indexOf(QLatin1Char('"'));
+    return static_cast<int>(quote >= 0 ? quote : text.size());
+}
+
+}  // namespace
+
+void COutputWnd::OnCommentEdited(const CEditTarget& target, const QString& text) {
+    if (!Reach(target)) {
         return;
     }
-    // A refused comment (the box says why) shows the stored one again.
-    const QString unstorable = CodePageRefusal(text);
-    if (!unstorable.isEmpty()) {
+    CKestrel2Doc* doc = target.m_pDoc;
+    auto* page = qobject_cast<CSplitterPage*>(sender());
+    // A refused comment (the box says why) stays in the box to be mended.
+    if (const QString unstorable = CodePageRefusal(text); !unstorable.isEmpty()) {
         ShowMessageBox(window(), unstorable);
+        if (page != nullptr) page->KeepRefusedComment(target, text, RefusedAt(text));
+        return;
     }
-    if (!unstorable.isEmpty() || !m_pDocument->PushEdit(std::make_unique<CCommentCommand>(
-                                     m_pDocument, key, CommentFromBox(text)))) {
-        if (key == kestrel::kBusKey) {
-            m_pPrjTab->SetComment(CommentToBox(m_pDatabase->m_szNetworkComment));
-        } else {
-            m_pMsgTab->OnElementChanged(key);
-            m_pSigTab->OnElementChanged(key);
-        }
+    auto command = std::make_unique<CCommentCommand>(doc, target.m_nKey, CommentFromBox(text));
+    const bool refused = !command->IsNoOp() && !command->Check().isEmpty();
+    doc->PushEdit(std::move(command));
+    if (refused && page != nullptr) {
+        page->KeepRefusedComment(target, text, RefusedAt(text));
     }
 }
 
-void COutputWnd::OnAttrValueTyped(uint32_t key, const QString& name, int record,
+void COutputWnd::OnAttrValueTyped(const CEditTarget& target, const QString& name, int record,
                                   const QString& text) {
-    if (m_pDocument == nullptr) {
+    if (!Reach(target)) {
         return;
     }
     if (const QString why = CodePageRefusal(text); !why.isEmpty()) {
         ShowMessageBox(this, why, {}, EBoxIcon::kWarning);
         return;
     }
-    m_pDocument->PushEdit(
-        CAttrValueCommand::Set(m_pDocument, key, ToCore(name), record, ToCore(text)));
+    target.m_pDoc->PushEdit(
+        CAttrValueCommand::Set(target.m_pDoc, target.m_nKey, ToCore(name), record, ToCore(text)));
 }
 
-void COutputWnd::OnAttrReset(uint32_t key, const QString& name) {
-    if (m_pDocument != nullptr) {
-        m_pDocument->PushEdit(CAttrValueCommand::Reset(m_pDocument, key, ToCore(name)));
+void COutputWnd::OnAttrReset(const CEditTarget& target, const QString& name) {
+    if (Reach(target)) {
+        target.m_pDoc->PushEdit(
+            CAttrValueCommand::Reset(target.m_pDoc, target.m_nKey, ToCore(name)));
     }
 }
 
@@ -346,6 +394,11 @@ bool COutputWnd::EditDefinition(kestrel::EAttrObject object, int index) {
     }
     CAttrDefDlg dialog(this);
     dialog.Load(db, object, index, input);
+    // A change that a value no longer fits is refused while the dialog is
+    // open, so that the rest of what was typed in it stays.
+    dialog.SetCheck([this, object, index](const kestrel::CAttrRecord& def) {
+        return CAttrDefinitionCommand(m_pDocument, object, index, &def).Check();
+    });
     if (RunAttrDialog(dialog) != QDialog::Accepted) {
         return false;
     }

@@ -19,6 +19,8 @@ class CMSGTab;
 class CPrjTAB;
 class CSheetsWnd;
 class CSIGTab;
+class CSplitterPage;
+struct CEditTarget;
 
 class COutputWnd : public QWidget, public IDocumentPane {
     Q_OBJECT
@@ -45,6 +47,9 @@ class COutputWnd : public QWidget, public IDocumentPane {
     // index hides every page.
     void ShowPage(int page);
     int CurrentPage() const;
+    // Room for six rows in every list of the pages (the project page's two
+    // lists above each other need the most) and the tab strip.
+    QSize sizeHint() const override;
     // Selects and shows the signal of key in the signal page.
     bool SelectSignalRow(uint32_t key);
     void AdjustLayout();
@@ -71,11 +76,16 @@ class COutputWnd : public QWidget, public IDocumentPane {
     // A page picked an element: it becomes the selection everywhere.
     void Announce(uint32_t key);
     void OnSignalDoubleClicked(uint32_t key);
+    // The pages that take typing.
+    std::array<CSplitterPage*, 3> EditPages() const;
+    // True when target's element is still there; a box says so when not.
+    bool Reach(const CEditTarget& target);
     // The user changed a page's comment box: one edit of the document.
-    void OnCommentEdited(uint32_t key, const QString& text);
+    void OnCommentEdited(const CEditTarget& target, const QString& text);
     // The user typed an attribute value, or asked for its default again.
-    void OnAttrValueTyped(uint32_t key, const QString& name, int record, const QString& text);
-    void OnAttrReset(uint32_t key, const QString& name);
+    void OnAttrValueTyped(const CEditTarget& target, const QString& name, int record,
+                          const QString& text);
+    void OnAttrReset(const CEditTarget& target, const QString& name);
     // Every attribute list of the pages is read again.
     void RefreshAttributes();
 

@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QTimer>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "ui/document/DocumentPane.h"
@@ -15,6 +15,7 @@
 #include "ui/panes/detail/ValueDescTable.h"
 #include "ui/platform/CoreText.h"
 #include "ui/platform/MessageBox.h"
+#include "ui/platform/PendingEdits.h"
 
 namespace kestrel::ui {
 
@@ -32,6 +33,13 @@ CPrjTAB::CPrjTAB(QWidget* parent) : CSplitterPage(parent) {
     m_pNodeList->setObjectName(QStringLiteral("NodeAttributes"));
     m_pNodeEditor = new CAttrValueEditor(m_pNodeList);
     WatchAttributes(m_pNodeEditor, [this] { return m_nNodeKey; });
+    m_pNodeHint = new QLabel(QStringLiteral("Pick a node in the tree"), m_pNodeList->viewport());
+    m_pNodeHint->setObjectName(QStringLiteral("NodeHint"));
+    m_pNodeHint->setEnabled(false);  // greyed, as a hint
+    m_pNodeHint->hide();             // until a database is shown
+    auto* hintLayout = new QVBoxLayout(m_pNodeList->viewport());
+    hintLayout->addWidget(m_pNodeHint, 0, Qt::AlignCenter);
+    m_pQueue = new CPendingQueue(this);
     m_pTablesLabel = new QLabel(QStringLiteral("Value Tables:"), this);
     m_pTableNames = new QListWidget(this);
     m_pTableNames->setObjectName(QStringLiteral("ValueTables"));
@@ -39,12 +47,19 @@ CPrjTAB::CPrjTAB(QWidget* parent) : CSplitterPage(parent) {
                                    QAbstractItemView::EditKeyPressed);
     m_pTableNames->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* add = new QAction(QStringLiteral("Add Value Table"), m_pTableNames);
+    m_pRenameTable = new QAction(QStringLiteral("Rename"), m_pTableNames);
+    m_pRenameTable->setShortcut(Qt::Key_F2);
+    m_pRenameTable->setShortcutContext(Qt::WidgetShortcut);
     auto* remove = new QAction(QStringLiteral("Delete Value Table"), m_pTableNames);
     remove->setShortcut(Qt::Key_Delete);
     remove->setShortcutContext(Qt::WidgetShortcut);
     m_pTableNames->addAction(add);
+    m_pTableNames->addAction(m_pRenameTable);
     m_pTableNames->addAction(remove);
     connect(add, &QAction::triggered, this, [this] { AddValueTable(); });
+    connect(m_pRenameTable, &QAction::triggered, this, [this] {
+        if (QListWidgetItem* item = m_pTableNames->currentItem()) m_pTableNames->editItem(item);
+    });
     connect(remove, &QAction::triggered, this,
             [this] { DeleteValueTable(m_pTableNames->currentRow()); });
     connect(m_pTableNames, &QListWidget::currentRowChanged, this, [this] {
@@ -52,22 +67,23 @@ CPrjTAB::CPrjTAB(QWidget* parent) : CSplitterPage(parent) {
     });
     connect(m_pTableNames, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (m_bFillingTables) return;
-        const int row = m_pTableNames->row(item);
-        const QString name = item->text();
-        // After the editor has closed: an edit fills the list again.
-        QTimer::singleShot(0, this, [this, row, name] {
-            if (!RenameValueTable(row, name)) ShowValueTables(m_tables);
+        // After the editor has closed (an edit fills the list again), to the
+        // table the list showed.
+        m_pQueue->Post([this, target = TableTarget(m_pTableNames->row(item)), name = item->text()] {
+            if (!RenameTable(target, name)) ShowValueTables(m_tables);
         });
     });
     m_pTableValues = new CValueDescTable(this);
     m_pTableValues->setObjectName(QStringLiteral("ValueTableValues"));
+    m_pTableValues->SetTargetSource([this] { return TableTarget(m_pTableNames->currentRow()); });
     connect(m_pTableValues, &CValueDescTable::PairsEdited, this,
-            [this](const std::vector<kestrel::CValueDesc>& pairs) {
-                const int row = m_pTableNames->currentRow();
-                if (row < 0 || static_cast<size_t>(row) >= m_tables.size()) return;
-                std::vector<kestrel::CValueTableRecord> tables = m_tables;
-                tables[static_cast<size_t>(row)].m_szText = kestrel::FormatValueDescs(pairs, false);
-                emit ValueTablesEdited(tables);
+            [this](const CEditTarget& target, const std::vector<kestrel::CValueDesc>& pairs) {
+                const std::vector<kestrel::CValueTableRecord>* current = TablesOf(target);
+                if (current == nullptr || target.m_nIndex < 0) return;
+                std::vector<kestrel::CValueTableRecord> tables = *current;
+                tables[static_cast<size_t>(target.m_nIndex)].m_szText =
+                    kestrel::FormatValueDescs(pairs, false);
+                emit ValueTablesEdited(target, tables);
             });
     m_pComment = new QPlainTextEdit(this);
     m_pComment->setObjectName(QStringLiteral("ProjectComment"));
@@ -86,22 +102,58 @@ void CPrjTAB::ShowNode(const kestrel::CDBCFileOperate* db, uint32_t key) {
         m_nNodeKey = 0;
         m_pNodeLabel->setText(QStringLiteral("Node Attributes:"));
         m_pNodeList->clear();
+        m_pNodeHint->setVisible(m_bShowing);
         return;
     }
     const auto* node = static_cast<const kestrel::CNODEData*>(element);
+    // The same node again (after an edit): its rows stay where they are.
+    const bool again = key == m_nNodeKey;
     m_nNodeKey = key;
+    m_pNodeHint->hide();
     m_pNodeLabel->setText(QStringLiteral("Node Attributes: ") + FromCore(node->m_szName));
-    FillElementAttributes(m_pNodeList, node->m_vecAttrValues, db->m_vecNodeAttrDefs);
+    FillElementAttributes(m_pNodeList, node->m_vecAttrValues, db->m_vecNodeAttrDefs, again);
+}
+
+void CPrjTAB::SetShowing(bool showing) {
+    m_bShowing = showing;
+    m_pNodeHint->setVisible(showing && m_nNodeKey == 0);
 }
 
 void CPrjTAB::ClearTab() {
+    // Editors still open store what they hold for the shown file first.
     m_pList->clear();
-    m_pComment->clear();
-    ShowNode(nullptr, 0);
     ShowValueTables({});
+    ShowNode(nullptr, 0);
+    SetShowing(false);
+    ShowComment(QString());
+}
+
+CEditTarget CPrjTAB::TableTarget(int row) const {
+    CEditTarget target = TargetOf(m_bShowing ? kestrel::kBusKey : 0u);
+    if (row >= 0 && static_cast<size_t>(row) < m_tables.size()) {
+        target.m_nIndex = row;
+        target.m_szName = m_tables[static_cast<size_t>(row)].m_szName;
+    }
+    return target;
+}
+
+const std::vector<kestrel::CValueTableRecord>* CPrjTAB::TablesOf(const CEditTarget& target) const {
+    const kestrel::CDBCElementBase* network = target.Resolve();
+    const std::vector<kestrel::CValueTableRecord>* tables =
+        network != nullptr ? &target.m_pDoc->m_database.m_vecValueTables : nullptr;
+    if (tables != nullptr && target.m_nIndex >= 0 &&
+        (static_cast<size_t>(target.m_nIndex) >= tables->size() ||
+         (*tables)[static_cast<size_t>(target.m_nIndex)].m_szName != target.m_szName)) {
+        tables = nullptr;
+    }
+    if (tables == nullptr && target.m_nKey != 0) {
+        ShowMessageBox(window(), TargetGoneText(), {}, EBoxIcon::kWarning);
+    }
+    return tables;
 }
 
 void CPrjTAB::ShowValueTables(const std::vector<kestrel::CValueTableRecord>& tables) {
+    CommitOpenEditor(m_pTableNames);
     const int current = m_pTableNames->currentRow();
     m_tables = tables;
     m_bFillingTables = true;
@@ -133,17 +185,19 @@ void CPrjTAB::ShowTablePairs() {
 }
 
 bool CPrjTAB::AddValueTable() {
-    if (!m_bShowing) {
+    const CEditTarget target = TableTarget(-1);
+    const std::vector<kestrel::CValueTableRecord>* current = TablesOf(target);
+    if (current == nullptr) {
         return false;
     }
     // The first free name of "NewTable", "NewTable_2", ...
     std::string name = "NewTable";
-    for (int n = 2; !kestrel::ValueTableNameRefusal(m_tables, -1, name).empty(); ++n) {
+    for (int n = 2; !kestrel::ValueTableNameRefusal(*current, -1, name).empty(); ++n) {
         name = "NewTable_" + std::to_string(n);
     }
-    std::vector<kestrel::CValueTableRecord> tables = m_tables;
+    std::vector<kestrel::CValueTableRecord> tables = *current;
     tables.push_back({name, std::string()});
-    emit ValueTablesEdited(tables);
+    emit ValueTablesEdited(target, tables);
     return true;
 }
 
@@ -151,22 +205,31 @@ bool CPrjTAB::RenameValueTable(int index, const QString& name) {
     if (index < 0 || static_cast<size_t>(index) >= m_tables.size()) {
         return false;
     }
+    return RenameTable(TableTarget(index), name);
+}
+
+bool CPrjTAB::RenameTable(const CEditTarget& target, const QString& name) {
+    const std::vector<kestrel::CValueTableRecord>* current = TablesOf(target);
+    if (current == nullptr || target.m_nIndex < 0) {
+        return false;
+    }
+    const int index = target.m_nIndex;
     if (const QString why = CodePageRefusal(name); !why.isEmpty()) {
         ShowMessageBox(this, why, {}, EBoxIcon::kWarning);
         return false;
     }
     const std::string newName = ToCore(name.trimmed());
-    if (newName == m_tables[static_cast<size_t>(index)].m_szName) {
+    if (newName == target.m_szName) {
         return false;
     }
-    const std::string refusal = kestrel::ValueTableNameRefusal(m_tables, index, newName);
+    const std::string refusal = kestrel::ValueTableNameRefusal(*current, index, newName);
     if (!refusal.empty()) {
         ShowMessageBox(this, FromCore(refusal), {}, EBoxIcon::kWarning);
         return false;
     }
-    std::vector<kestrel::CValueTableRecord> tables = m_tables;
+    std::vector<kestrel::CValueTableRecord> tables = *current;
     tables[static_cast<size_t>(index)].m_szName = newName;
-    emit ValueTablesEdited(tables);
+    emit ValueTablesEdited(target, tables);
     return true;
 }
 
@@ -174,9 +237,14 @@ bool CPrjTAB::DeleteValueTable(int index) {
     if (index < 0 || static_cast<size_t>(index) >= m_tables.size()) {
         return false;
     }
-    std::vector<kestrel::CValueTableRecord> tables = m_tables;
+    const CEditTarget target = TableTarget(index);
+    const std::vector<kestrel::CValueTableRecord>* current = TablesOf(target);
+    if (current == nullptr) {
+        return false;
+    }
+    std::vector<kestrel::CValueTableRecord> tables = *current;
     tables.erase(tables.begin() + index);
-    emit ValueTablesEdited(tables);
+    emit ValueTablesEdited(target, tables);
     return true;
 }
 

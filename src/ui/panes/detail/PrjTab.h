@@ -8,6 +8,7 @@
 #include "core/model/Database.h"
 #include "ui/panes/detail/SplitterPage.h"
 
+class QAction;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
@@ -16,6 +17,7 @@ class QTreeWidget;
 
 namespace kestrel::ui {
 
+class CPendingQueue;
 class CAttrDefinitionActions;
 class CAttrValueEditor;
 class CValueDescTable;
@@ -40,6 +42,9 @@ class CPrjTAB : public CSplitterPage {
     bool AddValueTable();
     bool RenameValueTable(int index, const QString& name);
     bool DeleteValueTable(int index);
+    QAction* RenameTableAction() const { return m_pRenameTable; }
+    // The text over the node list while no node is picked.
+    QLabel* NodeHint() const { return m_pNodeHint; }
     // The node's key after a renumbering.
     void FollowKeys(const kestrel::CKeyMap& oldToNew) {
         m_nNodeKey = kestrel::MapKey(oldToNew, m_nNodeKey);
@@ -61,11 +66,13 @@ class CPrjTAB : public CSplitterPage {
     QPlainTextEdit* CommentEdit() const { return m_pComment; }
     // The network comment, while a database is shown.
     uint32_t CommentKey() const override { return m_bShowing ? kestrel::kBusKey : 0; }
-    void SetShowing(bool showing) { m_bShowing = showing; }
+    void SetShowing(bool showing);
 
   signals:
-    // The user changed the value tables: all of them, as they are to be.
-    void ValueTablesEdited(const std::vector<kestrel::CValueTableRecord>& tables);
+    // The user changed the value tables of target's document: all of them,
+    // as they are to be.
+    void ValueTablesEdited(const kestrel::ui::CEditTarget& target,
+                           const std::vector<kestrel::CValueTableRecord>& tables);
 
   protected:
     bool DropBar(int bar, int pos) override;
@@ -85,7 +92,18 @@ class CPrjTAB : public CSplitterPage {
     CValueDescTable* m_pTableValues = nullptr;
     std::vector<kestrel::CValueTableRecord> m_tables;
     bool m_bFillingTables = false;
+    QAction* m_pRenameTable = nullptr;
+    QLabel* m_pNodeHint = nullptr;
+    CPendingQueue* m_pQueue = nullptr;
     void ShowTablePairs();
+    // The network of the shown document, with the value table of row (its
+    // index and name now), as an edit's target.
+    CEditTarget TableTarget(int row) const;
+    // The value tables of target's document when it still has the table
+    // target names at its index (any table when it names none); null, with
+    // a box, when not.
+    const std::vector<kestrel::CValueTableRecord>* TablesOf(const CEditTarget& target) const;
+    bool RenameTable(const CEditTarget& target, const QString& name);
     QPlainTextEdit* m_pComment = nullptr;
     bool m_bShowing = false;
     float m_fList = 0.5f;  // the list's share of the width

@@ -287,9 +287,11 @@ CSIGTab::CSIGTab(QWidget* parent) : CSplitterPage(parent) {
     WatchComment(m_pComment);
     m_pValueDescs = new CValueDescTable(this);
     m_pValueDescs->setObjectName(QStringLiteral("SignalValueDescs"));
+    m_pValueDescs->SetTargetSource(
+        [this] { return TargetOf(m_pShown != nullptr ? m_pShown->m_nKey : 0u); });
     connect(m_pValueDescs, &CValueDescTable::PairsEdited, this,
-            [this](const std::vector<kestrel::CValueDesc>& pairs) {
-                if (m_pShown != nullptr) emit ValueDescsEdited(m_pShown->m_nKey, pairs);
+            [this](const CEditTarget& target, const std::vector<kestrel::CValueDesc>& pairs) {
+                if (target.m_nKey != 0) emit ValueDescsEdited(target, pairs);
             });
 }
 
@@ -322,7 +324,7 @@ void CSIGTab::ClearTab() {
     m_pShown = nullptr;
     TakeShownKey();
     m_pAttrList->clear();
-    m_pComment->clear();
+    ShowComment(QString());
     m_pValueDescs->ClearPairs();
     m_fCol[0] = 0.4f;
     m_fCol[1] = 0.3f;
@@ -366,16 +368,19 @@ void CSIGTab::ShowSignal(uint32_t key) {
 }
 
 void CSIGTab::ShowSignalData(const kestrel::CSIGData* signal) {
+    // The same signal again (after an edit): its attribute rows stay where they are.
+    const bool again = signal != nullptr && signal == m_pShown;
     m_pShown = signal;
     if (signal == nullptr) {
         m_pAttrList->clear();
-        m_pComment->clear();
+        ShowComment(QString());
         m_pValueDescs->ClearPairs();
         return;
     }
     FillElementAttributes(m_pAttrList, signal->m_vecAttrValues,
                           m_pDatabase != nullptr ? m_pDatabase->m_vecSignalAttrDefs
-                                                 : std::vector<kestrel::CAttrRecord>{});
+                                                 : std::vector<kestrel::CAttrRecord>{},
+                          again);
     ShowComment(CommentToBox(signal->m_szComment));
     std::vector<kestrel::CValueDesc> pairs;
     if (kestrel::ParseValueDescs(signal->m_szValueDescs, pairs)) {

@@ -95,8 +95,9 @@ class CSIGTab : public CSplitterPage {
 
   signals:
     void SignalPicked(uint32_t key);
-    // The user changed the value descriptions of the signal of key to pairs.
-    void ValueDescsEdited(uint32_t key, const std::vector<kestrel::CValueDesc>& pairs);
+    // The user changed the value descriptions of the target signal to pairs.
+    void ValueDescsEdited(const kestrel::ui::CEditTarget& target,
+                          const std::vector<kestrel::CValueDesc>& pairs);
 
   protected:
     bool DropBar(int bar, int pos) override;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/model/Database.h"
+#include "ui/panes/detail/EditTarget.h"
 
 namespace kestrel::ui {
 
@@ -47,6 +48,12 @@ class CSplitterPage : public QWidget {
     virtual void Relayout() = 0;
     // The element the page shows (a message or a signal), null when none.
     virtual const kestrel::CDBCElementBase* ShownElement() const { return nullptr; }
+    // The document the page shows (null: none); edits typed into the page
+    // name it as their target.
+    void SetDocument(CKestrel2Doc* doc) { m_pDocument = doc; }
+    CKestrel2Doc* Document() const { return m_pDocument; }
+    // The element of key in the page's document, as an edit's target.
+    CEditTarget TargetOf(uint32_t key) const;
     // Key of the element whose comment the page's comment box shows (the
     // bus's for the network comment), 0 when it shows none.
     virtual uint32_t CommentKey() const {
@@ -59,18 +66,27 @@ class CSplitterPage : public QWidget {
         m_nShownKey = kestrel::MapKey(oldToNew, m_nShownKey);
     }
 
+    // A comment typed for target was refused (the box has said why): the
+    // box shows the typed text again, with the caret at position, while it
+    // still shows target's comment.
+    void KeepRefusedComment(const CEditTarget& target, const QString& text, int position);
+    QWidget* CommentBox() const { return m_pCommentBox; }
+
   signals:
-    // The user changed the comment box's text and left the box.
-    void CommentEdited(uint32_t key, const QString& text);
-    // The user typed a value of the attribute name of the element of key
+    // The user changed the comment box's text and left the box (or the box
+    // is about to show another comment).
+    void CommentEdited(const kestrel::ui::CEditTarget& target, const QString& text);
+    // The user typed a value of the attribute name of the target element
     // (kBusKey: the network); record as CAttrValueCommand::Set takes it.
-    void AttrValueTyped(uint32_t key, const QString& name, int record, const QString& text);
-    // The user asked for the default of name on the element of key again.
-    void AttrResetRequested(uint32_t key, const QString& name);
+    void AttrValueTyped(const kestrel::ui::CEditTarget& target, const QString& name, int record,
+                        const QString& text);
+    // The user asked for the default of name on the target element again.
+    void AttrResetRequested(const kestrel::ui::CEditTarget& target, const QString& name);
 
   protected:
-    // Makes box (a QLineEdit or QPlainTextEdit) the page's editable comment
-    // box; its text is set with ShowComment.
+    // Makes box (a QLineEdit or QPlainTextEdit) the page's comment box; its
+    // text is set with ShowComment. It takes typing only while it shows the
+    // comment of an element (CommentKey() at ShowComment), and looks it.
     void WatchComment(QWidget* box);
     // Makes list an editable value list of the element keyOf() names when
     // the user edits; its edits go out as AttrValueTyped and
@@ -83,6 +99,8 @@ class CSplitterPage : public QWidget {
         m_nShownKey = shown != nullptr ? shown->m_nKey : 0;
     }
     uint32_t TakeShownKey() { return std::exchange(m_nShownKey, 0u); }
+    // Shows text in the comment box, for the element CommentKey() names now;
+    // what was typed for the comment shown before is stored first.
     void ShowComment(const QString& text);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -103,8 +121,15 @@ class CSplitterPage : public QWidget {
     int m_nDrop = 0;
     CSplitBar m_active;
     QWidget* m_pTrackLine = nullptr;
+    // Hands on what the user typed into the comment box, if anything.
+    void StoreComment(bool again);
+    QString CommentText() const;
+
     QWidget* m_pCommentBox = nullptr;
+    CEditTarget m_commentTarget;  // whose comment the box shows
+    QString m_strRefused;         // typed text refused for it, not asked again
     uint32_t m_nShownKey = 0;
+    QPointer<CKestrel2Doc> m_pDocument;
 };
 
 }  // namespace kestrel::ui

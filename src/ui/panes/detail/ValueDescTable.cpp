@@ -2,16 +2,17 @@
 
 #include <QAction>
 #include <QHeaderView>
-#include <QTimer>
 #include <limits>
 
 #include "core/model/Element.h"
 #include "ui/platform/CoreText.h"
 #include "ui/platform/MessageBox.h"
+#include "ui/platform/PendingEdits.h"
 
 namespace kestrel::ui {
 
-CValueDescTable::CValueDescTable(QWidget* parent) : QTableWidget(parent) {
+CValueDescTable::CValueDescTable(QWidget* parent)
+    : QTableWidget(parent), m_pQueue(new CPendingQueue(this)) {
     setColumnCount(2);
     setHorizontalHeaderLabels({QStringLiteral("Value"), QStringLiteral("Description")});
     verticalHeader()->hide();
@@ -36,6 +37,7 @@ CValueDescTable::CValueDescTable(QWidget* parent) : QTableWidget(parent) {
 
 void CValueDescTable::ShowPairs(const std::vector<kestrel::CValueDesc>& pairs,
                                 const kestrel::CSIGData* signal) {
+    CommitOpenEditor(this);
     m_pairs = pairs;
     m_pSignal = signal;
     m_bEditable = true;
@@ -43,6 +45,7 @@ void CValueDescTable::ShowPairs(const std::vector<kestrel::CValueDesc>& pairs,
 }
 
 void CValueDescTable::ShowUnreadable(const QString& rawText) {
+    CommitOpenEditor(this);
     m_pairs.clear();
     m_pSignal = nullptr;
     m_bEditable = false;
@@ -59,6 +62,7 @@ void CValueDescTable::ShowUnreadable(const QString& rawText) {
 }
 
 void CValueDescTable::ClearPairs() {
+    CommitOpenEditor(this);
     m_pairs.clear();
     m_pSignal = nullptr;
     m_bEditable = false;
@@ -88,27 +92,44 @@ void CValueDescTable::Refill() {
     m_pRemove->setEnabled(m_bEditable && !m_pairs.empty());
 }
 
+bool CValueDescTable::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    const bool opened = QTableWidget::edit(index, trigger, event);
+    if (opened) {
+        m_opened = CurrentTarget();
+    }
+    return opened;
+}
+
 void CValueDescTable::OnItemChanged(QTableWidgetItem* item) {
     if (m_bFilling || item == nullptr) {
         return;
     }
-    const int row = item->row();
-    const int column = item->column();
-    const QString text = item->text();
-    // After the editor has closed: an edit fills the table again.
-    QTimer::singleShot(0, this, [this, row, column, text] {
-        if (!EditCell(row, column, text)) {
+    // Checked against the pairs the editor was opened on (the table shows
+    // them until the editor has closed), stored once it has closed.
+    std::vector<kestrel::CValueDesc> pairs;
+    QString refusal;
+    const bool changed = PlanCell(item->row(), item->column(), item->text(), pairs, refusal);
+    const CEditTarget target = m_opened.value_or(CurrentTarget());
+    m_opened.reset();
+    m_pQueue->Post([this, target, changed, pairs, refusal] {
+        if (!refusal.isEmpty()) {
+            ShowMessageBox(this, refusal, {}, EBoxIcon::kWarning);
+        }
+        if (changed) {
+            emit PairsEdited(target, pairs);
+        } else {
             Refill();
         }
     });
 }
 
-bool CValueDescTable::EditCell(int row, int column, const QString& text) {
+bool CValueDescTable::PlanCell(int row, int column, const QString& text,
+                               std::vector<kestrel::CValueDesc>& pairs, QString& refusal) const {
     if (!m_bEditable || row < 0 || static_cast<size_t>(row) >= m_pairs.size()) {
         return false;
     }
-    if (const QString why = CodePageRefusal(text); !why.isEmpty()) {
-        ShowMessageBox(this, why, {}, EBoxIcon::kWarning);
+    refusal = CodePageRefusal(text);
+    if (!refusal.isEmpty()) {
         return false;
     }
     const kestrel::CValueDesc& old = m_pairs[static_cast<size_t>(row)];
@@ -116,18 +137,30 @@ bool CValueDescTable::EditCell(int row, int column, const QString& text) {
         column == 0 ? ToCore(text.trimmed()) : kestrel::FormatValueDescValue(old);
     const std::string description = column == 1 ? ToCore(text) : old.m_szText;
     kestrel::CValueDesc pair;
-    const std::string refusal =
+    const std::string why =
         kestrel::ParseValueDesc(m_pSignal, m_pairs, row, value, description, pair);
-    if (!refusal.empty()) {
-        ShowMessageBox(this, FromCore(refusal), {}, EBoxIcon::kWarning);
+    if (!why.empty()) {
+        refusal = FromCore(why);
         return false;
     }
     if (pair == old) {
         return false;
     }
-    std::vector<kestrel::CValueDesc> pairs = m_pairs;
+    pairs = m_pairs;
     pairs[static_cast<size_t>(row)] = std::move(pair);
-    emit PairsEdited(pairs);
+    return true;
+}
+
+bool CValueDescTable::EditCell(int row, int column, const QString& text) {
+    std::vector<kestrel::CValueDesc> pairs;
+    QString refusal;
+    if (!PlanCell(row, column, text, pairs, refusal)) {
+        if (!refusal.isEmpty()) {
+            ShowMessageBox(this, refusal, {}, EBoxIcon::kWarning);
+        }
+        return false;
+    }
+    emit PairsEdited(CurrentTarget(), pairs);
     return true;
 }
 
@@ -152,7 +185,7 @@ bool CValueDescTable::AddPair() {
     }
     std::vector<kestrel::CValueDesc> pairs = m_pairs;
     pairs.push_back(std::move(pair));
-    emit PairsEdited(pairs);
+    emit PairsEdited(CurrentTarget(), pairs);
     return true;
 }
 
@@ -162,7 +195,7 @@ bool CValueDescTable::RemovePair(int row) {
     }
     std::vector<kestrel::CValueDesc> pairs = m_pairs;
     pairs.erase(pairs.begin() + row);
-    emit PairsEdited(pairs);
+    emit PairsEdited(CurrentTarget(), pairs);
     return true;
 }
 

@@ -4,14 +4,18 @@
 // context menu adds a pair (the next free value, no text) and removes the
 // current one (also the Delete key). What is typed is checked here (a box
 // says why it is refused, nothing changes); an accepted change goes out as
-// the whole new list of pairs (PairsEdited), and the owner makes the edit and
-// shows the stored pairs again.
+// the whole new list of pairs (PairsEdited) with the element the table
+// showed when the editor opened, and the owner makes the edit and shows the
+// stored pairs again.
 
 #include <QString>
 #include <QTableWidget>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "core/model/AttrEditing.h"
+#include "ui/panes/detail/EditTarget.h"
 
 class QAction;
 
@@ -20,6 +24,8 @@ class CSIGData;
 }
 
 namespace kestrel::ui {
+
+class CPendingQueue;
 
 class CValueDescTable : public QTableWidget {
     Q_OBJECT
@@ -34,6 +40,9 @@ class CValueDescTable : public QTableWidget {
     void ClearPairs();
     const std::vector<kestrel::CValueDesc>& Pairs() const { return m_pairs; }
     bool IsEditable() const { return m_bEditable; }
+    // Names what the table shows (the signal, or the value table); asked
+    // when an editor opens and for the menu's edits.
+    void SetTargetSource(std::function<CEditTarget()> source) { m_source = std::move(source); }
 
     // The edits, as the editors, the menu and the keys make them; false when
     // refused or when nothing changed.
@@ -45,9 +54,17 @@ class CValueDescTable : public QTableWidget {
     QAction* RemoveAction() const { return m_pRemove; }
 
   signals:
-    void PairsEdited(const std::vector<kestrel::CValueDesc>& pairs);
+    void PairsEdited(const kestrel::ui::CEditTarget& target,
+                     const std::vector<kestrel::CValueDesc>& pairs);
+
+  protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
   private:
+    CEditTarget CurrentTarget() const { return m_source ? m_source() : CEditTarget(); }
+    // The pairs after the cell edit, or the refusal; false when nothing changes.
+    bool PlanCell(int row, int column, const QString& text, std::vector<kestrel::CValueDesc>& pairs,
+                  QString& refusal) const;
     void Refill();
     void OnItemChanged(QTableWidgetItem* item);
 
@@ -57,6 +74,11 @@ class CValueDescTable : public QTableWidget {
     bool m_bFilling = false;
     QAction* m_pAdd = nullptr;
     QAction* m_pRemove = nullptr;
+    std::function<CEditTarget()> m_source;
+    // What the table showed when the open editor opened (none: a cell changed
+    // without an editor, by the program).
+    std::optional<CEditTarget> m_opened;
+    CPendingQueue* m_pQueue = nullptr;
 };
 
 }  // namespace kestrel::ui
