@@ -133,6 +133,8 @@ class CMainFrame : public QMainWindow {
     void PlaceDocumentMenuButton();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void OnCommand(int id);
+    // Binds doc to pane; a pane that did not show doc yet shows its selection.
+    void BindPane(IDocumentPane* pane, CKestrel2Doc* doc);
 
     CKestrel2App* m_pApp;
     QUndoGroup* m_pUndoGroup = nullptr;
@@ -158,6 +160,7 @@ class CMainFrame : public QMainWindow {
     std::array<QDockWidget*, kPaneCount> m_docks{};
     std::array<IDocumentPane*, kPaneCount> m_panes{};
     QPointer<CChildFrame> m_pActiveFrame;
+    QMetaObject::Connection m_propertiesToFront;  // to the document in front
     QPointer<CCustomizeDlg> m_pCustomizeDlg;
     bool m_bStateRestored = false;
     QByteArray m_savedState;  // dock layout kept from the last run, restored once shown
