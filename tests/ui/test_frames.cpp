@@ -253,7 +253,7 @@ TEST_F(FramesTest, MessageSizeKeepsTheSignalsInsideTheFrame) {
     };
     const Case cases[] = {
         {"FdStatus", "32", 64,
-         "The message FdStatus cannot be 32 bytes long: its signal Speed reaches byte 42."},
+         "The message FdStatus cannot be 32 bytes long: its signal Speed reaches byte 41."},
         {"FdStatus", "70", 64, "The message size must lie between 0 and 64 bytes."},
         {"FdStatus", "64", 64, nullptr},  // unchanged: no step
         {"Classic", "12", 8, "The message size must lie between 0 and 8 bytes."},
