@@ -382,11 +382,11 @@ TEST(FramesExport, AnEightByteFrameIsDrawnAsBefore) {
 }
 
 TEST(FramesCorpus, ARealCanFdFileInTheDiagramAndTheGrid) {
-    const QString path = QStringLiteral(
-        KESTREL_UI_TEST_DATA_DIR
-        "/../../../../shared/corpus/opendbc/dbc_generator_volkswagen_vw_meb_2024.dbc");
-    if (!QFile::exists(path)) {
-        GTEST_SKIP() << "no corpus";
+    QString missing;
+    const QString path =
+        CorpusFile(QStringLiteral("opendbc/dbc_generator_volkswagen_vw_meb_2024.dbc"), &missing);
+    if (path.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString();
     }
     auto doc = OpenTolerantly(path);
     kestrel::CMSGData* esc = FindMessage(*doc, "ESC_51");
