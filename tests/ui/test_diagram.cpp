@@ -23,6 +23,7 @@
 #include "ui/diagram/DiagramPainter.h"
 #include "ui/diagram/Kestrel2View.h"
 #include "ui/document/Kestrel2Doc.h"
+#include "ui/document/StructureEdits.h"
 #include "ui/panes/tree/NodeListView.h"
 #include "ui/platform/Commands.h"
 
@@ -305,6 +306,69 @@ TEST_F(DiagramTest, ZoomStepsBoxesAndFit) {
     const QPointF origin = m_view->ToDevice(QPointF(0, 0));
     EXPECT_NEAR(origin.x(), (m_view->viewport()->width() - fitted.width()) / 2, 1);
     EXPECT_NEAR(origin.y(), (m_view->viewport()->height() - fitted.height()) / 2, 1);
+}
+
+// Edits that change the canvas keep the zoom; what the window showed stays
+// where it was, unless the edit selects an element out of sight.
+TEST_F(DiagramTest, EditsThatChangeTheCanvasKeepTheZoomAndThePlace) {
+    // The node with the most messages: one more makes the canvas taller.
+    int busiest = 0;
+    for (int i = 0; i < static_cast<int>(m_doc->m_database.m_arrNodes.size()); ++i) {
+        if (Node(i).m_arrMessages.size() > Node(busiest).m_arrMessages.size()) busiest = i;
+    }
+    const kestrel::CMSGData& shown = Message(busiest, 0);
+    auto centreOf = [&](const kestrel::CDBCElementBase& element) {
+        CLRect box{};
+        if (element.GetKind() == kestrel::kKindNode) {
+            box = Layout().Geometry(static_cast<const kestrel::CNODEData&>(element))->m_rcBox;
+        } else {
+            box = Layout().Geometry(static_cast<const kestrel::CMSGData&>(element))->m_rcBox;
+        }
+        return QPointF((box.left + box.right) / 2.0, (box.top + box.bottom) / 2.0);
+    };
+    auto inWindow = [&](const kestrel::CDBCElementBase& element) {
+        return m_view->viewport()->rect().contains(m_view->ToDevice(centreOf(element)).toPoint());
+    };
+    ShowLogical(centreOf(shown));
+    m_view->OnZoomInMode();
+    const QPoint middle = m_view->viewport()->rect().center();
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {}, middle);
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {}, middle);
+    const float zoom = m_view->Zoom();
+    ASSERT_FLOAT_EQ(zoom, 1.25f * 1.25f);
+
+    // Add Message: a taller canvas; the new message is brought into view.
+    const QSize canvas = m_view->CanvasSize();
+    ASSERT_TRUE(m_doc->PushEdit(std::make_unique<CAddElementCommand>(
+        m_doc.get(), kestrel::kKindMessage, Node(busiest).m_nKey)));
+    EXPECT_GT(m_view->CanvasSize().height(), canvas.height());
+    EXPECT_FLOAT_EQ(m_view->Zoom(), zoom);
+    const kestrel::CDBCElementBase* added = m_doc->m_database.FindByKey(m_doc->SelectedKey());
+    ASSERT_NE(added, nullptr);
+    EXPECT_TRUE(inWindow(*added));
+
+    // Delete selects nothing: what the window shows stays in place.
+    ShowLogical(centreOf(shown));
+    const QPointF before = m_view->ToDevice(centreOf(shown));
+    ASSERT_TRUE(
+        m_doc->PushEdit(std::make_unique<CDeleteElementCommand>(m_doc.get(), added->m_nKey)));
+    EXPECT_EQ(m_view->CanvasSize(), canvas);
+    EXPECT_FLOAT_EQ(m_view->Zoom(), zoom);
+    const QPointF after = m_view->ToDevice(centreOf(shown));
+    EXPECT_NEAR(after.x(), before.x(), 2);
+    EXPECT_NEAR(after.y(), before.y(), 2);
+
+    // Undo, and Add Node (a wider canvas) keep the zoom too.
+    m_doc->UndoStack()->undo();
+    EXPECT_NE(m_view->CanvasSize(), canvas);
+    EXPECT_FLOAT_EQ(m_view->Zoom(), zoom);
+    ASSERT_TRUE(m_doc->PushEdit(
+        std::make_unique<CAddElementCommand>(m_doc.get(), kestrel::kKindNode, kestrel::kBusKey)));
+    EXPECT_FLOAT_EQ(m_view->Zoom(), zoom);
+    const kestrel::CDBCElementBase* node = m_doc->m_database.FindByKey(m_doc->SelectedKey());
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(inWindow(*node));
+    Picture("diagram-zoom-kept");
 }
 
 TEST_F(DiagramTest, ZoomStopsAtItsBounds) {

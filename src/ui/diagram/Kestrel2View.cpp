@@ -114,10 +114,18 @@ void CKestrel2View::ShowBus() {
 void CKestrel2View::OnLayoutChanged() {
     if (!m_pDocument) return;
     const kestrel::CDiagramMetrics& metrics = m_pDocument->m_diagram.m_metrics;
-    // A pass that keeps the canvas keeps the zoom too.
-    if (m_bBusOnly || m_pDocument->m_database.m_bHasNodes == 0 ||
-        CanvasSize() != QSize(metrics.m_nCanvasWidth, metrics.m_nCanvasHeight)) {
+    const QSize canvas(metrics.m_nCanvasWidth, metrics.m_nCanvasHeight);
+    if (m_bBusOnly || m_pDocument->m_database.m_bHasNodes == 0) {
         OnInitialUpdate();
+    } else if (CanvasSize() != canvas) {
+        // An edit that changes the canvas keeps the zoom, and what was in the
+        // middle of the window stays there: the diagram is laid out from its
+        // bottom left corner (the bus lies a fixed distance above the bottom
+        // edge), so a taller canvas moves everything down by the difference.
+        const QPointF centre =
+            GetLogicalCentre() + QPointF(0, canvas.height() - CanvasSize().height());
+        ChangeLogicalExtent(canvas.width(), canvas.height(), centre);
+        ShowBus();
     }
     viewport()->update();
 }
