@@ -13,6 +13,7 @@
 #include <QPicture>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QStatusTipEvent>
 #include <QTest>
 #include <QUndoStack>
 #include <memory>
@@ -521,6 +522,15 @@ TEST_F(DiagramWindowTest, ZoomButtonsToggleModesAndStatusTexts) {
     EXPECT_EQ(Frame()->MessageText(),
               QStringLiteral("Click to zoom in on point or drag a zoom box."));
     EXPECT_EQ(view->viewport()->cursor().shape(), Qt::BitmapCursor);
+    // The hint stays while the mode is on: a command's prompt shows over it
+    // only while the pointer is on the command.
+    Frame()->Action(ID_ZOOM_FIT)->showStatusText(Frame());
+    EXPECT_NE(Frame()->MessageText(),
+              QStringLiteral("Click to zoom in on point or drag a zoom box."));
+    QStatusTipEvent left{QString()};
+    QCoreApplication::sendEvent(Frame(), &left);
+    EXPECT_EQ(Frame()->MessageText(),
+              QStringLiteral("Click to zoom in on point or drag a zoom box."));
 
     out->trigger();
     EXPECT_EQ(view->ZoomMode(), CZoomView::kZoomOutMode);
@@ -532,6 +542,12 @@ TEST_F(DiagramWindowTest, ZoomButtonsToggleModesAndStatusTexts) {
     EXPECT_EQ(view->ZoomMode(), CZoomView::kNoZoomMode);
     EXPECT_FALSE(out->isChecked());
     EXPECT_EQ(view->viewport()->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(Frame()->MessageText(), IdleMessage());
+    // A right click in the view leaves the mode, and its hint goes too.
+    out->trigger();
+    QTest::mousePress(view->viewport(), Qt::RightButton, {}, QPoint(20, 20));
+    EXPECT_EQ(view->ZoomMode(), CZoomView::kNoZoomMode);
+    EXPECT_EQ(Frame()->MessageText(), IdleMessage());
 
     in->trigger();
     fit->trigger();

@@ -615,6 +615,10 @@ void CMainFrame::SetMessageText(const QString& text) {
     statusBar()->showMessage(text);
 }
 
+void CMainFrame::SetIdleText(const QString& text) {
+    m_pMessagePane->setText(text.isEmpty() ? IdleMessage() : text);
+}
+
 // ---------------------------------------------------------------- looks
 
 int CMainFrame::Look() const {

@@ -66,6 +66,9 @@ class CMainFrame : public QMainWindow {
     // The message pane's text: the last message set, or the idle text.
     QString MessageText() const;
     void SetMessageText(const QString& text);
+    // The message pane's text while no other message shows (empty: the idle
+    // text); a message or a command's prompt shows over it for a while.
+    void SetIdleText(const QString& text);
 
     // Looks.
     int Look() const;

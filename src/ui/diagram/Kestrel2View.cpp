@@ -428,30 +428,25 @@ void CKestrel2View::contextMenuEvent(QContextMenuEvent* event) {
 
 // ---------------------------------------------------------------- commands
 
-void CKestrel2View::SetStatusText(const QString& text) {
-    emit StatusText(text);
+QString CKestrel2View::ZoomModeText() const {
+    switch (ZoomMode()) {
+        case kZoomInMode:
+            return QStringLiteral("Click to zoom in on point or drag a zoom box.");
+        case kZoomOutMode:
+            return QStringLiteral("Click to zoom out on point.");
+        default:
+            return {};
+    }
 }
 
 void CKestrel2View::OnZoomInMode() {
     SetZoomCursor(ZoomCursor(kZoomInCursor));
-    if (ZoomMode() == kZoomInMode) {
-        SetZoomMode(kNoZoomMode);
-        SetStatusText(QString());
-    } else {
-        SetZoomMode(kZoomInMode);
-        SetStatusText(QStringLiteral("Click to zoom in on point or drag a zoom box."));
-    }
+    SetZoomMode(ZoomMode() == kZoomInMode ? kNoZoomMode : kZoomInMode);
 }
 
 void CKestrel2View::OnZoomOutMode() {
     SetZoomCursor(ZoomCursor(kZoomOutCursor));
-    if (ZoomMode() == kZoomOutMode) {
-        SetZoomMode(kNoZoomMode);
-        SetStatusText(QString());
-    } else {
-        SetZoomMode(kZoomOutMode);
-        SetStatusText(QStringLiteral("Click to zoom out on point."));
-    }
+    SetZoomMode(ZoomMode() == kZoomOutMode ? kNoZoomMode : kZoomOutMode);
 }
 
 void CKestrel2View::OnZoomFit() {
