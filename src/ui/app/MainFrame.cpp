@@ -664,6 +664,8 @@ void CMainFrame::CreateDockingWindows() {
     ConnectExplorerCommands(nodeTree);
     SetPane(kNodeTreePane, nodeTree, nodeTree);
     auto* detail = new COutputWnd(m_docks[kDetailPane]);
+    // However far its bar is dragged down, the Output pane keeps its page tabs.
+    detail->setMinimumHeight(COutputWnd::kStripHeight + 1);
     SetPane(kDetailPane, detail, detail);
     setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
     setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
