@@ -462,12 +462,23 @@ TEST_F(TreeTest, EveryPageShowsTheSelectionOfTheDocumentInFront) {
     EXPECT_EQ(Detail()->CurrentPage(), COutputWnd::kMessagePage);
     EXPECT_EQ(Detail()->MessagePage()->ShownMessage(), engineData);
 
-    // A document without a selection shows no message of another one.
+    // A right click on a message here, then a document without a selection:
+    // it shows no message of the other one.
+    const QModelIndex item = Tree()->FindItemByKey(engineData->m_nKey);
+    Tree()->Tree()->scrollTo(item);
+    Tree()->OpenContextMenu(Tree()->Tree()->visualRect(item).center(), false);
+    Tree()->ExplorerMenu()->hide();
+    ASSERT_EQ(Tree()->MenuKind(), kestrel::kKindMessage);
     m_pApp->OnFileNew();
     QCoreApplication::processEvents();
     ASSERT_NE(Frame()->ActiveDocument(), good);
     EXPECT_EQ(Detail()->MessagePage()->ShownMessage(), nullptr);
     EXPECT_EQ(layoutCaption(), QStringLiteral("MSG Layout"));
+    // The menu of the last right click in the other document is not offered.
+    Tree()->OpenContextMenu(QPoint(5, Tree()->Tree()->viewport()->height() - 2), false);
+    Tree()->ExplorerMenu()->hide();
+    EXPECT_EQ(Tree()->MenuKind(), kestrel::kKindBus);
+    EXPECT_FALSE(Tree()->MenuAction(ID_ADD_SIGNAL)->isEnabled());
     EXPECT_EQ(properties->Grid()->Value(CPropertiesWnd::kMsgName), QString());
 }
 
