@@ -97,7 +97,7 @@ TEST(EditRules, MessageSizesFollowTheFrameFormat) {
     EXPECT_EQ(MaxMessageSize(fd), 64);
     EXPECT_EQ(MessageSizeRefusal(classic, 8), "");
     EXPECT_EQ(MessageSizeRefusal(classic, 0),
-              "The message Classic cannot be 0 bytes long: its signal Last reaches byte 8.");
+              "The message Classic cannot be 0 bytes long: its signal Last reaches byte 7.");
     EXPECT_EQ(MessageSizeRefusal(classic, 9), "The message size must lie between 0 and 8 bytes.");
     EXPECT_EQ(MessageSizeRefusal(fd, 64), "");
     EXPECT_EQ(MessageSizeRefusal(fd, 65), "The message size must lie between 0 and 64 bytes.");
@@ -109,7 +109,7 @@ TEST(EditRules, MessageSizesFollowTheFrameFormat) {
     EXPECT_EQ(FrameBytes(classic), 16);
     EXPECT_EQ(MessageSizeRefusal(classic, 14), "");  // bits 100..107 end in byte 13
     EXPECT_EQ(MessageSizeRefusal(classic, 13),
-              "The message Classic cannot be 13 bytes long: its signal Last reaches byte 14.");
+              "The message Classic cannot be 13 bytes long: its signal Last reaches byte 13.");
     // Without the attribute a frame is plain CAN.
     auto plain = test::LoadText(Lines({"VERSION \"\"", "BU_: A", "BO_ 3 Plain: 2 A"}));
     EXPECT_EQ(FrameFormatText(*plain->db->FindMessageById(3)), "CAN");
@@ -206,14 +206,47 @@ TEST(EditRules, SignalsStayWithinTheirMessagesSize) {
     EXPECT_EQ(MessageSizeRefusal(m, 8), "");
     EXPECT_EQ(MessageSizeRefusal(m, 2),
               "The message M cannot be 2 bytes long: its signal High "
-              "reaches byte 4.");
+              "reaches byte 3.");
     EXPECT_EQ(MessageSizeRefusal(m, 0),
               "The message M cannot be 0 bytes long: its signal Low "
-              "reaches byte 1.");
+              "reaches byte 0.");
     EXPECT_EQ(SignalFitRefusal(m, "Low", 24, 8, 1), "");
     EXPECT_EQ(SignalFitRefusal(m, "Low", 25, 8, 1),
-              "The signal Low would reach byte 5 of the message M, which is 4 bytes long. Make "
+              "The signal Low would reach byte 4 of the message M, which is 4 bytes long. Make "
               "the message longer first.");
+}
+
+TEST(EditRules, ANewSignalGoesOnTheFirstFreeBit) {
+    auto loaded = test::LoadText(Lines({
+        "VERSION \"\"",
+        "BU_: A",
+        "BO_ 1 Gap: 8 A",
+        " SG_ Low : 0|8@1+ (1,0) [0|1] \"\" A",
+        " SG_ High : 16|16@1+ (1,0) [0|1] \"\" A",
+        "BO_ 2 Moto: 8 A",
+        " SG_ M : 7|9@0+ (1,0) [0|1] \"\" A",
+        "BO_ 3 Empty: 0 A",
+        "BO_ 4 Short: 2 A",
+        " SG_ S : 0|16@1+ (1,0) [0|1] \"\" A",
+        "BO_ 5 Full: 8 A",
+        " SG_ F : 0|64@1+ (1,0) [0|1] \"\" A",
+    }));
+    ASSERT_EQ(loaded->result, 1);
+    const struct {
+        uint64_t id;
+        int32_t bit;
+    } cases[] = {
+        {1, 8},   // between two signals
+        {2, 8},   // a Motorola signal covers bits 0..7 and 15
+        {3, 0},   // a message of no bytes grows to one
+        {4, 16},  // a full message grows by a byte
+        {5, 0},   // nothing free up to the longest frame: as before
+    };
+    for (const auto& c : cases) {
+        const CMSGData* m = loaded->db->FindMessageById(c.id);
+        ASSERT_NE(m, nullptr) << c.id;
+        EXPECT_EQ(FirstFreeBit(*m), c.bit) << m->m_szName;
+    }
 }
 
 TEST(EditRules, NodeRenames) {

@@ -413,6 +413,67 @@ TEST(DiagramLayout, LongFramesStackRowsOfEightBytes) {
     EXPECT_EQ(l.HitTest(d->db(), 146 + w / 2, longer.m_rcBox.top + 3 * 30 + 5), &d->message(0, 1));
 }
 
+// The labels of a frame of several rows, where signals of different rows share
+// columns (a real 48-byte frame): no two overlap, and all stay above the box.
+TEST(DiagramLayout, LabelsOfALongFrameDoNotOverlap) {
+    const std::pair<const char*, std::pair<int, int>> signals[] = {
+        {"CRC", {0, 8}},
+        {"CNT", {8, 4}},
+        {"Engine_RPM_Max", {12, 14}},
+        {"Engine_RPM_Min", {26, 14}},
+        {"In_Motion_04", {48, 3}},
+        {"In_Motion_03", {52, 1}},
+        {"In_Motion_02", {54, 1}},
+        {"Engine_Power", {56, 12}},
+        {"In_Motion", {68, 1}},
+        {"Standstill", {71, 1}},
+        {"Unknown_04", {72, 10}},
+        {"Battery_Voltage", {86, 12}},
+        {"Unknown_01", {100, 9}},
+        {"Battery_Voltage_02", {113, 11}},
+        {"Engine_Status", {296, 2}},
+        {"Inactive", {300, 1}},
+        {"Inactive_02", {303, 1}},
+    };
+    std::string text = Lines({"BU_: A", "BO_ 190 MEB_HVEM_01: 48 A"});
+    for (const auto& signal : signals) {
+        text += std::string(" SG_ ") + signal.first + " : 0|1@1+ (1,0) [0|0] \"\"\r\n";
+    }
+    auto d = LayOut(text);
+    for (size_t k = 0; k < std::size(signals); ++k) {
+        CSIGData& s = d->signal(0, 0, int(k));
+        s.m_nStartBit = signals[k].second.first;
+        s.m_nLength = static_cast<uint8_t>(signals[k].second.second);
+    }
+    d->layout.RunLayoutPass(d->db());
+    const CDiagramLayout& l = d->layout;
+    const CMessageGeometry& box = *l.Geometry(d->message(0, 0));
+    ASSERT_EQ(box.m_nRows, 6);
+    // A label covers its characters at up to 9 units each, 15 high.
+    struct Label {
+        std::string text;
+        int left, right, top, bottom;
+    };
+    std::vector<Label> labels;
+    for (const auto& s : d->message(0, 0).m_arrSignals) {
+        const CSignalGeometry& g = *l.Geometry(*s);
+        EXPECT_LT(g.m_nLabelY, box.m_rcBox.top) << s->m_szName;
+        EXPECT_GE(g.m_nLabelX, g.m_nLeft) << s->m_szName;
+        labels.push_back(Label{CDiagramLayout::FormatLabel(*s), int(g.m_nLabelX),
+                               int(g.m_nLabelX) + 9 * CDiagramLayout::LabelLength(*s),
+                               int(g.m_nLabelY) - 7, int(g.m_nLabelY) + 8});
+    }
+    for (size_t a = 0; a < labels.size(); ++a) {
+        for (size_t b = a + 1; b < labels.size(); ++b) {
+            const Label& p = labels[a];
+            const Label& q = labels[b];
+            const bool overlap =
+                p.left < q.right && q.left < p.right && p.top < q.bottom && q.top < p.bottom;
+            EXPECT_FALSE(overlap) << p.text << " and " << q.text;
+        }
+    }
+}
+
 TEST(DiagramLayout, ExtremeSignalsInTheLongestFrameStayWithinTheirRuns) {
     // A 255-byte frame (32 rows) and signals at its ends, of every length.
     auto d = LayOut(Lines({"BU_: A", "BO_ 1 M: 8 A", " SG_ S : 0|1@1+ (1,0) [0|0] \"\""}));

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 #include "ui/document/Kestrel2Doc.h"
@@ -35,6 +36,16 @@ QString ScratchDir() {
 
 QString DataFile(const QString& name) {
     return QStringLiteral(KESTREL_UI_TEST_DATA_DIR "/") + name;
+}
+
+QString CorpusFile(const QString& name, QString* missing) {
+    const QString path = QStringLiteral(KESTREL_CORPUS_DIR "/") + name;
+    if (QFileInfo(path).isFile()) {
+        return path;
+    }
+    *missing = QStringLiteral("no corpus file %1 (set KESTREL_CORPUS_DIR when configuring)")
+                   .arg(QDir::toNativeSeparators(path));
+    return {};
 }
 
 void ClearSettings() {

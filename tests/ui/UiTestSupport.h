@@ -37,6 +37,11 @@ QString ScratchDir();
 // A fixture file under tests/ui/data.
 QString DataFile(const QString& name);
 
+// A file of the corpus of real DBC files (the folder KESTREL_CORPUS_DIR names
+// at configure time), by its path below that folder; empty when it is not
+// there, with why in *missing (for the test's skip).
+QString CorpusFile(const QString& name, QString* missing);
+
 // Empties the settings store.
 void ClearSettings();
 

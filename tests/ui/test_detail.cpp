@@ -381,10 +381,10 @@ namespace {
 // A real file: every node, message and signal has its item and its row, and
 // a signal picked in the tree is shown with its message in the grid.
 TEST_F(DetailTest, CorpusFileFillsEveryPane) {
-    const QString path = QStringLiteral(
-        KESTREL_UI_TEST_DATA_DIR "/../../../../shared/corpus/opendbc/dbc_hyundai_2015_ccan.dbc");
-    if (!QFileInfo::exists(path)) {
-        GTEST_SKIP() << "no corpus";
+    QString missing;
+    const QString path = CorpusFile(QStringLiteral("opendbc/dbc_hyundai_2015_ccan.dbc"), &missing);
+    if (path.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString();
     }
     Open({path});
     ASSERT_EQ(m_pApp->Documents().size(), 1u);

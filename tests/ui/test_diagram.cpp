@@ -13,6 +13,7 @@
 #include <QPicture>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QStatusTipEvent>
 #include <QTest>
 #include <QUndoStack>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "ui/diagram/DiagramPainter.h"
 #include "ui/diagram/Kestrel2View.h"
 #include "ui/document/Kestrel2Doc.h"
+#include "ui/document/StructureEdits.h"
 #include "ui/panes/tree/NodeListView.h"
 #include "ui/platform/Commands.h"
 
@@ -307,6 +309,69 @@ TEST_F(DiagramTest, ZoomStepsBoxesAndFit) {
     EXPECT_NEAR(origin.y(), (m_view->viewport()->height() - fitted.height()) / 2, 1);
 }
 
+// Edits that change the canvas keep the zoom; what the window showed stays
+// where it was, unless the edit selects an element out of sight.
+TEST_F(DiagramTest, EditsThatChangeTheCanvasKeepTheZoomAndThePlace) {
+    // The node with the most messages: one more makes the canvas taller.
+    int busiest = 0;
+    for (int i = 0; i < static_cast<int>(m_doc->m_database.m_arrNodes.size()); ++i) {
+        if (Node(i).m_arrMessages.size() > Node(busiest).m_arrMessages.size()) busiest = i;
+    }
+    const kestrel::CMSGData& shown = Message(busiest, 0);
+    auto centreOf = [&](const kestrel::CDBCElementBase& element) {
+        CLRect box{};
+        if (element.GetKind() == kestrel::kKindNode) {
+            box = Layout().Geometry(static_cast<const kestrel::CNODEData&>(element))->m_rcBox;
+        } else {
+            box = Layout().Geometry(static_cast<const kestrel::CMSGData&>(element))->m_rcBox;
+        }
+        return QPointF((box.left + box.right) / 2.0, (box.top + box.bottom) / 2.0);
+    };
+    auto inWindow = [&](const kestrel::CDBCElementBase& element) {
+        return m_view->viewport()->rect().contains(m_view->ToDevice(centreOf(element)).toPoint());
+    };
+    ShowLogical(centreOf(shown));
+    m_view->OnZoomInMode();
+    const QPoint middle = m_view->viewport()->rect().center();
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {}, middle);
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {}, middle);
+    const float zoom = m_view->Zoom();
+    ASSERT_FLOAT_EQ(zoom, 1.25f * 1.25f);
+
+    // Add Message: a taller canvas; the new message is brought into view.
+    const QSize canvas = m_view->CanvasSize();
+    ASSERT_TRUE(m_doc->PushEdit(std::make_unique<CAddElementCommand>(
+        m_doc.get(), kestrel::kKindMessage, Node(busiest).m_nKey)));
+    EXPECT_GT(m_view->CanvasSize().height(), canvas.height());
+    EXPECT_FLOAT_EQ(m_view->Zoom(), zoom);
+    const kestrel::CDBCElementBase* added = m_doc->m_database.FindByKey(m_doc->SelectedKey());
+    ASSERT_NE(added, nullptr);
+    EXPECT_TRUE(inWindow(*added));
+
+    // Delete selects nothing: what the window shows stays in place.
+    ShowLogical(centreOf(shown));
+    const QPointF before = m_view->ToDevice(centreOf(shown));
+    ASSERT_TRUE(
+        m_doc->PushEdit(std::make_unique<CDeleteElementCommand>(m_doc.get(), added->m_nKey)));
+    EXPECT_EQ(m_view->CanvasSize(), canvas);
+    EXPECT_FLOAT_EQ(m_view->Zoom(), zoom);
+    const QPointF after = m_view->ToDevice(centreOf(shown));
+    EXPECT_NEAR(after.x(), before.x(), 2);
+    EXPECT_NEAR(after.y(), before.y(), 2);
+
+    // Undo, and Add Node (a wider canvas) keep the zoom too.
+    m_doc->UndoStack()->undo();
+    EXPECT_NE(m_view->CanvasSize(), canvas);
+    EXPECT_FLOAT_EQ(m_view->Zoom(), zoom);
+    ASSERT_TRUE(m_doc->PushEdit(
+        std::make_unique<CAddElementCommand>(m_doc.get(), kestrel::kKindNode, kestrel::kBusKey)));
+    EXPECT_FLOAT_EQ(m_view->Zoom(), zoom);
+    const kestrel::CDBCElementBase* node = m_doc->m_database.FindByKey(m_doc->SelectedKey());
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(inWindow(*node));
+    Picture("diagram-zoom-kept");
+}
+
 TEST_F(DiagramTest, ZoomStopsAtItsBounds) {
     for (int i = 0; i < 300; ++i) m_view->ZoomToBox(QRect(100, 100, 1, 1));
     EXPECT_LE(m_view->ViewSize().width(), CZoomView::kMaxViewSide);
@@ -457,6 +522,15 @@ TEST_F(DiagramWindowTest, ZoomButtonsToggleModesAndStatusTexts) {
     EXPECT_EQ(Frame()->MessageText(),
               QStringLiteral("Click to zoom in on point or drag a zoom box."));
     EXPECT_EQ(view->viewport()->cursor().shape(), Qt::BitmapCursor);
+    // The hint stays while the mode is on: a command's prompt shows over it
+    // only while the pointer is on the command.
+    Frame()->Action(ID_ZOOM_FIT)->showStatusText(Frame());
+    EXPECT_NE(Frame()->MessageText(),
+              QStringLiteral("Click to zoom in on point or drag a zoom box."));
+    QStatusTipEvent left{QString()};
+    QCoreApplication::sendEvent(Frame(), &left);
+    EXPECT_EQ(Frame()->MessageText(),
+              QStringLiteral("Click to zoom in on point or drag a zoom box."));
 
     out->trigger();
     EXPECT_EQ(view->ZoomMode(), CZoomView::kZoomOutMode);
@@ -468,6 +542,12 @@ TEST_F(DiagramWindowTest, ZoomButtonsToggleModesAndStatusTexts) {
     EXPECT_EQ(view->ZoomMode(), CZoomView::kNoZoomMode);
     EXPECT_FALSE(out->isChecked());
     EXPECT_EQ(view->viewport()->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(Frame()->MessageText(), IdleMessage());
+    // A right click in the view leaves the mode, and its hint goes too.
+    out->trigger();
+    QTest::mousePress(view->viewport(), Qt::RightButton, {}, QPoint(20, 20));
+    EXPECT_EQ(view->ZoomMode(), CZoomView::kNoZoomMode);
+    EXPECT_EQ(Frame()->MessageText(), IdleMessage());
 
     in->trigger();
     fit->trigger();

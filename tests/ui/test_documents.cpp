@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
 #include <QUrl>
@@ -28,6 +29,8 @@
 #include "ui/document/BoxMessageSink.h"
 #include "ui/document/DocumentPane.h"
 #include "ui/document/Kestrel2Doc.h"
+#include "ui/panes/detail/OutputWnd.h"
+#include "ui/panes/detail/SheetsWnd.h"
 #include "ui/platform/Commands.h"
 #include "ui/platform/Settings.h"
 
@@ -453,6 +456,46 @@ TEST_F(PaneFocusTest, F6AndShiftF6MoveTheFocusBetweenPanes) {
     EXPECT_TRUE(focusIn(Frame()->PaneDock(CMainFrame::kNodeTreePane)));
     QTest::keyClick(Frame(), Qt::Key_F6, Qt::ShiftModifier);
     EXPECT_TRUE(focusIn(Frame()->ActiveChildFrame()->View()));
+}
+
+// Dragging the bar above the Output pane up and back down: the pane follows,
+// stays inside the window, and its page tabs stay in sight at either end.
+TEST_F(PaneFocusTest, TheOutputPaneStaysInTheWindowWithItsTabs) {
+    Start({DataFile("good.dbc")});
+    Frame()->ShowInitially();
+    QCoreApplication::processEvents();
+    QDockWidget* output = Frame()->PaneDock(CMainFrame::kDetailPane);
+    auto* pane = qobject_cast<COutputWnd*>(output->widget());
+    ASSERT_NE(pane, nullptr);
+    auto drag = [&](int dy) {
+        const QPoint from(
+            output->geometry().center().x(),
+            (output->geometry().top() + Frame()->centralWidget()->geometry().bottom()) / 2 + 1);
+        QTest::mousePress(Frame(), Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 10; ++step) {
+            const QPointF at(from + QPoint(0, dy * step / 10));
+            QMouseEvent move(QEvent::MouseMove, at, Frame()->mapToGlobal(at), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(Frame(), &move);
+            QTest::qWait(5);  // the frame moves the bar on a timer
+        }
+        QTest::mouseRelease(Frame(), Qt::LeftButton, {}, from + QPoint(0, dy));
+        QCoreApplication::processEvents();
+    };
+    const int start = output->height();
+    for (int dy : {-300, 300, -3000, 3000}) {
+        SCOPED_TRACE(dy);
+        drag(dy);
+        if (dy == -300) {
+            EXPECT_EQ(output->height(), start + 300);
+        }
+        EXPECT_LE(output->geometry().bottom(), Frame()->statusBar()->geometry().top());
+        const QRect strip(pane->Strip()->mapTo(Frame(), QPoint(0, 0)), pane->Strip()->size());
+        EXPECT_GE(strip.height(), COutputWnd::kStripHeight);
+        EXPECT_LE(strip.bottom(), Frame()->statusBar()->geometry().top());
+        EXPECT_TRUE(pane->Strip()->isVisible());
+    }
+    Shot(Frame(), QStringLiteral("output-dragged-down"));
 }
 
 }  // namespace

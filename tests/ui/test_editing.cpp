@@ -167,6 +167,37 @@ TEST_F(EditingTest, AddsReachEveryPaneTheDiagramAndUndo) {
     EXPECT_TRUE(m_boxes.m_boxes.empty());
 }
 
+// New signals go on free bits: two in a row do not overlap, a full message
+// grows by a byte, and the saved file opens without an overlap box.
+TEST_F(EditingTest, NewSignalsTakeTheFirstFreeBits) {
+    const QString path = WriteFixture(QStringLiteral("free-bits.dbc"),
+                                      "VERSION \"\"\r\n\r\nBU_: A\r\n\r\n"
+                                      "BO_ 1 M: 1 A\r\n"
+                                      " SG_ Low : 0|7@1+ (1,0) [0|1] \"\" A\r\n");
+    Open({path});
+    kestrel::CMSGData* m = Message("M");
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(Run(ID_ADD_SIGNAL, m->m_nKey));
+    ASSERT_TRUE(Run(ID_ADD_SIGNAL, m->m_nKey));
+    ASSERT_EQ(m->m_arrSignals.size(), 3u);
+    EXPECT_EQ(m->m_arrSignals[1]->m_nStartBit, 7);
+    EXPECT_EQ(m->m_arrSignals[2]->m_nStartBit, 8);
+    EXPECT_EQ(m->m_nDlc, 2);
+    for (const auto& signal : m->m_arrSignals) {
+        EXPECT_EQ(signal->m_bOverlapped, 0) << signal->m_szName;
+    }
+    Doc()->UndoStack()->undo();
+    EXPECT_EQ(m->m_nDlc, 1);
+    Doc()->UndoStack()->redo();
+    EXPECT_EQ(m->m_nDlc, 2);
+    const QString saved = ScratchDir() + QStringLiteral("/free-bits-saved.dbc");
+    ASSERT_TRUE(Doc()->OnSaveDocument(saved));
+    m_boxes.m_boxes.clear();
+    m_pApp->OpenDocumentFile(saved);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_boxes.m_boxes.empty()) << m_boxes.Texts().join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(EditingTest, NewElementsGoBeforeThePseudoNodeWithFreeIdentifiers) {
     const QString path =
         WriteFixture(QStringLiteral("pseudo.dbc"),
@@ -402,7 +433,7 @@ TEST_F(EditingTest, EditsAreSavedAsAFileWrittenByHand) {
     const QByteArray after =
         "VERSION \"\"\r\n\r\nBU_: A B\r\n\r\n"
         "BO_ 5 M: 8 A\r\n SG_ S : 0|8@1+ (1,0) [0|255] \"\" B\r\n"
-        " SG_ NewSIG_1 : 0|1@0+ (0,0) [0|0] \"\" Vector__XXX\r\n\r\n"
+        " SG_ NewSIG_1 : 8|1@0+ (0,0) [0|0] \"\" Vector__XXX\r\n\r\n"
         "BO_ 0 NewMSG_1: 0 B\r\n\r\n"
         "CM_ \"Bus notes\";\r\n"
         "CM_ BO_ 5 \"Message notes\";\r\n";

@@ -253,7 +253,7 @@ TEST_F(FramesTest, MessageSizeKeepsTheSignalsInsideTheFrame) {
     };
     const Case cases[] = {
         {"FdStatus", "32", 64,
-         "The message FdStatus cannot be 32 bytes long: its signal Speed reaches byte 42."},
+         "The message FdStatus cannot be 32 bytes long: its signal Speed reaches byte 41."},
         {"FdStatus", "70", 64, "The message size must lie between 0 and 64 bytes."},
         {"FdStatus", "64", 64, nullptr},  // unchanged: no step
         {"Classic", "12", 8, "The message size must lie between 0 and 8 bytes."},
@@ -382,11 +382,11 @@ TEST(FramesExport, AnEightByteFrameIsDrawnAsBefore) {
 }
 
 TEST(FramesCorpus, ARealCanFdFileInTheDiagramAndTheGrid) {
-    const QString path = QStringLiteral(
-        KESTREL_UI_TEST_DATA_DIR
-        "/../../../../shared/corpus/opendbc/dbc_generator_volkswagen_vw_meb_2024.dbc");
-    if (!QFile::exists(path)) {
-        GTEST_SKIP() << "no corpus";
+    QString missing;
+    const QString path =
+        CorpusFile(QStringLiteral("opendbc/dbc_generator_volkswagen_vw_meb_2024.dbc"), &missing);
+    if (path.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString();
     }
     auto doc = OpenTolerantly(path);
     kestrel::CMSGData* esc = FindMessage(*doc, "ESC_51");

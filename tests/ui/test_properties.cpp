@@ -538,9 +538,9 @@ TEST_F(PropertiesTest, ASignalMovedPastItsMessagesSizeIsRefused) {
     ASSERT_NE(doc, nullptr);
     kestrel::CSIGData* pressure = Message(doc, "BrakeData")->FindSignal("Pressure");  // 4 bytes
     doc->SelectElement(pressure->m_nKey);
-    Commit(CPropertiesWnd::kStartBit, QStringLiteral("21"));  // bits 21..32: byte 5
+    Commit(CPropertiesWnd::kStartBit, QStringLiteral("21"));  // bits 21..32: BYTE4
     EXPECT_EQ(m_boxes.Texts(),
-              QStringList{QStringLiteral("The signal Pressure would reach byte 5 of the message "
+              QStringList{QStringLiteral("The signal Pressure would reach byte 4 of the message "
                                          "BrakeData, which is 4 bytes long. Make the message "
                                          "longer first.")});
     EXPECT_EQ(pressure->m_nStartBit, 0);

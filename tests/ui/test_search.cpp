@@ -9,6 +9,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -134,30 +135,47 @@ TEST_F(SearchTest, ANewDocumentFindsNothing) {
     EXPECT_EQ(Pane()->ComboBox()->itemText(0), QString());
 }
 
-TEST_F(SearchTest, AClickHighlightsTheElementInTheDiagramOnly) {
+// A result click is a pick like any other: every pane shows the element, the
+// search pane stays in front, and the list is not scrolled sideways.
+TEST_F(SearchTest, AClickSelectsTheElementInEveryPane) {
     Start({DataFile("good.dbc")});
+    Frame()->resize(1200, 800);
+    Frame()->show();
     CKestrel2Doc* doc = m_pApp->Documents().front();
     auto* properties =
         qobject_cast<CPropertiesWnd*>(Frame()->PaneDock(CMainFrame::kPropertyPane)->widget());
-    Frame()->PaneDock(CMainFrame::kSearchPane)->raise();
+    QDockWidget* searchDock = Frame()->PaneDock(CMainFrame::kSearchPane);
+    searchDock->raise();
     QCoreApplication::processEvents();
     Search(QStringLiteral("Temperature"));
     QSignalSpy selections(doc, &CKestrel2Doc::SelectionChanged);
-    ClickRow(0);
+    QSignalSpy panes(doc, &CKestrel2Doc::PanesSelect);
+    // The list is narrower than its columns; the user clicks the Name cell,
+    // which does not fit.
+    QTableView* list = Pane()->List();
+    list->resize(200, list->height());
+    QCoreApplication::processEvents();
+    ASSERT_GT(list->horizontalScrollBar()->maximum(), 0);
+    list->horizontalScrollBar()->setValue(0);
+    const QRect cell = list->visualRect(list->model()->index(0, 1));
+    ASSERT_GT(cell.right(), list->viewport()->width());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      QPoint(cell.left() + 20, cell.center().y()));
     ASSERT_EQ(selections.count(), 1);
+    EXPECT_EQ(panes.count(), 1);
+    EXPECT_EQ(list->horizontalScrollBar()->value(), 0);
     EXPECT_FALSE(Pane()->Results()->EvenRowsSelected());
     kestrel::CSIGData* temperature =
         doc->m_database.m_arrNodes[0]->m_arrMessages[0]->FindSignal("Temperature");
     EXPECT_EQ(selections.front().front().toUInt(), temperature->m_nKey);
     EXPECT_EQ(temperature->m_nState, 3);
     EXPECT_EQ(doc->SelectedKey(), temperature->m_nKey);
-    // The other panes are not told.
-    EXPECT_EQ(properties->Grid()->Value(CPropertiesWnd::kSigName), QString());
+    EXPECT_EQ(properties->Grid()->Value(CPropertiesWnd::kSigName), QStringLiteral("Temperature"));
+    EXPECT_FALSE(searchDock->visibleRegion().isEmpty());
 
     // A double click shows the row's index.
     Search(QString());
     m_boxes.m_boxes.clear();
-    QTableView* list = Pane()->List();
     ClickRow(3);  // the press that a double click follows
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
                        list->visualRect(list->model()->index(3, 1)).center());

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QDialog>
 #include <QDockWidget>
 #include <QLabel>
 #include <QListView>
@@ -21,6 +23,8 @@
 #include "ui/panes/detail/MsgTab.h"
 #include "ui/panes/detail/SheetsWnd.h"
 #include "ui/panes/detail/SigTab.h"
+#include "ui/panes/properties/PropertiesWnd.h"
+#include "ui/panes/tree/ExplorerCommands.h"
 
 namespace kestrel::ui::test {
 namespace {
@@ -125,9 +129,13 @@ TEST_F(TreeTest, ClickSelectsTheElementEverywhere) {
     EXPECT_EQ(Doc()->SelectedKey(), brakes->m_nKey);
     EXPECT_EQ(detail->CurrentPage(), COutputWnd::kProjectPage);
 
-    // The root selects nothing and changes no state.
+    // The root stands for the bus: the highlight never parts from the
+    // selection, so the root selects the bus, as a click on it in the diagram
+    // does.
     ClickTreeItem(kestrel::kBusKey);
-    EXPECT_EQ(Doc()->SelectedKey(), brakes->m_nKey);
+    EXPECT_EQ(Doc()->SelectedKey(), kestrel::kBusKey);
+    EXPECT_EQ(Db().m_bus.m_nState, kestrel::kStateSelected);
+    EXPECT_EQ(brakes->m_nState, kestrel::kStateNormal);
     EXPECT_EQ(detail->CurrentPage(), COutputWnd::kProjectPage);
 }
 
@@ -208,19 +216,87 @@ TEST_F(TreeTest, AClickBringsThePropertyGridInFrontOfTheSearchPane) {
     EXPECT_EQ(inFront(), properties->windowTitle());
 }
 
-TEST_F(TreeTest, ShiftF10OpensTheExplorerMenuAsTheMenuKeyDoes) {
+TEST_F(TreeTest, TheKeyboardAndTheRightButtonPickWhatTheTreeHighlights) {
     Open({DataFile("detail.dbc")});
     CNodeListView* view = Tree();
-    const QModelIndex zeta = view->FindItemByKey(Message("Zeta")->m_nKey);
-    view->Tree()->scrollTo(zeta);
-    view->OpenContextMenu(view->Tree()->visualRect(zeta).center(), false);
-    view->ExplorerMenu()->hide();
-    ASSERT_FALSE(view->ExplorerMenu()->isVisible());
-    QTest::keyClick(view->Tree(), Qt::Key_F10, Qt::ShiftModifier);
+    CViewTree* tree = view->Tree();
+    COutputWnd* detail = Detail();
+    const uint32_t speed = Signal("Zeta", "Speed")->m_nKey;
+    const uint32_t temp = Signal("Zeta", "Temp")->m_nKey;
+    const uint32_t zeta = Message("Zeta")->m_nKey;
+    const uint32_t alpha = Message("Alpha")->m_nKey;
+    tree->expandAll();
+    tree->setFocus();
+    auto expectShown = [&](uint32_t key) {
+        EXPECT_EQ(Doc()->SelectedKey(), key);
+        EXPECT_EQ(view->CaretKey(), key);
+        EXPECT_EQ(tree->selectionModel()->selectedIndexes(),
+                  QModelIndexList{view->FindItemByKey(key)});
+        const kestrel::CDBCElementBase* element = Db().FindByKey(key);
+        if (element->GetKind() == kestrel::kKindSignal) {
+            EXPECT_EQ(detail->CurrentPage(), COutputWnd::kSignalPage);
+            EXPECT_EQ(detail->SignalPage()->ShownSignal(), element);
+        } else if (element->GetKind() == kestrel::kKindMessage) {
+            EXPECT_EQ(detail->CurrentPage(), COutputWnd::kMessagePage);
+            EXPECT_EQ(detail->MessagePage()->ShownMessage(), element);
+        }
+    };
+    auto menuKey = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(tree, key, modifiers);
+        const bool shown = view->ExplorerMenu()->isVisible();
+        view->ExplorerMenu()->hide();
+        return shown;
+    };
+
+    // Before anything was picked, the menu keys open the menu of the
+    // highlighted item (the bus when there is none).
+    ASSERT_TRUE(menuKey(Qt::Key_Menu, {}));
+    EXPECT_EQ(view->MenuKind(), kestrel::kKindBus);
+    EXPECT_TRUE(view->MenuAction(ID_ADD_NODE)->isEnabled());
+
+    ClickTreeItem(speed);
+    expectShown(speed);
+    QTest::keyClick(tree, Qt::Key_Down);
+    expectShown(temp);
+    QTest::keyClick(tree, Qt::Key_Up);
+    QTest::keyClick(tree, Qt::Key_Up);
+    expectShown(zeta);
+    // Shift+F10 and the menu key: the menu of the highlighted message.
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } menuKeys[] = {{Qt::Key_F10, Qt::ShiftModifier}, {Qt::Key_Menu, {}}};
+    for (const Case& c : menuKeys) {
+        ASSERT_TRUE(menuKey(c.key, c.modifiers)) << c.key;
+        EXPECT_EQ(view->MenuKind(), kestrel::kKindMessage);
+        EXPECT_TRUE(view->MenuAction(ID_ADD_SIGNAL)->isEnabled());
+        EXPECT_FALSE(view->MenuAction(ID_ADD_MESSAGE)->isEnabled());
+    }
+
+    // Enter and Space pick a highlight that was moved without picking.
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        Doc()->SelectElement(speed, nullptr);
+        tree->selectionModel()->setCurrentIndex(view->FindItemByKey(alpha),
+                                                QItemSelectionModel::NoUpdate);
+        QTest::keyClick(tree, key);
+        expectShown(alpha);
+    }
+
+    // A right click picks the item under the pointer, and its menu is that
+    // item's, not the last one's.
+    const QModelIndex tempItem = view->FindItemByKey(temp);
+    tree->scrollTo(tempItem);
+    const QPoint at = tree->visualRect(tempItem).center();
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(tree->viewport(), &rightClick);
     EXPECT_TRUE(view->ExplorerMenu()->isVisible());
-    EXPECT_EQ(view->MenuKind(), kestrel::kKindMessage);
-    EXPECT_TRUE(view->MenuAction(ID_ADD_SIGNAL)->isEnabled());
     view->ExplorerMenu()->hide();
+    expectShown(temp);
+    EXPECT_EQ(view->MenuKind(), kestrel::kKindSignal);
+    EXPECT_FALSE(view->MenuAction(ID_ADD_SIGNAL)->isEnabled());
+    EXPECT_TRUE(view->MenuAction(ID_EDIT_ELEMENT)->isEnabled());
+    EXPECT_TRUE(tree->hasFocus());
+    Shot(Frame(), QStringLiteral("tree-keyboard-pick"));
 }
 
 TEST_F(TreeTest, SelectionMadeElsewhereMovesTheTreeHighlight) {
@@ -274,10 +350,16 @@ TEST_F(TreeTest, ExplorerMenuEnablesByKind) {
                 << "kind " << c.kind << " id " << id;
         }
     }
-    // A right click on empty space keeps the kind of the last item.
+    // Empty space below the items is the bus's: only Add Node is offered,
+    // and it acts on the bus, now selected.
     view->OpenContextMenu(QPoint(5, tree->viewport()->height() - 2), false);
     view->ExplorerMenu()->hide();
-    EXPECT_EQ(view->MenuKind(), kestrel::kKindSignal);
+    EXPECT_EQ(view->MenuKind(), kestrel::kKindBus);
+    EXPECT_EQ(Doc()->SelectedKey(), kestrel::kBusKey);
+    EXPECT_EQ(view->CaretKey(), kestrel::kBusKey);
+    for (int id : ids) {
+        EXPECT_EQ(view->MenuAction(id)->isEnabled(), id == ID_ADD_NODE) << id;
+    }
 }
 
 TEST_F(TreeTest, EditsRefreshItemsAndKeepExpansionAndSelection) {
@@ -330,6 +412,106 @@ TEST_F(TreeTest, SwitchingAndClosingDocumentsFollowsTheActiveOne) {
     EXPECT_EQ(Detail()->MessagePage()->MessageModel()->rowCount(), 0);
     EXPECT_EQ(Detail()->SignalPage()->SignalModel()->rowCount(), 0);
     EXPECT_EQ(Detail()->MessagePage()->Grid()->Message(), nullptr);
+}
+
+// A document coming to the front shows its own selection in every page, and
+// no page keeps what the other document showed.
+TEST_F(TreeTest, EveryPageShowsTheSelectionOfTheDocumentInFront) {
+    Open({DataFile("detail.dbc"), DataFile("good.dbc")});
+    ASSERT_EQ(m_pApp->Documents().size(), 2u);
+    CKestrel2Doc* detail = Doc(0);
+    CKestrel2Doc* good = Doc(1);
+    auto* properties =
+        dynamic_cast<CPropertiesWnd*>(Frame()->PaneDock(CMainFrame::kPropertyPane)->widget());
+    auto layoutCaption = [&] {
+        for (const QLabel* label : Detail()->MessagePage()->findChildren<QLabel*>()) {
+            if (label->text().startsWith(QStringLiteral("MSG Layout"))) {
+                return label->text();
+            }
+        }
+        return QString();
+    };
+    auto bringToFront = [&](CKestrel2Doc* doc) {
+        Frame()->ActivateChildFrame(m_pApp->FramesOf(doc).front());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(Frame()->ActiveDocument(), doc);
+    };
+    // good.dbc: a message; detail.dbc: a signal.
+    const kestrel::CMSGData* engineData = good->m_database.m_arrNodes[0]->m_arrMessages[0].get();
+    ClickTreeItem(engineData->m_nKey);
+    ASSERT_EQ(Detail()->MessagePage()->ShownMessage(), engineData);
+    bringToFront(detail);
+    const kestrel::CSIGData* temp = Signal("Zeta", "Temp");
+    ClickTreeItem(temp->m_nKey);
+
+    bringToFront(good);
+    EXPECT_EQ(Detail()->CurrentPage(), COutputWnd::kMessagePage);
+    EXPECT_EQ(Detail()->MessagePage()->ShownMessage(), engineData);
+    EXPECT_EQ(Detail()->MessagePage()->Grid()->Message(), engineData);
+    EXPECT_EQ(properties->Grid()->Value(CPropertiesWnd::kMsgName),
+              QString::fromStdString(engineData->m_szName));
+    bringToFront(detail);
+    EXPECT_EQ(Detail()->CurrentPage(), COutputWnd::kSignalPage);
+    EXPECT_EQ(Detail()->SignalPage()->ShownSignal(), temp);
+    EXPECT_EQ(properties->Grid()->Value(CPropertiesWnd::kSigName), QStringLiteral("Temp"));
+
+    // Closing the document in front: the other one's selection comes back.
+    m_pApp->CloseDocument(detail);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Frame()->ActiveDocument(), good);
+    EXPECT_EQ(Detail()->CurrentPage(), COutputWnd::kMessagePage);
+    EXPECT_EQ(Detail()->MessagePage()->ShownMessage(), engineData);
+
+    // A right click on a message here, then a document without a selection:
+    // it shows no message of the other one.
+    const QModelIndex item = Tree()->FindItemByKey(engineData->m_nKey);
+    Tree()->Tree()->scrollTo(item);
+    Tree()->OpenContextMenu(Tree()->Tree()->visualRect(item).center(), false);
+    Tree()->ExplorerMenu()->hide();
+    ASSERT_EQ(Tree()->MenuKind(), kestrel::kKindMessage);
+    m_pApp->OnFileNew();
+    QCoreApplication::processEvents();
+    ASSERT_NE(Frame()->ActiveDocument(), good);
+    EXPECT_EQ(Detail()->MessagePage()->ShownMessage(), nullptr);
+    EXPECT_EQ(layoutCaption(), QStringLiteral("MSG Layout"));
+    // The menu of the last right click in the other document is not offered.
+    Tree()->OpenContextMenu(QPoint(5, Tree()->Tree()->viewport()->height() - 2), false);
+    Tree()->ExplorerMenu()->hide();
+    EXPECT_EQ(Tree()->MenuKind(), kestrel::kKindBus);
+    EXPECT_FALSE(Tree()->MenuAction(ID_ADD_SIGNAL)->isEnabled());
+    EXPECT_EQ(properties->Grid()->Value(CPropertiesWnd::kMsgName), QString());
+}
+
+// Add and Edit bring the property grid to the front, as a pick in the tree
+// does; a search result click leaves the search pane in front.
+TEST_F(TreeTest, AddAndEditBringThePropertyGridToTheFront) {
+    Open({DataFile("detail.dbc")});
+    QDockWidget* properties = Frame()->PaneDock(CMainFrame::kPropertyPane);
+    QDockWidget* search = Frame()->PaneDock(CMainFrame::kSearchPane);
+    SetEditDialogRunner([](QDialog&) { return int(QDialog::Accepted); });
+    struct Case {
+        const char* what;
+        int id;
+        uint32_t key;
+    } cases[] = {
+        {"Add Signal", ID_ADD_SIGNAL, Message("Zeta")->m_nKey},
+        {"Add Message", ID_ADD_MESSAGE, Db().m_arrNodes[0]->m_nKey},
+        {"Edit....", ID_EDIT_ELEMENT, Message("Alpha")->m_nKey},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Doc()->SelectElement(c.key, nullptr);
+        search->raise();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(properties->visibleRegion().isEmpty());
+        QTest::keyClick(Tree()->Tree(), Qt::Key_F10, Qt::ShiftModifier);
+        Tree()->ExplorerMenu()->hide();
+        Tree()->MenuAction(c.id)->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(properties->visibleRegion().isEmpty());
+        EXPECT_TRUE(search->visibleRegion().isEmpty());
+    }
+    SetEditDialogRunner({});
 }
 
 }  // namespace

@@ -256,8 +256,9 @@ void CDiagramLayout::LayoutDiagram(CDBCFileOperate& db, const CCanvasRecord& can
                 const CSIGData& signal =
                     *message.m_arrSignals[static_cast<size_t>(message.m_vecSignalOrder[k])];
                 Place(signal, m_signals[static_cast<size_t>(signal.m_nLayoutIndex)], mg);
-                PlaceLabel(message, static_cast<int>(k));
+                if (mg.m_nRows == 1) PlaceLabel(message, static_cast<int>(k));
             }
+            if (mg.m_nRows > 1) PlaceFrameLabels(message);
             // What the message's column reaches: circle, box, signals, labels, caption.
             reachLeft = std::min(reachLeft, mg.m_rcBox.left - 60);
             int64_t right = int64_t{mg.m_rcBox.right} + 2 +
@@ -397,6 +398,40 @@ void CDiagramLayout::PlaceLabel(const CMSGData& message, int k) {
         const int64_t c = int64_t{previous.m_nLabelX} + 7 * int64_t{LabelLength(p)};
         sg.m_nLabelX =
             c > sg.m_nLeft ? static_cast<int32_t>(std::min(c, kMaxCanvasSide)) : sg.m_nLeft + 6;
+    }
+}
+
+void CDiagramLayout::PlaceFrameLabels(const CMSGData& message) {
+    const CMessageGeometry* mg = Geometry(message);
+    if (mg == nullptr) return;
+    const int rows = std::max(m_metrics.m_nLabelRows, 1);
+    const int top = mg->m_rcBox.top + 1;
+    auto geometry = [&](int position) -> CSignalGeometry& {
+        const int index = message.m_vecSignalOrder[static_cast<size_t>(position)];
+        return m_signals[static_cast<size_t>(mg->m_nFirstSignal + index)];
+    };
+    // From left to right; signals of one column in start-bit order.
+    std::vector<int> positions(message.m_vecSignalOrder.size());
+    for (size_t k = 0; k < positions.size(); ++k) positions[k] = static_cast<int>(k);
+    std::stable_sort(positions.begin(), positions.end(),
+                     [&](int a, int b) { return geometry(a).m_nLeft < geometry(b).m_nLeft; });
+    // Where each label row is taken up to (its last label's end and a gap).
+    std::vector<int64_t> ends(static_cast<size_t>(rows), std::numeric_limits<int64_t>::min());
+    for (const int k : positions) {
+        CSignalGeometry& sg = geometry(k);
+        const CSIGData& signal =
+            *message.m_arrSignals[static_cast<size_t>(message.m_vecSignalOrder[size_t(k)])];
+        int row = rows;
+        while (row > 0 && ends[static_cast<size_t>(row - 1)] <= sg.m_nLeft) --row;
+        int64_t x = int64_t{sg.m_nLeft} + 6;
+        if (row == rows) {
+            row = static_cast<int>(std::min_element(ends.begin(), ends.end()) - ends.begin());
+            x = std::max(x, ends[static_cast<size_t>(row)]);
+        }
+        sg.m_nLabelX = static_cast<int32_t>(std::min(x, kMaxCanvasSide));
+        sg.m_nLabelY = top - 15 * (rows - row) - 1;
+        ends[static_cast<size_t>(row)] =
+            int64_t{sg.m_nLabelX} + int64_t{kDrawnCharWidth} * LabelLength(signal) + 4;
     }
 }
 

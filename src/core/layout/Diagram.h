@@ -201,6 +201,11 @@ class CDiagramLayout {
     void Place(const CSIGData& signal, CSignalGeometry& geometry,
                const CMessageGeometry& message) const;
     void PlaceLabel(const CMSGData& message, int position);
+    // The labels of a frame of several rows: signals of different rows share
+    // columns, so each label takes the highest label row free from its
+    // signal's column down to the box (its leader crosses no label), or else
+    // the row that ends first, after the label there; no two labels overlap.
+    void PlaceFrameLabels(const CMSGData& message);
 
     // Widest label row of a message when its labels are dealt over rows rows;
     // -2 without signals. Of the database: the largest over every message, at

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/model/Database.h"
 #include "core/model/Element.h"
@@ -164,10 +165,25 @@ std::string SignalFitRefusal(const CMSGData& message, std::string_view name, int
                              int length, int byteOrder) {
     const int used = SignalBytesUsed(startBit, length, byteOrder);
     if (used <= message.m_nDlc) return {};
-    return "The signal " + std::string(name) + " would reach byte " + std::to_string(used) +
+    // Bytes are named as the layout grid names its rows, from BYTE0.
+    return "The signal " + std::string(name) + " would reach byte " + std::to_string(used - 1) +
            " of the message " + message.m_szName + ", which is " + std::to_string(message.m_nDlc) +
            (message.m_nDlc == 1 ? " byte long." : " bytes long.") +
            " Make the message longer first.";
+}
+
+int32_t FirstFreeBit(const CMSGData& message) {
+    const int frameBits = MaxMessageSize(message) * 8;
+    std::vector<uint64_t> covered(static_cast<size_t>((frameBits + 63) / 64), 0);
+    std::vector<uint64_t> words;
+    for (const auto& signal : message.m_arrSignals) {
+        signal->FrameBitsWide(frameBits / 8, words);
+        for (size_t w = 0; w < covered.size(); ++w) covered[w] |= words[w];
+    }
+    for (int bit = 0; bit < frameBits; ++bit) {
+        if ((covered[static_cast<size_t>(bit / 64)] & (uint64_t{1} << (bit % 64))) == 0) return bit;
+    }
+    return 0;
 }
 
 std::string MessageSizeRefusal(const CMSGData& message, int64_t size) {
@@ -181,7 +197,7 @@ std::string MessageSizeRefusal(const CMSGData& message, int64_t size) {
         if (used > size) {
             return "The message " + message.m_szName + " cannot be " + std::to_string(size) +
                    (size == 1 ? " byte" : " bytes") + " long: its signal " + signal->m_szName +
-                   " reaches byte " + std::to_string(used) + ".";
+                   " reaches byte " + std::to_string(used - 1) + ".";
         }
     }
     return {};

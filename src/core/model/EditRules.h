@@ -68,6 +68,12 @@ std::string SignalRenameRefusal(const CSIGData& signal, std::string_view newName
 // from the start bit, Motorola down within a byte and on at bit 7 of the next.
 int SignalBytesUsed(int32_t startBit, int length, int byteOrder);
 
+// Where a new one-bit signal of message goes: the first bit of the frame that
+// no signal of the message covers, counting up to the longest size the
+// message may take (MaxMessageSize), so that a message whose bytes are all
+// taken grows by a byte; 0 when every bit up to that size is taken.
+int32_t FirstFreeBit(const CMSGData& message);
+
 // A place for signal (named name) that runs past the size of message.
 std::string SignalFitRefusal(const CMSGData& message, std::string_view name, int32_t startBit,
                              int length, int byteOrder);

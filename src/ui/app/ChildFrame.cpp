@@ -18,9 +18,6 @@ QWidget* CreateView(CKestrel2Doc* doc, QWidget* parent) {
     auto* view = new CKestrel2View(doc, parent);
     QObject::connect(view, &CZoomView::ZoomModeChanged, view,
                      [] { UpdateDiagramCommands(CKestrel2App::MainFrameOf()); });
-    QObject::connect(view, &CKestrel2View::StatusText, view, [](const QString& text) {
-        if (CMainFrame* frame = CKestrel2App::MainFrameOf()) frame->SetMessageText(text);
-    });
     return view;
 }
 

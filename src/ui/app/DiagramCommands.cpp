@@ -60,6 +60,9 @@ void UpdateDiagramCommands(CMainFrame* frame) {
         if (QAction* action = frame->Action(id)) action->setEnabled(view != nullptr);
     }
     const int mode = view != nullptr ? view->ZoomMode() : 0;
+    // The mode's hint stays in the message pane while the mode is on (a
+    // command's prompt shows over it only while the pointer is on the command).
+    frame->SetIdleText(view != nullptr ? view->ZoomModeText() : QString());
     for (const auto& [id, on] :
          {std::pair{int(ID_ZOOM_IN_MODE), mode == CZoomView::kZoomInMode},
           std::pair{int(ID_ZOOM_OUT_MODE), mode == CZoomView::kZoomOutMode}}) {

@@ -617,6 +617,10 @@ void CMainFrame::SetMessageText(const QString& text) {
     statusBar()->showMessage(text);
 }
 
+void CMainFrame::SetIdleText(const QString& text) {
+    m_pMessagePane->setText(text.isEmpty() ? IdleMessage() : text);
+}
+
 // ---------------------------------------------------------------- looks
 
 int CMainFrame::Look() const {
@@ -660,14 +664,10 @@ void CMainFrame::CreateDockingWindows() {
     }
     auto* nodeTree = new CNodeListView(m_docks[kNodeTreePane]);
     ConnectExplorerCommands(nodeTree);
-    // A pick in the tree brings the property grid in front of its tab group.
-    connect(nodeTree, &CNodeListView::ElementPicked, this, [this] {
-        if (!tabifiedDockWidgets(m_docks[kPropertyPane]).isEmpty()) {
-            m_docks[kPropertyPane]->raise();
-        }
-    });
     SetPane(kNodeTreePane, nodeTree, nodeTree);
     auto* detail = new COutputWnd(m_docks[kDetailPane]);
+    // However far its bar is dragged down, the Output pane keeps its page tabs.
+    detail->setMinimumHeight(COutputWnd::kStripHeight + 1);
     SetPane(kDetailPane, detail, detail);
     setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
     setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
@@ -694,7 +694,19 @@ void CMainFrame::SetPane(EPane pane, QWidget* widget, IDocumentPane* documentPan
         old->deleteLater();
     }
     if (CKestrel2Doc* doc = ActiveDocument(); doc != nullptr && documentPane != nullptr) {
-        documentPane->BindDocument(doc);
+        BindPane(documentPane, doc);
+    }
+}
+
+void CMainFrame::BindPane(IDocumentPane* pane, CKestrel2Doc* doc) {
+    if (pane->BoundDocument() == doc) {
+        pane->BindDocument(doc);  // a database read anew is shown anew
+        return;
+    }
+    pane->BindDocument(doc);
+    // Every page shows the element the document has selected.
+    if (doc != nullptr && doc->SelectedKey() != 0) {
+        pane->OnSelectionChanged(doc, doc->SelectedKey());
     }
 }
 
@@ -703,9 +715,19 @@ void CMainFrame::BindPanes(CKestrel2Doc* doc) {
         m_pUndoGroup->addStack(doc->UndoStack());
     }
     m_pUndoGroup->setActiveStack(doc != nullptr ? doc->UndoStack() : nullptr);
+    // A pick in the tree, an added or an edited element of the document in
+    // front brings the property grid in front of its tab group.
+    disconnect(m_propertiesToFront);
+    if (doc != nullptr) {
+        m_propertiesToFront = connect(doc, &CKestrel2Doc::PropertiesToFront, this, [this] {
+            if (!tabifiedDockWidgets(m_docks[kPropertyPane]).isEmpty()) {
+                m_docks[kPropertyPane]->raise();
+            }
+        });
+    }
     for (IDocumentPane* pane : m_panes) {
         if (pane != nullptr) {
-            pane->BindDocument(doc);
+            BindPane(pane, doc);
         }
     }
 }

@@ -66,6 +66,9 @@ class CMainFrame : public QMainWindow {
     // The message pane's text: the last message set, or the idle text.
     QString MessageText() const;
     void SetMessageText(const QString& text);
+    // The message pane's text while no other message shows (empty: the idle
+    // text); a message or a command's prompt shows over it for a while.
+    void SetIdleText(const QString& text);
 
     // Looks.
     int Look() const;
@@ -133,6 +136,8 @@ class CMainFrame : public QMainWindow {
     void PlaceDocumentMenuButton();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void OnCommand(int id);
+    // Binds doc to pane; a pane that did not show doc yet shows its selection.
+    void BindPane(IDocumentPane* pane, CKestrel2Doc* doc);
 
     CKestrel2App* m_pApp;
     QUndoGroup* m_pUndoGroup = nullptr;
@@ -158,6 +163,7 @@ class CMainFrame : public QMainWindow {
     std::array<QDockWidget*, kPaneCount> m_docks{};
     std::array<IDocumentPane*, kPaneCount> m_panes{};
     QPointer<CChildFrame> m_pActiveFrame;
+    QMetaObject::Connection m_propertiesToFront;  // to the document in front
     QPointer<CCustomizeDlg> m_pCustomizeDlg;
     bool m_bStateRestored = false;
     QByteArray m_savedState;  // dock layout kept from the last run, restored once shown

@@ -114,10 +114,18 @@ void CKestrel2View::ShowBus() {
 void CKestrel2View::OnLayoutChanged() {
     if (!m_pDocument) return;
     const kestrel::CDiagramMetrics& metrics = m_pDocument->m_diagram.m_metrics;
-    // A pass that keeps the canvas keeps the zoom too.
-    if (m_bBusOnly || m_pDocument->m_database.m_bHasNodes == 0 ||
-        CanvasSize() != QSize(metrics.m_nCanvasWidth, metrics.m_nCanvasHeight)) {
+    const QSize canvas(metrics.m_nCanvasWidth, metrics.m_nCanvasHeight);
+    if (m_bBusOnly || m_pDocument->m_database.m_bHasNodes == 0) {
         OnInitialUpdate();
+    } else if (CanvasSize() != canvas) {
+        // An edit that changes the canvas keeps the zoom, and what was in the
+        // middle of the window stays there: the diagram is laid out from its
+        // bottom left corner (the bus lies a fixed distance above the bottom
+        // edge), so a taller canvas moves everything down by the difference.
+        const QPointF centre =
+            GetLogicalCentre() + QPointF(0, canvas.height() - CanvasSize().height());
+        ChangeLogicalExtent(canvas.width(), canvas.height(), centre);
+        ShowBus();
     }
     viewport()->update();
 }
@@ -420,30 +428,25 @@ void CKestrel2View::contextMenuEvent(QContextMenuEvent* event) {
 
 // ---------------------------------------------------------------- commands
 
-void CKestrel2View::SetStatusText(const QString& text) {
-    emit StatusText(text);
+QString CKestrel2View::ZoomModeText() const {
+    switch (ZoomMode()) {
+        case kZoomInMode:
+            return QStringLiteral("Click to zoom in on point or drag a zoom box.");
+        case kZoomOutMode:
+            return QStringLiteral("Click to zoom out on point.");
+        default:
+            return {};
+    }
 }
 
 void CKestrel2View::OnZoomInMode() {
     SetZoomCursor(ZoomCursor(kZoomInCursor));
-    if (ZoomMode() == kZoomInMode) {
-        SetZoomMode(kNoZoomMode);
-        SetStatusText(QString());
-    } else {
-        SetZoomMode(kZoomInMode);
-        SetStatusText(QStringLiteral("Click to zoom in on point or drag a zoom box."));
-    }
+    SetZoomMode(ZoomMode() == kZoomInMode ? kNoZoomMode : kZoomInMode);
 }
 
 void CKestrel2View::OnZoomOutMode() {
     SetZoomCursor(ZoomCursor(kZoomOutCursor));
-    if (ZoomMode() == kZoomOutMode) {
-        SetZoomMode(kNoZoomMode);
-        SetStatusText(QString());
-    } else {
-        SetZoomMode(kZoomOutMode);
-        SetStatusText(QStringLiteral("Click to zoom out on point."));
-    }
+    SetZoomMode(ZoomMode() == kZoomOutMode ? kNoZoomMode : kZoomOutMode);
 }
 
 void CKestrel2View::OnZoomFit() {

@@ -38,6 +38,9 @@ class CKestrel2View : public CZoomView {
     void OnZoomInMode();
     void OnZoomOutMode();
     void OnZoomFit();
+    // The status bar's text for the zoom mode: the mode's hint while it is on,
+    // empty without a mode.
+    QString ZoomModeText() const;
     // Print and Print Preview on printer (the application's, which Print
     // Setup configures).
     void OnFilePrint(QPrinter* printer);
@@ -80,16 +83,11 @@ class CKestrel2View : public CZoomView {
     void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 
-  signals:
-    // A text for the status bar's message pane (empty: the idle text).
-    void StatusText(const QString& text);
-
   private:
     void OnSelectionChanged(uint32_t key);
     void OnDatabaseChanged(EDatabaseChange change, uint32_t key);
     void OnLayoutChanged();
     void StopAnimation();
-    void SetStatusText(const QString& text);
     // Repaints the parts of the view that show the changed elements.
     void InvalidateElements(const std::vector<kestrel::CDBCElementBase*>& elements);
     void InvalidateLogical(const std::vector<QRect>& rects);

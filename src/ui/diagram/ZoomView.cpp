@@ -29,6 +29,20 @@ void CZoomView::SetLogicalExtent(int width, int height) {
     OnZoomChanged();
 }
 
+void CZoomView::ChangeLogicalExtent(int width, int height, const QPointF& centre) {
+    const float zoom = m_fZoom;
+    m_sizeCanvas = QSize(std::max(width, 1), std::max(height, 1));
+    m_sizeView100 = m_sizeCanvas;
+    m_fZoom = 0.0f;  // so that the view size follows the new canvas
+    if (!ApplyZoom(zoom)) {
+        m_fZoom = 1.0f;
+        m_sizeView = m_sizeCanvas;
+    }
+    RecalcPageLine();
+    CentreOnLogical(centre);
+    OnZoomChanged();
+}
+
 void CZoomView::RecalcPageLine() {
     m_sizePageDev = QSize(std::abs(m_sizePageLog.width()), std::abs(m_sizePageLog.height()));
     m_sizeLineDev = QSize(std::abs(m_sizeLineLog.width()), std::abs(m_sizeLineLog.height()));

@@ -28,6 +28,9 @@ class CZoomView : public QAbstractScrollArea {
 
     // Sets the canvas (at least 1 x 1) and returns to zoom 1.
     void SetLogicalExtent(int width, int height);
+    // Sets the canvas (at least 1 x 1) and keeps the zoom (within its bounds),
+    // with the logical point centre of the new canvas in the window's middle.
+    void ChangeLogicalExtent(int width, int height, const QPointF& centre);
     // Recomputes the page and line scroll amounts and refreshes the scroll bars.
     void RecalcPageLine();
     // Zoom so that the logical rectangle r fills the window, or one step in

@@ -133,8 +133,11 @@ void CKestrel2Doc::SelectElement(uint32_t key, const IDocumentPane* sender, ESel
     m_nSelectedKey = element != nullptr ? element->m_nKey : 0;
     ApplyDisplayStates(element);
     emit SelectionChanged(m_nSelectedKey);
-    if (scope == ESelectScope::kEverywhere) {
+    if (scope != ESelectScope::kDiagramOnly) {
         emit PanesSelect(m_nSelectedKey, sender);
+    }
+    if (scope == ESelectScope::kPicked) {
+        emit PropertiesToFront();
     }
 }
 

@@ -24,6 +24,9 @@ namespace kestrel::ui {
 // Who a selection reaches besides the display states and the diagram.
 enum class ESelectScope {
     kEverywhere,   // every pane but the sender follows
+    kPicked,       // as kEverywhere, and the property grid comes to the front
+                   // of its tab group (a pick in the tree, an element added
+                   // or edited by a command)
     kDiagramOnly,  // only the display states and the diagram change
 };
 
@@ -63,9 +66,10 @@ class CKestrel2Doc : public QObject, public kestrel::IKeyObserver {
 
     // The selection step. Puts the element of key (0: none) in the selected
     // display state, the rest in their normal states, then tells the diagram
-    // (SelectionChanged) and, with kEverywhere, the panes (PanesSelect, which
-    // names sender so that the selecting pane can skip its own notice). A key
-    // that names no element selects nothing.
+    // (SelectionChanged) and, with kEverywhere and kPicked, the panes
+    // (PanesSelect, which names sender so that the selecting pane can skip
+    // its own notice); kPicked then asks for the property grid
+    // (PropertiesToFront). A key that names no element selects nothing.
     void SelectElement(uint32_t key, const IDocumentPane* sender = nullptr,
                        ESelectScope scope = ESelectScope::kEverywhere);
     // Key of the selected element, 0 when none.
@@ -99,6 +103,9 @@ class CKestrel2Doc : public QObject, public kestrel::IKeyObserver {
     void SelectionChanged(uint32_t key);
     // After a selection step that reaches every pane; sender made it.
     void PanesSelect(uint32_t key, const kestrel::ui::IDocumentPane* sender);
+    // After a selection step with kPicked: the frame brings the property grid
+    // in front of the panes it shares a tab group with.
+    void PropertiesToFront();
     // After a file was read into the database (its elements have their keys).
     void Loaded();
     // After every NotifyChanged.

@@ -119,6 +119,8 @@ CAddElementCommand::CAddElementCommand(CKestrel2Doc* doc, int kind, uint32_t par
         default: {
             auto* message = static_cast<CMSGData*>(parent);
             m_pSignal = kestrel::NewSignal(db, *message);
+            // On free bits: two new signals in a row do not overlap.
+            m_pSignal->m_nStartBit = kestrel::FirstFreeBit(*message);
             m_pElement = m_pSignal.get();
             m_nIndex = message->m_arrSignals.size();
             // No signal may run past its message's size.

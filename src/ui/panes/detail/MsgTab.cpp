@@ -160,6 +160,7 @@ void CMSGTab::ClearTab() {
     m_pShown = nullptr;
     TakeShownKey();
     m_pGrid->Clear();
+    m_pGridLabel->setText(QStringLiteral("MSG Layout"));
     m_pAttrList->clear();
     ShowComment(QString());
 }

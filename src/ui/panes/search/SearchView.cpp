@@ -265,24 +265,32 @@ void CSearchView::OnClick(const QModelIndex& index) {
     if (!index.isValid()) {
         return;
     }
-    m_pModel->ClearEvenRowSelection();
-    m_pList->selectRow(index.row());
-    m_pList->setCurrentIndex(index);
-    // Only the document the results came from, and only while it is in front.
+    SelectRow(index);
+    // Only the document the results came from, and only while it is in front;
+    // the element is shown in every pane, as a pick anywhere else is.
     if (!m_pResultDoc || m_pResultDoc != m_pDocument) {
         return;
     }
     const uint32_t key = index.data(CSearchResultModel::kKeyRole).toUInt();
-    m_pResultDoc->SelectElement(key, this, ESelectScope::kDiagramOnly);
+    m_pResultDoc->SelectElement(key, this, ESelectScope::kEverywhere);
+}
+
+void CSearchView::SelectRow(const QModelIndex& index) {
+    m_pModel->ClearEvenRowSelection();
+    // The list stays where the user clicked: moving the current cell does
+    // not scroll it sideways.
+    const bool autoScroll = m_pList->hasAutoScroll();
+    m_pList->setAutoScroll(false);
+    m_pList->selectRow(index.row());
+    m_pList->setCurrentIndex(index);
+    m_pList->setAutoScroll(autoScroll);
 }
 
 void CSearchView::OnDoubleClick(const QModelIndex& index) {
     if (!index.isValid()) {
         return;
     }
-    m_pModel->ClearEvenRowSelection();
-    m_pList->selectRow(index.row());
-    m_pList->setCurrentIndex(index);
+    SelectRow(index);
     ShowMessageBox(window(), QString::number(index.row()), {}, EBoxIcon::kNone);
 }
 

@@ -2,8 +2,8 @@
 // CSearchView: the docked "Search View" pane. An editable combo box for the
 // text, a toolbar with the search button, and the list of every node,
 // message and signal of the active document whose name holds the text. A
-// click on a result highlights the element in the diagram; the results stay
-// with the document they were found in.
+// click on a result selects the element in every pane; the results stay with
+// the document they were found in.
 
 #include <QAbstractTableModel>
 #include <QPointer>
@@ -94,6 +94,7 @@ class CSearchView : public QWidget, public IDocumentPane {
   private:
     void OnClick(const QModelIndex& index);
     void OnDoubleClick(const QModelIndex& index);
+    void SelectRow(const QModelIndex& index);
     void ForgetResults();
 
     CKestrel2Doc* m_pDocument = nullptr;

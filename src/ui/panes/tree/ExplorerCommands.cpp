@@ -27,19 +27,23 @@ int RunDialog(QDialog& dialog) {
     return dialog.exec();
 }
 
-bool EditNode(CKestrel2Doc* doc, QWidget* parent, kestrel::CNODEData& node) {
+// Each edit runs its dialog; accepted tells whether it ended with OK, the
+// result whether the database changed.
+bool EditNode(CKestrel2Doc* doc, QWidget* parent, kestrel::CNODEData& node, bool& accepted) {
     CNODEEdit dialog(parent);
     dialog.Load(doc->m_database, node);
-    if (RunDialog(dialog) != QDialog::Accepted) {
+    accepted = RunDialog(dialog) == QDialog::Accepted;
+    if (!accepted) {
         return false;
     }
     return doc->PushEdit(std::make_unique<CNodeFieldsCommand>(doc, node.m_nKey, dialog.Fields()));
 }
 
-bool EditMessage(CKestrel2Doc* doc, QWidget* parent, kestrel::CMSGData& message) {
+bool EditMessage(CKestrel2Doc* doc, QWidget* parent, kestrel::CMSGData& message, bool& accepted) {
     CMSGEdit dialog(parent);
     dialog.Load(doc->m_database, message);
-    if (RunDialog(dialog) != QDialog::Accepted) {
+    accepted = RunDialog(dialog) == QDialog::Accepted;
+    if (!accepted) {
         return false;
     }
     std::vector<std::unique_ptr<CEditCommand>> edits;
@@ -53,24 +57,27 @@ bool EditMessage(CKestrel2Doc* doc, QWidget* parent, kestrel::CMSGData& message)
     return doc->PushEdits(std::move(edits), QStringLiteral("Edit Message"));
 }
 
-bool EditSignal(CKestrel2Doc* doc, QWidget* parent, kestrel::CSIGData& signal) {
+bool EditSignal(CKestrel2Doc* doc, QWidget* parent, kestrel::CSIGData& signal, bool& accepted) {
     CSIGEdit dialog(parent);
     dialog.Load(doc->m_database, signal);
-    if (RunDialog(dialog) != QDialog::Accepted) {
+    accepted = RunDialog(dialog) == QDialog::Accepted;
+    if (!accepted) {
         return false;
     }
     return doc->PushEdit(
         std::make_unique<CSignalFieldsCommand>(doc, signal.m_nKey, dialog.Fields()));
 }
 
-bool EditElement(CKestrel2Doc* doc, QWidget* parent, kestrel::CDBCElementBase& element) {
+bool EditElement(CKestrel2Doc* doc, QWidget* parent, kestrel::CDBCElementBase& element,
+                 bool& accepted) {
+    accepted = false;
     switch (element.GetKind()) {
         case kestrel::kKindNode:
-            return EditNode(doc, parent, static_cast<kestrel::CNODEData&>(element));
+            return EditNode(doc, parent, static_cast<kestrel::CNODEData&>(element), accepted);
         case kestrel::kKindMessage:
-            return EditMessage(doc, parent, static_cast<kestrel::CMSGData&>(element));
+            return EditMessage(doc, parent, static_cast<kestrel::CMSGData&>(element), accepted);
         case kestrel::kKindSignal:
-            return EditSignal(doc, parent, static_cast<kestrel::CSIGData&>(element));
+            return EditSignal(doc, parent, static_cast<kestrel::CSIGData&>(element), accepted);
         default:
             return false;
     }
@@ -104,26 +111,34 @@ bool RunElementCommand(CKestrel2Doc* doc, QWidget* parent, uint32_t key, int id)
     if (element == nullptr || !ExplorerCommandApplies(id, element->GetKind())) {
         return false;
     }
+    bool changed = false;
+    bool shown = false;  // the element is to be shown with the property grid in front
     switch (id) {
         case ID_ADD_NODE:
-            return doc->PushEdit(
-                std::make_unique<CAddElementCommand>(doc, kestrel::kKindNode, key));
         case ID_ADD_MESSAGE:
-            return doc->PushEdit(
-                std::make_unique<CAddElementCommand>(doc, kestrel::kKindMessage, key));
-        case ID_ADD_SIGNAL:
-            return doc->PushEdit(
-                std::make_unique<CAddElementCommand>(doc, kestrel::kKindSignal, key));
+        case ID_ADD_SIGNAL: {
+            const int kind = id == ID_ADD_NODE      ? kestrel::kKindNode
+                             : id == ID_ADD_MESSAGE ? kestrel::kKindMessage
+                                                    : kestrel::kKindSignal;
+            // The edit step selects the new element.
+            changed = doc->PushEdit(std::make_unique<CAddElementCommand>(doc, kind, key));
+            shown = changed;
+            key = doc->SelectedKey();
+            break;
+        }
         case ID_EDIT_ELEMENT:
-            if (!EditElement(doc, parent, *element)) {
-                return false;
-            }
-            // The edited element is shown everywhere, with what it now holds.
-            doc->SelectElement(key);
-            return true;
+            // Also OK on an unchanged dialog shows the element.
+            changed = EditElement(doc, parent, *element, shown);
+            break;
         default:
             return doc->PushEdit(std::make_unique<CDeleteElementCommand>(doc, key));
     }
+    if (shown) {
+        // The new or edited element is shown everywhere, with what it now
+        // holds, and the property grid comes to the front.
+        doc->SelectElement(key, nullptr, ESelectScope::kPicked);
+    }
+    return changed;
 }
 
 bool RunExplorerCommand(CNodeListView* view, int id) {

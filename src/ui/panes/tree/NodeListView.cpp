@@ -96,7 +96,7 @@ void CViewTree::mousePressEvent(QMouseEvent* event) {
     }
     QTreeView::mousePressEvent(event);
     if (onLabel) {
-        emit ItemClicked(index);
+        emit ItemPicked(index);
     }
 }
 
@@ -134,12 +134,26 @@ void CViewTree::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CViewTree::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+    const int key = event->key();
+    if ((key == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) || key == Qt::Key_Menu) {
         emit ContextMenuRequested({}, true);
         event->accept();
         return;
     }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+        if (currentIndex().isValid()) {
+            emit ItemPicked(currentIndex());
+        }
+        event->accept();
+        return;
+    }
+    // Whatever moves the highlight (arrows, Home, End, pages, typing a name)
+    // picks the item it lands on.
+    const QModelIndex before = currentIndex();
     QTreeView::keyPressEvent(event);
+    if (currentIndex().isValid() && currentIndex() != before) {
+        emit ItemPicked(currentIndex());
+    }
 }
 
 void CViewTree::contextMenuEvent(QContextMenuEvent* event) {
@@ -169,7 +183,7 @@ CNodeListView::CNodeListView(QWidget* parent) : QWidget(parent) {
     m_pTree->setObjectName(QStringLiteral("NodeTree"));
     m_pTree->setModel(m_pModel);
     m_pTree->expand(m_pModel->RootIndex());
-    connect(m_pTree, &CViewTree::ItemClicked, this, &CNodeListView::OnItemClicked);
+    connect(m_pTree, &CViewTree::ItemPicked, this, &CNodeListView::PickItem);
     connect(m_pTree, &CViewTree::ContextMenuRequested, this, &CNodeListView::OpenContextMenu);
 
     m_pLegend = new QLabel(QString::fromLatin1(kLegendText), this);
@@ -224,26 +238,26 @@ void CNodeListView::UpdateCommandStates() {
 }
 
 void CNodeListView::OpenContextMenu(const QPoint& viewportPos, bool fromKeyboard) {
-    if (!fromKeyboard) {
-        QModelIndex index = m_pTree->indexAt(viewportPos);
-        if (index.isValid()) {
-            m_pTree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-            const uint32_t key = m_pModel->KeyOf(index);
-            if (m_pDatabase == nullptr) {
-                m_nMenuKind = 0;
-            } else if (key == kestrel::kBusKey) {
-                m_nMenuKind = kestrel::kKindBus;
-            } else {
-                m_nMenuKind = m_pDatabase->DecodeKey(key).m_nKind;
-            }
-        }
+    m_nMenuKind = 0;
+    if (m_pDocument == nullptr || m_pDatabase == nullptr) {
+        return;
     }
+    QModelIndex index = fromKeyboard ? m_pTree->currentIndex() : m_pTree->indexAt(viewportPos);
+    if (!index.isValid()) {
+        index = m_pModel->RootIndex();
+    }
+    if (index != m_pTree->currentIndex() || m_pModel->KeyOf(index) != m_pDocument->SelectedKey()) {
+        PickItem(index);
+    }
+    const uint32_t key = m_pModel->KeyOf(index);
+    m_nMenuKind = key == kestrel::kBusKey ? kestrel::kKindBus : m_pDatabase->DecodeKey(key).m_nKind;
     if (m_nMenuKind == 0) {
         return;
     }
     m_pTree->setFocus(Qt::PopupFocusReason);
     UpdateCommandStates();
-    QPoint at = fromKeyboard ? m_pTree->visualRect(m_pTree->currentIndex()).center() : viewportPos;
+    m_pTree->scrollTo(index);
+    const QPoint at = fromKeyboard ? m_pTree->visualRect(index).center() : viewportPos;
     m_pMenu->popup(m_pTree->viewport()->mapToGlobal(at));
 }
 
@@ -255,6 +269,7 @@ void CNodeListView::BindDocument(CKestrel2Doc* doc) {
     }
     m_pDocument = doc;
     m_binding.Bind(doc, this, this);
+    m_nMenuKind = 0;
     RebuildTree(doc != nullptr ? &doc->m_database : nullptr);
     if (doc != nullptr && doc->SelectedKey() != 0) {
         ShowSelected(doc->SelectedKey());
@@ -313,16 +328,13 @@ QModelIndex CNodeListView::ChildAt(const QModelIndex& parent, int index) const {
 
 // ---------------------------------------------------------------- selection
 
-void CNodeListView::OnItemClicked(const QModelIndex& index) {
-    if (m_pDocument == nullptr || m_pDatabase == nullptr) {
+void CNodeListView::PickItem(const QModelIndex& index) {
+    if (m_pDocument == nullptr || m_pDatabase == nullptr || !index.isValid()) {
         return;
     }
-    const kestrel::CDBCElementBase* element = m_pModel->ElementOf(index);
-    if (element == nullptr) {
-        return;  // the root selects nothing
-    }
-    m_pDocument->SelectElement(element->m_nKey, this);
-    emit ElementPicked();
+    m_pDocument->SelectElement(m_pModel->KeyOf(index), this, ESelectScope::kPicked);
+    // The item picked, also a message listed under a further transmitter.
+    m_pTree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
 }
 
 void CNodeListView::ShowSelected(uint32_t key) {

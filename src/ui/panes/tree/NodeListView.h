@@ -36,10 +36,12 @@ enum ENodeListCommand : int {
     ID_EDIT_PASTE_ITEM = 57637,
 };
 
-// The tree control: reports left clicks on an item's icon or label, and the
-// context-menu request with its point (keyboard requests, the menu key and
-// Shift+F10, have none). Only such a click moves the highlight with the mouse,
-// so that the tree highlights what the program has selected.
+// The tree control: reports the items the user picks (a left click on an
+// item's icon or label; Enter or Space on the highlighted item; an arrow,
+// Home, End or page key that moves the highlight) and the context-menu
+// request with its point (keyboard requests, the menu key and Shift+F10, have
+// none). Only such a click moves the highlight with the mouse, so that the
+// tree highlights what the program has selected.
 class CViewTree : public QTreeView {
     Q_OBJECT
   public:
@@ -48,7 +50,7 @@ class CViewTree : public QTreeView {
     bool HitsLabel(const QPoint& pos, QModelIndex* index = nullptr) const;
 
   signals:
-    void ItemClicked(const QModelIndex& index);
+    void ItemPicked(const QModelIndex& index);
     void ContextMenuRequested(const QPoint& viewportPos, bool fromKeyboard);
 
   protected:
@@ -105,17 +107,16 @@ class CNodeListView : public QWidget, public IDocumentPane {
     QMenu* ExplorerMenu() const { return m_pMenu; }
     QAction* MenuAction(int id) const { return m_actions.value(id, nullptr); }
     void MarkCommandConnected(int id);
-    // Element kind of the item last right-clicked (0 none).
+    // Element kind of the item the menu was last opened for (0 none).
     int MenuKind() const { return m_nMenuKind; }
     // Enables the menu's commands for MenuKind().
     void UpdateCommandStates();
     // Opens the menu as a right click at viewportPos in the tree does, or as
-    // the keyboard's menu key does (fromKeyboard).
+    // the keyboard's menu key does (fromKeyboard). Either picks the item the
+    // menu is for first, so that the menu's commands act on what every pane
+    // shows: the item under the point, the highlighted item for the keyboard,
+    // the root (the bus) on empty space or when nothing is highlighted.
     void OpenContextMenu(const QPoint& viewportPos, bool fromKeyboard);
-
-  signals:
-    // A click on an item selected its element (after the selection step).
-    void ElementPicked();
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -123,7 +124,9 @@ class CNodeListView : public QWidget, public IDocumentPane {
 
   private:
     void AdjustLayout();
-    void OnItemClicked(const QModelIndex& index);
+    // Selects the element of the item everywhere (the root: the bus) and
+    // highlights the item.
+    void PickItem(const QModelIndex& index);
     void ExpandAfterBuild();
     void ShowSelected(uint32_t key);
     void CreateMenu();
