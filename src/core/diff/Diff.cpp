@@ -212,17 +212,6 @@ void SignalGroupFields(const CSignalGroupRecord& group, CFields& fields) {
     fields.Add("signals", names);
 }
 
-std::string MessageLabel(uint64_t id, std::string_view name) {
-    char buffer[40];
-    const bool extended = (id & 0x80000000u) != 0;
-    std::snprintf(buffer, sizeof buffer, "0x%" PRIX64 "%s", id & ~uint64_t{0x80000000u},
-                  extended ? "x" : "");
-    std::string label = buffer;
-    label += ' ';
-    label += name;
-    return label;
-}
-
 std::string SignalLabel(std::string_view message, std::string_view signal) {
     std::string label(message);
     label += '.';
@@ -813,6 +802,17 @@ void CDiffer::Kept() {
 }
 
 }  // namespace
+
+std::string MessageLabel(uint64_t id, std::string_view name) {
+    char buffer[40];
+    const bool extended = (id & 0x80000000u) != 0;
+    std::snprintf(buffer, sizeof buffer, "0x%" PRIX64 "%s", id & ~uint64_t{0x80000000u},
+                  extended ? "x" : "");
+    std::string label = buffer;
+    label += ' ';
+    label += name;
+    return label;
+}
 
 std::vector<CDiffEntry> DiffDatabases(const CDBCFileOperate& oldDb, const CDBCFileOperate& newDb) {
     return CDiffer(oldDb, newDb).Run();

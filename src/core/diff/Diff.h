@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/model/Database.h"
@@ -82,6 +83,10 @@ std::vector<CDiffEntry> DiffDatabases(const CDBCFileOperate& oldDb, const CDBCFi
 // "~ BO_ 0x1A0 ENGINE_DATA: size 8 -> 16" (one line per field),
 // "> SG_ ENGINE_DATA.Rpm -> ENGINE_DATA.Speed".
 void AppendEntryLines(const CDiffEntry& entry, std::vector<std::string>& lines);
+
+// "0x1A0 ENGINE_DATA": a message's identifier in hex (an extended one ends in
+// "x") and its name, as the entries name messages.
+std::string MessageLabel(uint64_t id, std::string_view name);
 
 // The mark of a change: "+", "-", "~", ">".
 const char* ChangeMark(EChange change);
