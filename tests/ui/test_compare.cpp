@@ -149,6 +149,24 @@ TEST_F(CompareTest, CompareWithAsksForAFileAndRefusesOneItCannotRead) {
     EXPECT_EQ(Rows(), (QStringList{"BU_ Brakes |  | ", "  BO_ 0xC8 BrakeData |  | 4 Brakes",
                                    "    SG_ Pressure |  | 0|12@1+ (1,0) [0|4095] \"bar\" Engine"}));
 
+    // A second document gets a pane of its own; a double-click in the first
+    // one's pane brings the first document to the front and selects there.
+    CComparePane* first = Pane();
+    CKestrel2Doc* second = m_pApp->OpenDocumentFile(DataFile(QStringLiteral("detail.dbc")));
+    ASSERT_NE(second, nullptr);
+    Trigger("CompareWithSavedAction");
+    ASSERT_EQ(Frame()->findChildren<CComparePane*>().size(), 2);
+    ASSERT_EQ(Frame()->ActiveDocument(), second);
+    QTreeWidgetItem* message = FindRow(QStringLiteral("BO_ 0xC8 BrakeData"));
+    ASSERT_NE(message, nullptr);
+    emit first->Tree()->itemDoubleClicked(message, 0);
+    EXPECT_EQ(Frame()->ActiveDocument(), doc);
+    EXPECT_EQ(doc->SelectedKey(), doc->m_database.FindMessageById(200)->m_nKey);
+    ASSERT_TRUE(m_pApp->CloseDocument(second));
+    FlushDeletes();
+    QTRY_COMPARE(Frame()->findChildren<CComparePane*>().size(), 1);
+    EXPECT_EQ(Pane(), first);
+
     // A file that cannot be read: a box, and the pane keeps its comparison.
     m_boxes.m_boxes.clear();
     m_files.Push(ScratchDir() + QStringLiteral("/missing.dbc"));

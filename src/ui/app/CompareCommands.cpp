@@ -3,8 +3,11 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 
+#include "ui/app/ChildFrame.h"
 #include "ui/app/MainFrame.h"
 #include "ui/document/Kestrel2Doc.h"
 #include "ui/panes/compare/ComparePane.h"
@@ -49,6 +52,16 @@ CComparePane* CompareDocument(CMainFrame* frame, CKestrel2Doc* doc, bool against
         pane = new CComparePane(doc, dock);
         dock->setWidget(pane);
         QObject::connect(pane, &CComparePane::CaptionChanged, dock, &QWidget::setWindowTitle);
+        QObject::connect(pane, &CComparePane::AboutToSelect, frame, [frame](CKestrel2Doc* shown) {
+            if (frame->ActiveDocument() == shown) return;
+            for (QMdiSubWindow* window : frame->MdiArea()->subWindowList()) {
+                auto* child = qobject_cast<CChildFrame*>(window);
+                if (child && child->GetActiveDocument() == shown) {
+                    frame->ActivateChildFrame(child);
+                    return;
+                }
+            }
+        });
         // The pane closes with its document.
         QObject::connect(doc, &QObject::destroyed, dock, &QObject::deleteLater);
     }
@@ -57,7 +70,20 @@ CComparePane* CompareDocument(CMainFrame* frame, CKestrel2Doc* doc, bool against
         return nullptr;
     }
     dock->setWindowTitle(pane->Caption());
-    if (created) frame->addDockWidget(Qt::BottomDockWidgetArea, dock);
+    if (created) {
+        // The panes of several documents share one place, as tabs.
+        QDockWidget* sibling = nullptr;
+        for (QDockWidget* existing :
+             frame->findChildren<QDockWidget*>(QStringLiteral("CompareDock"))) {
+            if (existing != dock && !existing->isFloating() && existing->isVisible())
+                sibling = existing;
+        }
+        if (sibling) {
+            frame->tabifyDockWidget(sibling, dock);
+        } else {
+            frame->addDockWidget(Qt::BottomDockWidgetArea, dock);
+        }
+    }
     dock->show();
     dock->raise();
     return pane;

@@ -340,7 +340,8 @@ void CComparePane::OnDoubleClick(QTreeWidgetItem* item) {
     if (!item || !m_pDocument) return;
     const uint32_t key = item->data(kColumnElement, kKeyRole).toUInt();
     if (key == 0 || !FindElement(m_pDocument->m_database, key)) return;
-    m_pDocument->SelectElement(key);
+    emit AboutToSelect(m_pDocument);
+    if (m_pDocument) m_pDocument->SelectElement(key);
 }
 
 }  // namespace kestrel::ui

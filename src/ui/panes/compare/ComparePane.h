@@ -63,6 +63,10 @@ class CComparePane : public QWidget {
 
   signals:
     void CaptionChanged(const QString& caption);
+    // A double-click is about to select an element of the document: whoever
+    // holds the document's windows brings one to the front first, so that the
+    // panes show this document.
+    void AboutToSelect(kestrel::ui::CKestrel2Doc* doc);
 
   private:
     bool LoadOther();
