@@ -1,5 +1,6 @@
 #include "core/diff/Diff.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <functional>
@@ -367,7 +368,10 @@ class CDiffer {
     void MessageEntry(CDiffEntry& entry, const CMSGData& message) const;
     void SignalsOfMatched(const CMSGData& oldMessage, const CMSGData& newMessage,
                           std::vector<int>& oldOnly, std::vector<int>& newOnly, CMatch& match);
-    void AddWholeSignal(EChange change, const CMSGData& message, const CSIGData& signal);
+    // place: the message of the new database the signal's message became,
+    // when the signal was removed from a message both have.
+    void AddWholeSignal(EChange change, const CMSGData& message, const CSIGData& signal,
+                        const CMSGData* place = nullptr);
     void EnvVars();
     void Network();
     void AttrDefs();
@@ -391,10 +395,15 @@ void CDiffer::Nodes() {
         });
     CFields oldFields;
     CFields newFields;
+    // A node renamed keeps its fields and transmits the same messages.
     const std::vector<int> renamed = PairRenames(match, [&](size_t i, size_t j) {
         NodeFields(*olds[i], oldFields);
         NodeFields(*news[j], newFields);
-        return oldFields == newFields;
+        const auto& oldMessages = olds[i]->m_arrMessages;
+        const auto& newMessages = news[j]->m_arrMessages;
+        return oldFields == newFields && oldMessages.size() == newMessages.size() &&
+               std::equal(oldMessages.begin(), oldMessages.end(), newMessages.begin(),
+                          [](const auto& a, const auto& b) { return a->m_nId == b->m_nId; });
     });
     std::unordered_set<int> renamedSet(renamed.begin(), renamed.end());
     for (const int j : renamed) {
@@ -495,11 +504,12 @@ std::string MessageRest(const CMSGData& message) {
         4 + FormatInt(static_cast<int64_t>(message.m_nId)).size() + 1 + message.m_szName.size());
 }
 
-void CDiffer::AddWholeSignal(EChange change, const CMSGData& message, const CSIGData& signal) {
+void CDiffer::AddWholeSignal(EChange change, const CMSGData& message, const CSIGData& signal,
+                             const CMSGData* place) {
     CDiffEntry& entry =
         Add(change, EItem::kSignal, "SG_", SignalLabel(message.m_szName, signal.m_szName));
     entry.m_szText = SignalText(signal);
-    MessageEntry(entry, message);
+    MessageEntry(entry, place ? *place : message);
     entry.m_szSignal = signal.m_szName;
 }
 
@@ -602,8 +612,9 @@ void CDiffer::Messages() {
         MessageEntry(entry, message);
         entry.m_szSignal = signal.m_szName;
     };
-    auto addOldSignal = [&](const CMSGData& message, const CSIGData& signal) {
-        if (!movedAway.count(&signal)) AddWholeSignal(EChange::kRemoved, message, signal);
+    auto addOldSignal = [&](const CMSGData& message, const CSIGData& signal,
+                            const CMSGData* place) {
+        if (!movedAway.count(&signal)) AddWholeSignal(EChange::kRemoved, message, signal, place);
     };
 
     WalkMerged(
@@ -614,7 +625,7 @@ void CDiffer::Messages() {
                                     MessageLabel(message.m_nId, message.m_szName));
             entry.m_szText = MessageRest(message);
             MessageEntry(entry, message);
-            for (const auto& signal : message.m_arrSignals) addOldSignal(message, *signal);
+            for (const auto& signal : message.m_arrSignals) addOldSignal(message, *signal, nullptr);
         },
         [&](size_t j) {
             const CMSGData& message = *news[j];
@@ -644,7 +655,7 @@ void CDiffer::Messages() {
             const CPairSignals& pair = pairs[j];
             WalkMerged(
                 pair.m_match,
-                [&](size_t t) { addOldSignal(oldMessage, *oldMessage.m_arrSignals[t]); },
+                [&](size_t t) { addOldSignal(oldMessage, *oldMessage.m_arrSignals[t], &message); },
                 [&](size_t s) {
                     const CSIGData& signal = *message.m_arrSignals[s];
                     const int t = pair.m_match.m_newToOld[s];

@@ -82,6 +82,8 @@ CComparePane* CompareDocument(CMainFrame* frame, CKestrel2Doc* doc, bool against
             frame->tabifyDockWidget(sibling, dock);
         } else {
             frame->addDockWidget(Qt::BottomDockWidgetArea, dock);
+            // Beside the output pane, with room for its three columns.
+            frame->resizeDocks({dock}, {frame->width() / 2}, Qt::Horizontal);
         }
     }
     dock->show();

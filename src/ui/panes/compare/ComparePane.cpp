@@ -271,7 +271,7 @@ void CComparePane::Rebuild() {
                 const QString messagePath = QStringLiteral("M%1\n%2\n%3")
                                                 .arg(node)
                                                 .arg(entry.m_nMessageId)
-                                                .arg(messageGone ? 1 : 0);
+                                                .arg(FromCore(entry.m_szMessage));
                 item = row(item, messagePath,
                            QStringLiteral("BO_ ") + FromCore(kestrel::diff::MessageLabel(
                                                         entry.m_nMessageId, entry.m_szMessage)),
