@@ -17,6 +17,7 @@
 #include "ui/document/ElementEdits.h"
 #include "ui/document/Kestrel2Doc.h"
 #include "ui/panes/compare/ComparePane.h"
+#include "ui/platform/Settings.h"
 
 namespace kestrel::ui::test {
 namespace {
@@ -175,6 +176,39 @@ TEST_F(CompareTest, CompareWithAsksForAFileAndRefusesOneItCannotRead) {
     EXPECT_TRUE(m_boxes.Texts().front().startsWith(QStringLiteral("Cannot compare with ")));
     EXPECT_EQ(Pane()->OtherPath(), other);
     EXPECT_EQ(Frame()->findChildren<CComparePane*>().size(), 1);
+}
+
+// The saved file is read as the document was: a file opened tolerantly
+// (always, or after a refusal) starts with no difference.
+TEST_F(CompareTest, SavedFileIsReadAsTheDocumentWas) {
+    // A file both readers open, with a line only the tolerant one keeps.
+    QFile source(DataFile(QStringLiteral("good.dbc")));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QString path = ScratchDir() + QStringLiteral("/transmitters.dbc");
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(source.readAll() + "\r\nBO_TX_BU_ 100 : Engine,Brakes;\r\n");
+    out.close();
+    WriteProfileInt(QString::fromLatin1(kKeyOpenAnyway), 1);
+    Start();
+    CKestrel2Doc* kept = m_pApp->OpenDocumentFile(path);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(kept->m_database.FindMessageById(100)->m_vecTransmitters.size(), 2u);
+    Trigger("CompareWithSavedAction");
+    ASSERT_NE(Pane(), nullptr);
+    EXPECT_EQ(Lines(), QStringList());
+
+    WriteProfileInt(QString::fromLatin1(kKeyOpenAnyway), 0);
+    m_boxes.m_openAnywayAnswer = EBoxResult::kOpenAnyway;
+    CKestrel2Doc* refused = m_pApp->OpenDocumentFile(DataFile(QStringLiteral("tolerant.dbc")));
+    ASSERT_NE(refused, nullptr);
+    Trigger("CompareWithSavedAction");
+    CComparePane* pane = nullptr;
+    for (CComparePane* each : Frame()->findChildren<CComparePane*>()) {
+        if (each->Document() == refused) pane = each;
+    }
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(pane->Entries().empty());
 }
 
 }  // namespace

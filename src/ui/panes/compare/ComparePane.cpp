@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHash>
@@ -16,6 +17,7 @@
 #include "ui/document/Kestrel2Doc.h"
 #include "ui/platform/CoreText.h"
 #include "ui/platform/MessageBox.h"
+#include "ui/platform/Settings.h"
 
 namespace kestrel::ui {
 
@@ -167,14 +169,18 @@ bool CComparePane::LoadOther() {
     auto other = std::make_unique<kestrel::CDBCFileOperate>();
     kestrel::CNullMessageSink sink;
     std::string error;
-    const std::string path = m_strOtherPath.toStdString();
-    kestrel::EOpenResult result = kestrel::OpenDatabase(path, *other, sink, &error);
-    if (result == kestrel::EOpenResult::kRefused) {
-        // A file the strict reader refuses is compared as the tolerant one reads it.
-        kestrel::CReadOptions tolerant;
-        tolerant.m_bTolerant = true;
+    const std::string path = QFile::encodeName(m_strOtherPath).toStdString();
+    // Read as the program opens a file, so that a comparison with the file
+    // the document came from starts empty: tolerantly when the View menu
+    // says so, else strictly, and a file the strict reader refuses
+    // tolerantly (as "Open Anyway" does).
+    kestrel::CReadOptions options;
+    options.m_bTolerant = GetProfileInt(QString::fromLatin1(kKeyOpenAnyway), 0) != 0;
+    kestrel::EOpenResult result = kestrel::OpenDatabase(path, *other, sink, &error, options);
+    if (result == kestrel::EOpenResult::kRefused && !options.m_bTolerant) {
+        options.m_bTolerant = true;
         other = std::make_unique<kestrel::CDBCFileOperate>();
-        result = kestrel::OpenDatabase(path, *other, sink, &error, tolerant);
+        result = kestrel::OpenDatabase(path, *other, sink, &error, options);
     }
     if (result != kestrel::EOpenResult::kOpened) {
         ShowMessageBox(this, QStringLiteral("Cannot compare with %1: %2")
