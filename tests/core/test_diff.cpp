@@ -147,6 +147,15 @@ TEST(Diff, EachKindOfChangePrintsItsLines) {
           "~ BA_DEF_ BO_ GenMsgCycleTime: definition INT 0 1000 ; -> INT 0 2000 ;",
           "~ BA_DEF_ BO_ GenMsgCycleTime: default 100 ; -> 10 ;",
           "- BA_DEF_ SG_ Start INT 0 10 ; default 0 ;"}},
+        {"value type",
+         {{"VAL_ 416 Temp", "SIG_VALTYPE_ 416 Rpm : 2;\nVAL_ 416 Temp"}},
+         {"~ SG_ ENGINE_DATA.Rpm: value type (none) -> 2"}},
+        {"node attribute value",
+         {{"BA_DEF_ SG_ \"Start\" INT 0 10;", "BA_DEF_ BU_ \"Start\" INT 0 10;"},
+          {"BA_ \"GenMsgCycleTime\" BO_ 416 20;",
+           "BA_ \"GenMsgCycleTime\" BO_ 416 20;\nBA_ \"Start\" BU_ Dash 4;"}},
+         {"~ BU_ Dash: BA_ Start (none) -> 4", "+ BA_DEF_ BU_ Start INT 0 10 ; default 0 ;",
+          "- BA_DEF_ SG_ Start INT 0 10 ; default 0 ;"}},
         {"network comment",
          {{"CM_ \"net\";", "CM_ \"bus\";"}},
          {"~ network: comment \"net\" -> \"bus\""}},
@@ -172,11 +181,13 @@ TEST(Diff, EachKindOfChangePrintsItsLines) {
 // Records only the tolerant reader keeps: transmitter lists, signal groups and
 // statements held as text.
 TEST(Diff, TolerantRecordsPrintTheirLines) {
-    const std::string old = kBase + "BO_TX_BU_ 416 : ECU;\nSIG_GROUP_ 416 Grp 1 : Rpm Temp;\n" +
-                            "BA_DEF_REL_ BU_SG_REL_ \"Rel\" INT 0 1;\n";
+    const std::string old =
+        kBase + "BO_TX_BU_ 416 : ECU;\nSIG_GROUP_ 416 Grp 1 : Rpm Temp;\n" +
+        "BA_DEF_REL_ BU_SG_REL_ \"Rel\" INT 0 1;\nSG_MUL_VAL_ 416 Temp Rpm 0-3;\n";
     const std::string changed =
         kBase + "BO_TX_BU_ 416 : ECU,Gateway;\n" +
-        "SIG_GROUP_ 416 Grp 2 : Rpm;\nBA_DEF_REL_ BU_SG_REL_ \"Rel\" INT 0 2;\n";
+        "SIG_GROUP_ 416 Grp 2 : Rpm;\nBA_DEF_REL_ BU_SG_REL_ \"Rel\" INT 0 2;\n" +
+        "SG_MUL_VAL_ 416 Temp Rpm 0-3, 5-5;\n";
     CNullMessageSink sink;
     CReadOptions tolerant;
     tolerant.m_bTolerant = true;
@@ -186,6 +197,7 @@ TEST(Diff, TolerantRecordsPrintTheirLines) {
     ASSERT_EQ(OpenDatabaseBytes(changed, newDb, sink, nullptr, tolerant), EOpenResult::kOpened);
     const std::vector<std::string> expected = {
         "~ BO_ 0x1A0 ENGINE_DATA: BO_TX_BU_ ECU -> ECU,Gateway",
+        "~ SG_ ENGINE_DATA.Temp: SG_MUL_VAL_ Rpm 0-3 -> Rpm 0-3, 5-5",
         "~ SIG_GROUP_ 0x1A0 Grp: repetitions 1 -> 2",
         "~ SIG_GROUP_ 0x1A0 Grp: signals Rpm Temp -> Rpm",
         "+ BA_DEF_REL_ BU_SG_REL_ \"Rel\" INT 0 2;",
