@@ -93,6 +93,10 @@ TEST_F(CompareTest, CompareWithSavedFollowsEditsSelectsAndCloses) {
     QTest::mouseClick(Pane()->Tree()->viewport(), Qt::LeftButton, {}, rect.center());
     QTest::mouseDClick(Pane()->Tree()->viewport(), Qt::LeftButton, {}, rect.center());
     EXPECT_EQ(doc->SelectedKey(), speed->m_nKey);
+    // Enter does the same from the keyboard.
+    Pane()->Tree()->setCurrentItem(FindRow(QStringLiteral("BU_ Brake")));
+    QTest::keyClick(Pane()->Tree(), Qt::Key_Return);
+    EXPECT_EQ(doc->SelectedKey(), brakes->m_nKey);
 
     // The filter hides a kind.
     Pane()->KindFilter(kestrel::diff::EChange::kChanged)->setChecked(false);

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
 #include <QTreeWidget>
@@ -132,10 +133,7 @@ CComparePane::CComparePane(CKestrel2Doc* doc, QWidget* parent) : QWidget(parent)
     connect(m_pTree, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { OnDoubleClick(item); });
     // Enter on a row does what a double-click does.
-    connect(m_pTree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
-        if (!m_pTree->hasFocus() || !item) return;
-        OnDoubleClick(item);
-    });
+    m_pTree->installEventFilter(this);
     layout->addWidget(m_pTree, 1);
 
     // Edits come in bursts (a typed name, an undo of several steps): the
@@ -340,6 +338,17 @@ void CComparePane::Rebuild() {
         m_pTree->expandToDepth(0);
     }
     m_pTree->setUpdatesEnabled(true);
+}
+
+bool CComparePane::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_pTree && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_pTree->currentItem()) {
+            OnDoubleClick(m_pTree->currentItem());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CComparePane::OnDoubleClick(QTreeWidgetItem* item) {

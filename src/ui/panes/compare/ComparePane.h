@@ -68,6 +68,9 @@ class CComparePane : public QWidget {
     // panes show this document.
     void AboutToSelect(kestrel::ui::CKestrel2Doc* doc);
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     bool LoadOther();
     void Rebuild();
