@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <functional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "core/text/Numbers.h"
 #include "core/writer/DbcWriter.h"
@@ -183,9 +183,15 @@ void EnvVarFields(const CEnvVarRecord& envVar, CFields& fields) {
                envVar.m_bHasValueDescs ? Trimmed(envVar.m_szValueDescs) : std::string_view());
 }
 
-// A writer line of a record without its name token in front and its line end.
-std::string AfterName(std::string line, const std::string& name) {
+// A line the writer made, without its line end.
+std::string WithoutLineEnd(std::string line) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    return line;
+}
+
+// A writer line of a record without its name token in front and its line end.
+std::string AfterName(std::string written, const std::string& name) {
+    std::string line = WithoutLineEnd(std::move(written));
     const size_t nameEnd = line.find(name);
     if (nameEnd != std::string::npos) {
         size_t from = nameEnd + name.size();
@@ -474,13 +480,6 @@ void CDiffer::MessageEntry(CDiffEntry& entry, const CMSGData& message) const {
     entry.m_szMessage = message.m_szName;
 }
 
-// The rest of a writer line after "<keyword> <name>", without the line end.
-std::string LineRest(const std::string& line, size_t nameEnd) {
-    std::string rest = nameEnd < line.size() ? line.substr(nameEnd) : std::string();
-    while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r')) rest.pop_back();
-    return rest;
-}
-
 // " M : 0|16@1+ (0.25,0) [0|16383] "rpm" Dash": a signal's line after its
 // name, with the numbers as they read.
 std::string SignalText(const CSIGData& signal) {
@@ -499,9 +498,10 @@ std::string SignalText(const CSIGData& signal) {
 
 // ": 8 ECU" of "BO_ 416 ENGINE_DATA: 8 ECU".
 std::string MessageRest(const CMSGData& message) {
-    return LineRest(
-        FormatMessageLine(message),
-        4 + FormatInt(static_cast<int64_t>(message.m_nId)).size() + 1 + message.m_szName.size());
+    const std::string line = WithoutLineEnd(FormatMessageLine(message));
+    const size_t nameEnd =
+        4 + FormatInt(static_cast<int64_t>(message.m_nId)).size() + 1 + message.m_szName.size();
+    return nameEnd < line.size() ? line.substr(nameEnd) : std::string();
 }
 
 void CDiffer::AddWholeSignal(EChange change, const CMSGData& message, const CSIGData& signal,
