@@ -10,5 +10,7 @@ namespace kestrel::cli {
 int RunCheck(const std::vector<std::string>& args);
 int RunDump(const std::vector<std::string>& args);
 int RunConvert(const std::vector<std::string>& args);
+// 0 the databases are the same, 1 they differ, 2 usage, I/O error or a refused file.
+int RunDiff(const std::vector<std::string>& args);
 
 }  // namespace kestrel::cli

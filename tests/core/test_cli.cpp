@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "KestrelVersion.h"
@@ -186,6 +187,109 @@ TEST(Cli, DumpIsStableJson) {
           "\"value\": 9223372036854775808"}) {
         EXPECT_NE(wide.out.find(part), std::string::npos) << part << "\n" << wide.out;
     }
+}
+
+TEST(Cli, DiffPrintsLinesJsonAndExitCodes) {
+    const std::string oldFile = kData + "diff-old.dbc";
+    const std::string newFile = kData + "diff-new.dbc";
+    struct Case {
+        std::string arguments;
+        int exitCode;
+        std::string out;  // empty: not compared
+    };
+    const Case cases[] = {
+        {oldFile + " " + oldFile, 0, "\n"},
+        {oldFile + " " + newFile, 1,
+         "- BU_ Gateway\n"
+         "~ BO_ 0x1A0 ENGINE_DATA: size 8 -> 6\n"
+         "~ BO_ 0x1A0 ENGINE_DATA: comment \"Engine\" -> \"Engine data\"\n"
+         "~ SG_ ENGINE_DATA.Rpm: factor 0.25 -> 0.125\n"
+         "+ SG_ ENGINE_DATA.OilTemp : 40|8@1+ (1,-40) [-40|215] \"degC\" Dash\n"
+         "+ BO_ 0x200x BODY: 4 ECU\n"
+         "+ SG_ BODY.Door : 0|1@1+ (1,0) [0|1] \"\" Dash\n"
+         "- BO_ 0x200 BODY: 4 Gateway\n"
+         "- SG_ BODY.Door : 0|1@1+ (1,0) [0|1] \"\" Dash\n"},
+        {"--json " + oldFile + " " + oldFile, 0,
+         "{\n  \"same\": true,\n  \"differences\": []\n}\n"},
+        {"--tolerant " + newFile + " " + oldFile, 1, ""},
+        {oldFile + " " + kData + "refused.dbc", 2, ""},
+        {oldFile + " " + kData + "missing.dbc", 2, ""},
+        {oldFile, 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const CRun run = RunCli("diff " + c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        if (c.out == "\n") {
+            EXPECT_EQ(run.out, "");
+        } else if (!c.out.empty()) {
+            EXPECT_EQ(run.out, c.out);
+        }
+    }
+    // JSON names each field's old and new value, null for an absent one.
+    const CRun json = RunCli("diff --json " + oldFile + " " + newFile);
+    EXPECT_EQ(json.exitCode, 1);
+    EXPECT_NE(json.out.find("\"same\": false"), std::string::npos);
+    EXPECT_NE(json.out.find("{\n          \"field\": \"size\",\n          \"old\": \"8\",\n"
+                            "          \"new\": \"6\"\n        }"),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("\"change\": \"added\",\n      \"element\": \"signal\",\n"
+                            "      \"keyword\": \"SG_\",\n      \"name\": \"ENGINE_DATA.OilTemp\""),
+              std::string::npos);
+}
+
+// The README's lines make git diff and git log -p --ext-diff print the comparison.
+TEST(Cli, DiffIsGitsDiffForDbcFiles) {
+    const std::filesystem::path repo =
+        std::filesystem::temp_directory_path() / ("kestrel-git-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(repo);
+    std::filesystem::create_directories(repo);
+    const std::string git = "cd '" + repo.string() + "' && GIT_CONFIG_NOSYSTEM=1 HOME='" +
+                            repo.string() + "' git -c user.name=t -c user.email=t@example.org ";
+    auto run = [](const std::string& command) {
+        CRun result{-1, {}};
+        FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+        if (!pipe) return result;
+        std::array<char, 4096> buffer;
+        size_t n;
+        while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
+            result.out.append(buffer.data(), n);
+        }
+        const int status = pclose(pipe);
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return result;
+    };
+    ASSERT_EQ(run(git + "init -q .").exitCode, 0);
+    ASSERT_EQ(
+        run(git + "config diff.kestrel.command '" + std::string(KESTREL_CLI_PATH) + " diff --git'")
+            .exitCode,
+        0);
+    {
+        // As a .gitattributes line, kept out of the history for this test.
+        std::ofstream attributes(repo / ".git" / "info" / "attributes");
+        attributes << "*.dbc diff=kestrel\n";
+    }
+    std::filesystem::copy_file(kData + "diff-old.dbc", repo / "car.dbc");
+    ASSERT_EQ(run(git + "add . && " + git + "commit -q -m first").exitCode, 0);
+    std::filesystem::copy_file(kData + "diff-new.dbc", repo / "car.dbc",
+                               std::filesystem::copy_options::overwrite_existing);
+    const CRun worktree = run(git + "diff");
+    EXPECT_EQ(worktree.exitCode, 0) << worktree.out;
+    EXPECT_NE(worktree.out.find("kestrel-dbc diff a/car.dbc b/car.dbc\n- BU_ Gateway\n"
+                                "~ BO_ 0x1A0 ENGINE_DATA: size 8 -> 6\n"),
+              std::string::npos)
+        << worktree.out;
+    ASSERT_EQ(run(git + "commit -q -a -m second").exitCode, 0);
+    const CRun log = run(git + "log -p --ext-diff --format=%s");
+    EXPECT_EQ(log.exitCode, 0) << log.out;
+    // The new file is compared with an empty database.
+    EXPECT_NE(log.out.find("first\n\nkestrel-dbc diff a/car.dbc b/car.dbc\n+ BU_ ECU\n"),
+              std::string::npos)
+        << log.out;
+    EXPECT_NE(log.out.find("~ SG_ ENGINE_DATA.Rpm: factor 0.25 -> 0.125\n"), std::string::npos);
+    EXPECT_EQ(log.out.find("@@"), std::string::npos);
+    std::filesystem::remove_all(repo);
 }
 
 }  // namespace

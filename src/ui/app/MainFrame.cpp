@@ -24,6 +24,7 @@
 #include <algorithm>
 
 #include "ui/app/ChildFrame.h"
+#include "ui/app/CompareCommands.h"
 #include "ui/app/CustomizeDlg.h"
 #include "ui/app/DiagramCommands.h"
 #include "ui/app/Kestrel2App.h"
@@ -384,6 +385,8 @@ void CMainFrame::CreateMenus() {
         if (documentOpen) {
             menu->addAction(m_actions.value(ID_FILE_SAVE));
             menu->addAction(m_actions.value(ID_FILE_SAVE_AS));
+            menu->addSeparator();
+            AddCompareCommands(this, menu);
             menu->addSeparator();
             menu->addAction(m_actions.value(ID_FILE_PRINT));
             menu->addAction(m_actions.value(ID_FILE_PRINT_PREVIEW));
