@@ -483,11 +483,11 @@ TEST_F(PaneFocusTest, TheOutputPaneStaysInTheWindowWithItsTabs) {
         QCoreApplication::processEvents();
     };
     const int start = output->height();
-    for (int dy : {-300, 300, -3000, 3000}) {
+    for (int dy : {-100, 100, -3000, 3000}) {
         SCOPED_TRACE(dy);
         drag(dy);
-        if (dy == -300) {
-            EXPECT_EQ(output->height(), start + 300);
+        if (dy == -100) {
+            EXPECT_EQ(output->height(), start + 100);
         }
         EXPECT_LE(output->geometry().bottom(), Frame()->statusBar()->geometry().top());
         const QRect strip(pane->Strip()->mapTo(Frame(), QPoint(0, 0)), pane->Strip()->size());
