@@ -33,6 +33,11 @@ expect "check " help ch
 expect "--help --tolerant --version " --
 expect "--help --tolerant " check --
 expect "$data/overlap.dbc " dump "$data/o"
-expect "$data/overlap.dbc $data/refused.dbc $data/tolerant.dbc $data/wide.dbc " --tolerant check "$data/"
+# A folder of its own: *.dbc files (in any case) and folders are offered, other files not.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkdir "$scratch/sub"
+touch "$scratch/a.dbc" "$scratch/b.DBC" "$scratch/notes.txt"
+expect "$scratch/a.dbc $scratch/b.DBC $scratch/sub " --tolerant check "$scratch/"
 expect "" check "$data/nothing-"
 exit $failed
