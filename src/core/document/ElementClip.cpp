@@ -364,7 +364,8 @@ void CPreparedPaste::Revert() {
 // Reads a clip's text and moves what it holds into a CPreparedPaste.
 class CPastePlanner {
   public:
-    CPastePlanner(CDBCFileOperate& target, CPreparedPaste& out) : m_target(target), m_out(out) {
+    CPastePlanner(CDBCFileOperate& target, CPreparedPaste& out, const CDBCElementBase* moving)
+        : m_target(target), m_out(out), m_pMoving(moving) {
         m_out.m_pTarget = &target;
     }
 
@@ -598,8 +599,9 @@ class CPastePlanner {
     void PlaceMessage(CMSGData& message, CNODEData* transmitter) {
         if (!m_bMessageNamesKnown) {
             for (const auto& node : m_target.m_arrNodes) {
-                for (const auto& other : node->m_arrMessages)
-                    m_messageNames.insert(other->m_szName);
+                for (const auto& other : node->m_arrMessages) {
+                    if (other.get() != m_pMoving) m_messageNames.insert(other->m_szName);
+                }
             }
             m_bMessageNamesKnown = true;
         }
@@ -648,8 +650,8 @@ class CPastePlanner {
 
     uint64_t NextFreeId(uint64_t id) const {
         auto taken = [&](uint64_t candidate) {
-            return m_pastedIds.contains(candidate) ||
-                   m_target.FindMessageById(candidate) != nullptr;
+            const CMSGData* other = m_target.FindMessageById(candidate);
+            return m_pastedIds.contains(candidate) || (other != nullptr && other != m_pMoving);
         };
         if (!taken(id)) return id;
         const uint64_t flag = id & kExtendedIdFlag;
@@ -864,12 +866,14 @@ class CPastePlanner {
     bool m_bMessageNamesKnown = false;
     std::unordered_set<uint64_t> m_pastedIds;
     CNODEData* m_pPseudo = nullptr;
+    const CDBCElementBase* m_pMoving;
 };
 
 std::unique_ptr<CPreparedPaste> PreparePaste(CDBCFileOperate& target, CDBCElementBase* at,
-                                             std::string_view text, const CClipRoot* root) {
+                                             std::string_view text, const CClipRoot* root,
+                                             const CDBCElementBase* moving) {
     auto paste = std::make_unique<CPreparedPaste>();
-    CPastePlanner planner(target, *paste);
+    CPastePlanner planner(target, *paste, moving);
     planner.Plan(at, text, root);
     return paste;
 }

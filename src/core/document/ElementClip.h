@@ -67,7 +67,9 @@ class CPreparedPaste {
     CDBCElementBase* Parent() const { return m_pParent; }
     // The pasted elements, in order (in the target after Apply).
     const std::vector<CDBCElementBase*>& Elements() const { return m_elements; }
-    // "Speed renamed Speed_2", "Foo: identifier 0x100 taken, now 0x101", ...
+    // The pseudo-node that pasted nodes bring into a database without one.
+    CNODEData* AddedPseudoNode() const { return m_pPseudo; }
+    // One sentence per name or identifier that was taken and replaced.
     const std::vector<std::string>& Renamed() const { return m_vecRenamed; }
     // Receivers and extra transmitters the target lacks, as "Speed: ECU9".
     const std::vector<std::string>& DroppedNodes() const { return m_vecDropped; }
@@ -125,9 +127,11 @@ class CPreparedPaste {
 // element at (the bus, a node, a message or a signal; null: the bus). root,
 // when the text comes with one, says what was copied; without it the target
 // decides: nodes on the bus, messages under a node, signals into a message.
+// moving: an element of target that goes away as the paste comes in (a
+// move), whose name and identifier the paste may take.
 std::unique_ptr<CPreparedPaste> PreparePaste(CDBCFileOperate& target, CDBCElementBase* at,
-                                             std::string_view text,
-                                             const CClipRoot* root = nullptr);
+                                             std::string_view text, const CClipRoot* root = nullptr,
+                                             const CDBCElementBase* moving = nullptr);
 
 // The name base_2, base_3, ... (a name ending in "_<n>" counts on from n)
 // that taken(name) says is free; name itself when it is.

@@ -133,6 +133,8 @@ class CMainFrame : public QMainWindow {
     void PlaceDocumentMenuButton();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void OnCommand(int id);
+    // Cut, Copy and Paste of the Edit menu, on the active document's selection.
+    void OnClipboardCommand(int id);
 
     CKestrel2App* m_pApp;
     QUndoGroup* m_pUndoGroup = nullptr;
