@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "core/model/EditRules.h"
 #include "core/model/Editing.h"
+#include "core/model/SignalPlace.h"
 #include "ui/document/Kestrel2Doc.h"
 #include "ui/platform/CoreText.h"
 
@@ -131,6 +133,64 @@ void CPasteCommand::Undo(CEditScope& scope) {
     if (m_pPaste->Parent()->GetKind() != kestrel::kKindBus) {
         scope.Select(m_pPaste->Parent());
     }
+}
+
+// ---------------------------------------------------------------- insert
+
+CInsertSignalCommand::CInsertSignalCommand(CKestrel2Doc* doc, uint32_t messageKey,
+                                           std::unique_ptr<kestrel::CSIGData> signal)
+    : CEditCommand(doc, QStringLiteral("Draw Signal")), m_pSignal(std::move(signal)) {
+    SetStructural();
+    m_pMessage = static_cast<CMSGData*>(FindElement(messageKey, kestrel::kKindMessage));
+    m_pElement = m_pSignal.get();
+    if (m_pMessage != nullptr) {
+        m_pSignal->m_pMessage = m_pMessage;
+        m_nIndex = m_pMessage->m_arrSignals.size();
+    }
+}
+
+CInsertSignalCommand::~CInsertSignalCommand() = default;
+
+QString CInsertSignalCommand::Check() const {
+    if (m_pMessage == nullptr) return {};
+    std::string refusal = kestrel::SignalRenameRefusal(*m_pElement, m_pElement->m_szName);
+    if (refusal.empty()) {
+        refusal = kestrel::SignalPlaceRefusal(*m_pMessage, nullptr, m_pElement->m_szName,
+                                              kestrel::PlaceOf(*m_pElement));
+    }
+    if (!refusal.empty()) return FromCore(refusal);
+    const kestrel::CDBCFileOperate& db = Document()->m_database;
+    kestrel::CElementCounts counts = kestrel::CountElements(db);
+    counts.m_nMaxSignals =
+        std::max(counts.m_nMaxSignals, static_cast<int>(m_pMessage->m_arrSignals.size()) + 1);
+    kestrel::CKeyLayout layout = db.m_keyLayout;
+    if (!kestrel::FitKeyLayout(counts, db.m_nMaxMessagesPerNode, layout)) {
+        return QStringLiteral(
+                   "The signal cannot be added: its message would have more signals than its "
+                   "element keys can number (%1).")
+            .arg(counts.m_nMaxSignals);
+    }
+    return {};
+}
+
+void CInsertSignalCommand::Redo(CEditScope& scope) {
+    kestrel::CDBCFileOperate& db = Document()->m_database;
+    m_layoutBefore = db.m_keyLayout;
+    kestrel::InsertSignal(*m_pMessage, m_nIndex, std::move(m_pSignal));
+    kestrel::CKeyLayout layout = db.m_keyLayout;
+    kestrel::FitKeyLayout(kestrel::CountElements(db), db.m_nMaxMessagesPerNode, layout);
+    scope.Renumber(layout);
+    scope.SignalsMoved(m_pMessage);
+    scope.LayoutChanged();
+    scope.Select(m_pElement);
+}
+
+void CInsertSignalCommand::Undo(CEditScope& scope) {
+    m_pSignal = kestrel::TakeSignal(*m_pMessage, m_nIndex);
+    scope.Renumber(m_layoutBefore, {m_pElement});
+    scope.SignalsMoved(m_pMessage);
+    scope.LayoutChanged();
+    scope.Select(m_pMessage);
 }
 
 }  // namespace kestrel::ui

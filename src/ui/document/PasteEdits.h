@@ -33,4 +33,27 @@ class CPasteCommand : public CEditCommand {
     int m_nMaxMessagesBefore = 0;
 };
 
+// A signal made outside the tree (drawn on the layout grid and filled in
+// with the signal dialog) put into its message, and selected. Refused when
+// its place or name is taken.
+class CInsertSignalCommand : public CEditCommand {
+  public:
+    CInsertSignalCommand(CKestrel2Doc* doc, uint32_t messageKey,
+                         std::unique_ptr<kestrel::CSIGData> signal);
+    ~CInsertSignalCommand() override;
+    QString Check() const override;
+    bool IsNoOp() const override { return m_pMessage == nullptr; }
+
+  protected:
+    void Redo(CEditScope& scope) override;
+    void Undo(CEditScope& scope) override;
+
+  private:
+    kestrel::CMSGData* m_pMessage = nullptr;
+    kestrel::CSIGData* m_pElement = nullptr;
+    std::unique_ptr<kestrel::CSIGData> m_pSignal;  // owned while out of the tree
+    size_t m_nIndex = 0;
+    kestrel::CKeyLayout m_layoutBefore;
+};
+
 }  // namespace kestrel::ui

@@ -83,6 +83,10 @@ void SetEditDialogRunner(EditDialogRunner runner) {
     Runner() = std::move(runner);
 }
 
+int RunEditDialog(QDialog& dialog) {
+    return RunDialog(dialog);
+}
+
 bool ExplorerCommandApplies(int id, int kind) {
     switch (id) {
         case ID_ADD_NODE:

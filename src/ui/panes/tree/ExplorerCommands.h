@@ -39,5 +39,7 @@ bool RunExplorerCommand(CNodeListView* view, int id);
 // function restores exec().
 using EditDialogRunner = std::function<int(QDialog&)>;
 void SetEditDialogRunner(EditDialogRunner runner);
+// Runs an edit dialog as the runner says.
+int RunEditDialog(QDialog& dialog);
 
 }  // namespace kestrel::ui
