@@ -10,6 +10,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
+#include <QTimer>
 #include <QUndoStack>
 #include <set>
 
@@ -280,6 +281,20 @@ TEST_F(ClipboardTest, DraggingInTheTreeMovesOrWithCtrlCopies) {
         QCoreApplication::sendEvent(tree->viewport(), &dropEvent);
         return accepted && dropEvent.isAccepted();
     };
+    // A press on an item and a move past the drag distance start a drag;
+    // released where nothing takes it, nothing changes.
+    {
+        const QRect item = tree->visualRect(Tree()->FindItemByKey(Signal("Speed", "Flag")->m_nKey));
+        const QPoint from(item.left() + 24, item.center().y());
+        QTimer::singleShot(0, [&] {
+            QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, from + QPoint(0, 300));
+        });
+        QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(tree->viewport(), from + QPoint(0, 40));
+        QCoreApplication::processEvents();
+        EXPECT_NE(Signal("Speed", "Flag"), nullptr);
+        EXPECT_EQ(Doc()->UndoStack()->count(), 0);
+    }
     // A signal dropped on a node is not taken.
     EXPECT_FALSE(drop(Signal("Speed", "Flag")->m_nKey, Db().FindNode("ECU1")->m_nKey, {}));
     // Moved: out of its message into the other, one step.
