@@ -68,6 +68,14 @@ bool IsCopyable(const CDBCElementBase* element) {
            element->GetKind() <= kestrel::kKindSignal;
 }
 
+// The first few of items joined by glue, and how many more there are.
+QString FirstFew(const QStringList& items, const QString& glue) {
+    constexpr int kShown = 5;
+    if (items.size() <= kShown) return items.join(glue);
+    return items.mid(0, kShown).join(glue) +
+           QStringLiteral("%1and %2 more").arg(glue).arg(items.size() - kShown);
+}
+
 // The sentence the status bar shows after a paste.
 QString PastedText(const kestrel::CPreparedPaste& paste) {
     QStringList names;
@@ -75,8 +83,10 @@ QString PastedText(const kestrel::CPreparedPaste& paste) {
     QString text = QStringLiteral("Pasted %1 %2.")
                        .arg(KindText(paste.Kind()) +
                                 (paste.Elements().size() > 1 ? QStringLiteral("s") : QString()),
-                            names.join(QStringLiteral(", ")));
-    for (const std::string& renamed : paste.Renamed()) text += QLatin1Char(' ') + FromCore(renamed);
+                            FirstFew(names, QStringLiteral(", ")));
+    QStringList renamed;
+    for (const std::string& sentence : paste.Renamed()) renamed << FromCore(sentence);
+    if (!renamed.isEmpty()) text += QLatin1Char(' ') + FirstFew(renamed, QStringLiteral(" "));
     if (paste.LeftOutCount() > 0) {
         text += QStringLiteral(" %1 statements of the text named nothing pasted and were left out.")
                     .arg(paste.LeftOutCount());
@@ -84,13 +94,17 @@ QString PastedText(const kestrel::CPreparedPaste& paste) {
     return text;
 }
 
-QString DroppedText(const kestrel::CPreparedPaste& paste) {
+QStringList DroppedNodes(const kestrel::CPreparedPaste& paste) {
     QStringList dropped;
     for (const std::string& entry : paste.DroppedNodes()) dropped << FromCore(entry);
+    return dropped;
+}
+
+QString DroppedText(const kestrel::CPreparedPaste& paste) {
     return QStringLiteral(
                "The target lacks these receiving or transmitting nodes; they are dropped "
                "(receivers to Vector__XXX): %1.")
-        .arg(dropped.join(QStringLiteral(", ")));
+        .arg(FirstFew(DroppedNodes(paste), QStringLiteral(", ")));
 }
 
 // Prepares and pushes a paste of text (8-bit) at atKey, after the commands
@@ -117,11 +131,13 @@ bool PasteBytes(CKestrel2Doc* doc, QWidget* parent, uint32_t atKey, std::string_
         if (dropped) question += QStringLiteral("\r\n") + DroppedText(*paste);
         QStringList names;
         for (const std::string& name : paste->MissingDefinitionNames()) names << FromCore(name);
+        if (dropped) names << QString() << DroppedNodes(*paste);
         const EBoxResult answer = ShowMessageBox(parent, question, names.join(QLatin1Char('\n')),
                                                  EBoxIcon::kQuestion, EBoxButtons::kYesNo);
         paste->SetCopyDefinitions(answer == EBoxResult::kYes);
     } else if (dropped) {
-        ShowMessageBox(parent, DroppedText(*paste), {}, EBoxIcon::kInformation);
+        ShowMessageBox(parent, DroppedText(*paste), DroppedNodes(*paste).join(QLatin1Char('\n')),
+                       EBoxIcon::kInformation);
     }
     const QString status = PastedText(*paste);
     before.push_back(std::make_unique<CPasteCommand>(doc, std::move(paste), stepText));
