@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QFile>
+#include <QMenu>
 #include <QMimeData>
 #include <QTimer>
 #include <QUndoStack>
@@ -214,6 +215,18 @@ TEST_F(ClipboardTest, CutAndPasteWithTheKeysOfTheEditMenu) {
     EXPECT_EQ(Doc()->UndoStack()->undoText(), QStringLiteral("Cut Signal"));
     EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral(" SG_ Flag : 16|1@1+")));
 
+    // The tree's menu offers Paste on a message now that the clipboard holds one.
+    {
+        const QModelIndex item = Tree()->FindItemByKey(Message("Empty")->m_nKey);
+        Tree()->Tree()->expandAll();
+        Tree()->Tree()->scrollTo(item);
+        Tree()->OpenContextMenu(Tree()->Tree()->visualRect(item).center(), false);
+        QMenu* menu = Tree()->ExplorerMenu();
+        EXPECT_TRUE(Tree()->MenuAction(ID_EDIT_PASTE_ITEM)->isEnabled());
+        EXPECT_TRUE(Tree()->MenuAction(ID_EDIT_CUT_ITEM)->isEnabled());
+        Shot(menu, QStringLiteral("tree-menu-paste"));
+        menu->hide();
+    }
     // Paste on the other message, with its value descriptions.
     Doc()->SelectElement(Message("Empty")->m_nKey);
     QTest::keyClick(Tree()->Tree(), Qt::Key_Insert, Qt::ShiftModifier);

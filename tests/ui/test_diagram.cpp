@@ -230,6 +230,11 @@ TEST_F(DiagramTest, ContextMenuRunsTheEditingCommandsOnWhatItHits) {
     // Empty canvas: nothing applies.
     rightClick(QPoint(box.right + 40, box.top - 60));
     EXPECT_TRUE(enabled().isEmpty());
+    // Only a paste, which goes on the bus.
+    QApplication::clipboard()->setText(QStringLiteral("BO_ 1 X: 8 Y"));
+    rightClick(QPoint(box.right + 40, box.top - 60));
+    EXPECT_EQ(enabled(), QList<int>{ID_EDIT_PASTE});
+    QApplication::clipboard()->clear();
 }
 
 TEST_F(DiagramTest, TheWindowStartsOnTheBusUntilTheUserScrolls) {

@@ -419,10 +419,12 @@ void CKestrel2View::contextMenuEvent(QContextMenuEvent* event) {
          {ID_ADD_NODE, ID_ADD_MESSAGE, ID_ADD_SIGNAL, ID_EDIT_ELEMENT, ID_EDIT_CLEAR}) {
         m_contextActions.value(id)->setEnabled(ExplorerCommandApplies(id, kind));
     }
-    for (const int id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE}) {
-        m_contextActions.value(id)->setEnabled(ClipboardCommandApplies(id, kind) &&
-                                               (id != ID_EDIT_PASTE || ClipboardHasContent()));
+    // Paste on the empty canvas goes on the bus.
+    for (const int id : {ID_EDIT_CUT, ID_EDIT_COPY}) {
+        m_contextActions.value(id)->setEnabled(ClipboardCommandApplies(id, kind));
     }
+    m_contextActions.value(ID_EDIT_PASTE)
+        ->setEnabled(m_pDocument != nullptr && ClipboardHasContent());
     m_pContextMenu->popup(event->globalPos());
 }
 
