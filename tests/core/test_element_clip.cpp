@@ -327,6 +327,26 @@ TEST(ElementClip, NodePastedOnItsOwnBusBringsItsMessagesUnderFreeIdentifiers) {
               db->FindNode("ECU2"));
 }
 
+TEST(ElementClip, NodesPastedIntoAnEmptyDatabaseBringThePseudoNode) {
+    auto source = Open(kSmall);
+    CDBCFileOperate empty;
+    const CElementClip clip = CopyElement(*source, *source->FindNode("ECU2"));
+    auto paste = PreparePaste(empty, nullptr, clip.m_szText, &clip.m_root);
+    ASSERT_EQ(paste->Refusal(), "");
+    paste->Apply();
+    empty.RebuildIndexes();
+    ASSERT_EQ(empty.m_arrNodes.size(), 2u);
+    EXPECT_EQ(empty.m_arrNodes[0]->m_szName, "ECU2");
+    EXPECT_EQ(paste->AddedPseudoNode(), empty.m_arrNodes[1].get());
+    EXPECT_EQ(empty.m_bHasNodes, 1);
+    // Its messages' receiver ECU1 is not there: they are received by the pseudo-node.
+    EXPECT_EQ(empty.FindMessageById(200)->m_arrSignals[0]->m_arrReceivers,
+              std::vector<CNODEData*>{empty.m_arrNodes[1].get()});
+    paste->Revert();
+    EXPECT_TRUE(empty.m_arrNodes.empty());
+    EXPECT_EQ(empty.m_bHasNodes, 0);
+}
+
 TEST(ElementClip, NextFreeNameCountsOnFromANumberedName) {
     const std::set<std::string> taken = {"Speed", "Speed_2", "Speed_3", "X_9"};
     auto isTaken = [&](const std::string& name) { return taken.contains(name); };

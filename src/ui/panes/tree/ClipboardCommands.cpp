@@ -63,9 +63,14 @@ QString NameOf(const CDBCElementBase* element) {
     }
 }
 
+// A node (not the pseudo-node, which stands for no node), message or signal.
 bool IsCopyable(const CDBCElementBase* element) {
-    return element != nullptr && element->GetKind() >= kestrel::kKindNode &&
-           element->GetKind() <= kestrel::kKindSignal;
+    if (element == nullptr || element->GetKind() < kestrel::kKindNode ||
+        element->GetKind() > kestrel::kKindSignal) {
+        return false;
+    }
+    return element->GetKind() != kestrel::kKindNode ||
+           !kestrel::IsPseudoNodeName(static_cast<const CNODEData*>(element)->m_szName);
 }
 
 // The first few of items joined by glue, and how many more there are.
@@ -187,11 +192,7 @@ bool CopyToClipboard(CKestrel2Doc* doc, uint32_t key) {
 
 bool CutToClipboard(CKestrel2Doc* doc, uint32_t key) {
     const CDBCElementBase* element = ElementOf(doc, key);
-    if (!IsCopyable(element) ||
-        (element->GetKind() == kestrel::kKindNode &&
-         kestrel::IsPseudoNodeName(static_cast<const CNODEData*>(element)->m_szName))) {
-        return false;
-    }
+    if (!IsCopyable(element)) return false;
     const QString kind = KindText(element->GetKind());
     if (!CopyToClipboard(doc, key)) return false;
     auto remove = std::make_unique<CDeleteElementCommand>(doc, key);
