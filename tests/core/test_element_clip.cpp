@@ -347,6 +347,58 @@ TEST(ElementClip, NodesPastedIntoAnEmptyDatabaseBringThePseudoNode) {
     EXPECT_EQ(empty.m_bHasNodes, 0);
 }
 
+// Extra transmitters, signal groups and multiplexor values come along: with
+// a message, under its new identifier; with a signal, into its new message.
+TEST(ElementClip, KeptRecordsComeAlong) {
+    const std::string records = test::Lines({
+        R"(VERSION "")",
+        "BU_: A B C",
+        "BO_ 1 M: 8 A",
+        R"( SG_ Mux M : 0|4@1+ (1,0) [0|15] "" B)",
+        R"( SG_ Leaf m1 : 8|8@1+ (1,0) [0|255] "" B)",
+        "BO_ 2 N: 8 B",
+        R"( SG_ Mux M : 0|4@1+ (1,0) [0|15] "" A)",
+        "BO_TX_BU_ 1 : A,B,C;",
+        "SIG_GROUP_ 1 G 1 : Mux Leaf;",
+        "SIG_GROUP_ 2 G 1 : Mux;",
+        "SG_MUL_VAL_ 1 Leaf Mux 1-3, 5-5;",
+    });
+    auto db = Open(records, true);
+    auto target = Open(test::Lines({R"(VERSION "")", "BU_: A B", "BO_ 1 T: 8 A"}));
+
+    // The message under B of the other database: identifier 2, C dropped.
+    const CElementClip message = CopyElement(*db, *db->FindMessageById(1));
+    auto paste = PreparePaste(*target, target->FindNode("B"), message.m_szText, &message.m_root);
+    ASSERT_EQ(paste->Refusal(), "");
+    EXPECT_EQ(paste->DroppedNodes(), std::vector<std::string>{"M: C"});
+    ApplyAndCheckRevert(*target, *paste);
+    const auto* pasted = static_cast<CMSGData*>(paste->Elements().front());
+    EXPECT_EQ(pasted->m_nId, 2u);
+    // B sends it in A's place; C is not there.
+    EXPECT_EQ(pasted->m_vecTransmitters, std::vector<std::string>{"B"});
+    ASSERT_EQ(target->m_vecSignalGroups.size(), 1u);
+    EXPECT_EQ(target->m_vecSignalGroups[0].m_nMessageId, 2u);
+    EXPECT_EQ(target->m_vecSignalGroups[0].m_vecSignals, (std::vector<std::string>{"Mux", "Leaf"}));
+    ASSERT_EQ(pasted->FindSignal("Leaf")->m_vecMuxValues.size(), 1u);
+
+    // The multiplexed signal into message 2, which has a multiplexor Mux and a
+    // group G: it joins the group and keeps its value ranges.
+    const CElementClip signal = CopyElement(*db, *Find(*db, 1, "Leaf"));
+    auto into = PreparePaste(*db, db->FindMessageById(2), signal.m_szText, &signal.m_root);
+    ASSERT_EQ(into->Refusal(), "");
+    ApplyAndCheckRevert(*db, *into);
+    EXPECT_EQ(db->m_vecSignalGroups[1].m_vecSignals, (std::vector<std::string>{"Mux", "Leaf"}));
+    const auto* leaf = static_cast<CSIGData*>(into->Elements().front());
+    ASSERT_EQ(leaf->m_vecMuxValues.size(), 1u);
+    EXPECT_EQ(leaf->m_vecMuxValues[0].m_szMultiplexor, "Mux");
+    // Into a message without that multiplexor, its value ranges go.
+    auto alone = PreparePaste(*target, target->FindMessageById(1), signal.m_szText, &signal.m_root);
+    ASSERT_EQ(alone->Refusal(), "");
+    alone->Apply();
+    EXPECT_TRUE(static_cast<CSIGData*>(alone->Elements().front())->m_vecMuxValues.empty());
+    alone->Revert();
+}
+
 TEST(ElementClip, NextFreeNameCountsOnFromANumberedName) {
     const std::set<std::string> taken = {"Speed", "Speed_2", "Speed_3", "X_9"};
     auto isTaken = [&](const std::string& name) { return taken.contains(name); };

@@ -629,7 +629,7 @@ class CPastePlanner {
             std::string mapped = sender == oldSender ? transmitter->m_szName : NodeName(sender);
             if (mapped.empty()) {
                 m_out.m_vecDropped.push_back(name + ": " + sender);
-            } else {
+            } else if (std::find(senders.begin(), senders.end(), mapped) == senders.end()) {
                 senders.push_back(std::move(mapped));
             }
         }
