@@ -102,10 +102,8 @@ class CClipBuilder {
 
     std::string Text() {
         // The pseudo-node ends the node list, as the reader has it.
-        auto pseudo = std::stable_partition(
-            m_clip.m_arrNodes.begin(), m_clip.m_arrNodes.end(),
-            [](const auto& node) { return !IsPseudoNodeName(node->m_szName); });
-        (void)pseudo;
+        std::stable_partition(m_clip.m_arrNodes.begin(), m_clip.m_arrNodes.end(),
+                              [](const auto& node) { return !IsPseudoNodeName(node->m_szName); });
         std::string text;
         BuildDbcText(m_clip, text);
         std::string_view rest(text);
