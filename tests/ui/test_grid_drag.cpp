@@ -121,8 +121,18 @@ TEST_F(GridDragTest, DragAcrossFreeBitsDrawsASignalThroughTheSignalDialog) {
     EXPECT_EQ(drawn->m_nByteOrder, 1);
     EXPECT_EQ(Doc()->UndoStack()->undoText(), QStringLiteral("Draw Signal"));
     EXPECT_EQ(Doc()->SelectedKey(), drawn->m_nKey);
-    EXPECT_TRUE(Saved(QStringLiteral("after.dbc"))
-                    .contains(" SG_ NewSIG_1 : 10|8@1+ (0,0) [0|0] \"\" Vector__XXX\r\n"));
+    // In a message of Motorola signals a Motorola one, started at its most
+    // significant bit: bit 4 of byte 3 down and on to bit 5 of byte 4.
+    grid = ShowGrid("Motorola");
+    Drag(grid, 28, {27, 37});
+    const kestrel::CSIGData* motorola = Signal("Motorola", "NewSIG_1");
+    ASSERT_NE(motorola, nullptr);
+    EXPECT_EQ(motorola->m_nStartBit, 28);
+    EXPECT_EQ(motorola->m_nLength, 8);
+    EXPECT_EQ(motorola->m_nByteOrder, 0);
+    const QByteArray saved = Saved(QStringLiteral("after.dbc"));
+    EXPECT_TRUE(saved.contains(" SG_ NewSIG_1 : 10|8@1+ (0,0) [0|0] \"\" Vector__XXX\r\n"));
+    EXPECT_TRUE(saved.contains(" SG_ NewSIG_1 : 28|8@0+ (0,0) [0|0] \"\" Vector__XXX\r\n"));
     ExpectUndoGivesBack(before);
 }
 
