@@ -198,6 +198,29 @@ TEST_F(GridDragTest, APlaceASignalCannotTakeChangesNothingAndSaysWhy) {
     EXPECT_EQ(Saved(QStringLiteral("after.dbc")), before);
 }
 
+TEST_F(GridDragTest, DraggingPastTheLastRowOfALongFrameScrollsOn) {
+    m_boxes.m_openAnywayAnswer = EBoxResult::kOpenAnyway;
+    Open({DataFile("canfd64.dbc")});
+    const QByteArray before = Saved(QStringLiteral("before.dbc"));
+    CMSGSIGStatic* grid = ShowGrid("FdStatus");
+    ASSERT_EQ(grid->FirstRow(), 0);
+    const QPoint below(Cell(grid, 3).x(), grid->GridRect().bottom() + 10);
+    auto send = [&](QEvent::Type type, const QPoint& at, Qt::MouseButton button,
+                    Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), grid->mapToGlobal(QPointF(at)), button, buttons,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(grid, &event);
+    };
+    // Counter (bits 0 to 7) taken by bit 3, dragged below the grid three times.
+    send(QEvent::MouseButtonPress, Cell(grid, 3), Qt::LeftButton, Qt::LeftButton);
+    for (int i = 0; i < 3; ++i) send(QEvent::MouseMove, below, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(grid->FirstRow(), 3);
+    send(QEvent::MouseMove, Cell(grid, 83), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Cell(grid, 83), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(Signal("FdStatus", "Counter")->m_nStartBit, 80);
+    ExpectUndoGivesBack(before);
+}
+
 TEST_F(GridDragTest, ASignalDrawnInARealFileIsSavedAndUndone) {
     const QString path = QStringLiteral(KESTREL_UI_TEST_DATA_DIR
                                         "/../../../../shared/corpus/opendbc/dbc_hongqi_hs5.dbc");

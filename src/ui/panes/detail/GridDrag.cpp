@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -164,7 +165,18 @@ void CGridDrag::Press(const QPoint& pos) {
 }
 
 void CGridDrag::Drag(const QPoint& pos) {
-    const int bit = BitAt(pos);
+    // Past the top or bottom of a long frame's rows the grid scrolls a row;
+    // past its sides the drag stays in the row.
+    const QRect grid = m_pGrid->GridRect();
+    QPoint at(std::clamp(pos.x(), grid.left(), grid.right()), pos.y());
+    if (pos.y() < grid.top() && m_pGrid->FirstRow() > 0) {
+        m_pGrid->ScrollToByte(m_pGrid->FirstRow() - 1);
+        at.setY(grid.top());
+    } else if (pos.y() > grid.bottom() && m_pGrid->FirstRow() + 8 < m_pGrid->RowCount()) {
+        m_pGrid->ScrollToByte(m_pGrid->FirstRow() + 8);
+        at.setY(grid.bottom());
+    }
+    const int bit = BitAt(at);
     if (bit < 0 || (bit == m_nPressBit && !m_bMoved)) return;
     m_bMoved = true;
     Update(bit);
