@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "BenchInput.h"
+#include "ClipSource.h"
 #include "OffscreenBench.h"
 #include "ui/app/Kestrel2App.h"
 #include "ui/app/MainFrame.h"
@@ -21,6 +22,7 @@
 #include "ui/document/ElementEdits.h"
 #include "ui/document/Kestrel2Doc.h"
 #include "ui/document/StructureEdits.h"
+#include "ui/panes/tree/ClipboardCommands.h"
 #include "ui/platform/MessageBox.h"
 
 namespace {
@@ -185,6 +187,25 @@ void BM_DeleteNode(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_DeleteNode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Paste of a 200-signal message (its DBC text, as the clipboard holds it)
+// under the middle node, whose identifier the database already has.
+void BM_PasteMessage(benchmark::State& state) {
+    CProgram& p = Program();
+    const QString text = QString::fromStdString(kestrel::bench::WideMessageText());
+    for (auto _ : state) {
+        if (!kestrel::ui::PasteText(p.doc, nullptr, p.MiddleNode().m_nKey, text)) {
+            state.SkipWithError("the paste did not run");
+            break;
+        }
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        p.doc->UndoStack()->undo();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PasteMessage)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

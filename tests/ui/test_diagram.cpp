@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
@@ -207,13 +209,20 @@ TEST_F(DiagramTest, ContextMenuRunsTheEditingCommandsOnWhatItHits) {
         }
         return ids;
     };
-    // A right click on a message selects it and offers what applies to it.
+    // A right click on a message selects it and offers what applies to it
+    // (Paste once the clipboard holds something).
+    QApplication::clipboard()->clear();
     kestrel::CMSGData& message = Message(0, 0);
     const CLRect box = Layout().Geometry(message)->m_rcBox;
     ShowLogical(QPointF(box.left + 200, box.top));
     rightClick(QPoint(box.right - 20, box.top + 10));
     EXPECT_EQ(m_doc->SelectedKey(), message.m_nKey);
-    EXPECT_EQ(enabled(), (QList<int>{ID_ADD_SIGNAL, ID_EDIT_ELEMENT, ID_EDIT_CLEAR}));
+    EXPECT_EQ(enabled(), (QList<int>{ID_ADD_SIGNAL, ID_EDIT_ELEMENT, ID_EDIT_CLEAR, ID_EDIT_CUT,
+                                     ID_EDIT_COPY}));
+    QApplication::clipboard()->setText(QStringLiteral("BO_ 1 X: 8 Y"));
+    rightClick(QPoint(box.right - 20, box.top + 10));
+    EXPECT_TRUE(enabled().contains(ID_EDIT_PASTE));
+    QApplication::clipboard()->clear();
     const size_t signalCount = message.m_arrSignals.size();
     m_view->ContextAction(ID_ADD_SIGNAL)->trigger();
     EXPECT_EQ(message.m_arrSignals.size(), signalCount + 1);
@@ -223,6 +232,11 @@ TEST_F(DiagramTest, ContextMenuRunsTheEditingCommandsOnWhatItHits) {
     // Empty canvas: nothing applies.
     rightClick(QPoint(box.right + 40, box.top - 60));
     EXPECT_TRUE(enabled().isEmpty());
+    // Only a paste, which goes on the bus.
+    QApplication::clipboard()->setText(QStringLiteral("BO_ 1 X: 8 Y"));
+    rightClick(QPoint(box.right + 40, box.top - 60));
+    EXPECT_EQ(enabled(), QList<int>{ID_EDIT_PASTE});
+    QApplication::clipboard()->clear();
 }
 
 TEST_F(DiagramTest, TheWindowStartsOnTheBusUntilTheUserScrolls) {

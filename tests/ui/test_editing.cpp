@@ -286,7 +286,6 @@ TEST_F(EditingTest, CommandsRunOnlyOnTheirKindAndThePseudoNodeStays) {
     Open({path});
     const QByteArray original = Saved(QStringLiteral("original.dbc"));
     const uint32_t node = Db().m_arrNodes[0]->m_nKey;
-    const uint32_t message = Message("M")->m_nKey;
     const uint32_t signal = Signal("M", "S")->m_nKey;
     const struct {
         int id;
@@ -298,9 +297,9 @@ TEST_F(EditingTest, CommandsRunOnlyOnTheirKindAndThePseudoNodeStays) {
         {ID_ADD_SIGNAL, node},
         {ID_ADD_SIGNAL, signal},
         {ID_EDIT_CLEAR, kestrel::kBusKey},
-        {ID_EDIT_CUT_ITEM, message},
-        {ID_EDIT_PASTE_ITEM, message},
-        {ID_EDIT_CLEAR, Db().m_arrNodes[1]->m_nKey},  // Vector__XXX
+        {ID_EDIT_COPY_ITEM, kestrel::kBusKey},
+        {ID_EDIT_CUT_ITEM, Db().m_arrNodes[1]->m_nKey},  // Vector__XXX
+        {ID_EDIT_CLEAR, Db().m_arrNodes[1]->m_nKey},     // Vector__XXX
     };
     for (const auto& c : refused) {
         EXPECT_FALSE(Run(c.id, c.caret)) << c.id;

@@ -185,9 +185,12 @@ TEST_F(ShellTest, MenusHoldEveryItemForBothStates) {
               (QList<QKeySequence>{QKeySequence("Ctrl+Z"), QKeySequence("Alt+Backspace")}));
     EXPECT_EQ(frame->Action(ID_NEXT_PANE)->shortcut(), QKeySequence("F6"));
     EXPECT_EQ(frame->Action(ID_PREV_PANE)->shortcut(), QKeySequence("Shift+F6"));
-    // Commands that never apply.
-    for (const int id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_UNDO, ID_EDIT_REDO}) {
+    // Nothing to undo yet; Cut, Copy and Paste act on the document's selection.
+    for (const int id : {ID_EDIT_UNDO, ID_EDIT_REDO}) {
         EXPECT_FALSE(frame->Action(id)->isEnabled()) << id;
+    }
+    for (const int id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE}) {
+        EXPECT_TRUE(frame->Action(id)->isEnabled()) << id;
     }
     EXPECT_TRUE(frame->Action(ID_FILE_SAVE)->isEnabled());
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDockWidget>
@@ -316,28 +318,33 @@ TEST_F(TreeTest, ExplorerMenuEnablesByKind) {
         view->OpenContextMenu(tree->visualRect(index).center(), false);
         view->ExplorerMenu()->hide();
     };
-    const int ids[] = {ID_ADD_NODE,   ID_ADD_MESSAGE,   ID_ADD_SIGNAL,    ID_EDIT_ELEMENT,
-                       ID_EDIT_CLEAR, ID_EDIT_CUT_ITEM, ID_EDIT_COPY_ITEM};
+    const int ids[] = {ID_ADD_NODE,   ID_ADD_MESSAGE,   ID_ADD_SIGNAL,     ID_EDIT_ELEMENT,
+                       ID_EDIT_CLEAR, ID_EDIT_CUT_ITEM, ID_EDIT_COPY_ITEM, ID_EDIT_PASTE_ITEM};
     for (int id : ids) {
         ASSERT_NE(view->MenuAction(id), nullptr) << id;
     }
     EXPECT_EQ(view->MenuAction(ID_EDIT_ELEMENT)->text(), QStringLiteral("Edit...."));
 
-    // The frame connects the editing commands; cut, copy and paste stay greyed.
+    // The frame connects the editing commands; Paste waits for something to paste.
+    QApplication::clipboard()->setText(QStringLiteral(" SG_ A : 0|8@1+ (1,0) [0|255] \"\" X"));
     struct Case {
         uint32_t key;
         int kind;
         std::vector<int> enabled;
     };
     const Case cases[] = {
-        {kestrel::kBusKey, kestrel::kKindBus, {ID_ADD_NODE}},
+        {kestrel::kBusKey, kestrel::kKindBus, {ID_ADD_NODE, ID_EDIT_PASTE_ITEM}},
         {Db().m_arrNodes[0]->m_nKey,
          kestrel::kKindNode,
-         {ID_ADD_MESSAGE, ID_EDIT_ELEMENT, ID_EDIT_CLEAR}},
+         {ID_ADD_MESSAGE, ID_EDIT_ELEMENT, ID_EDIT_CLEAR, ID_EDIT_CUT_ITEM, ID_EDIT_COPY_ITEM,
+          ID_EDIT_PASTE_ITEM}},
         {Message("Zeta")->m_nKey,
          kestrel::kKindMessage,
-         {ID_ADD_SIGNAL, ID_EDIT_ELEMENT, ID_EDIT_CLEAR}},
-        {Signal("Zeta", "Temp")->m_nKey, kestrel::kKindSignal, {ID_EDIT_ELEMENT, ID_EDIT_CLEAR}},
+         {ID_ADD_SIGNAL, ID_EDIT_ELEMENT, ID_EDIT_CLEAR, ID_EDIT_CUT_ITEM, ID_EDIT_COPY_ITEM,
+          ID_EDIT_PASTE_ITEM}},
+        {Signal("Zeta", "Temp")->m_nKey,
+         kestrel::kKindSignal,
+         {ID_EDIT_ELEMENT, ID_EDIT_CLEAR, ID_EDIT_CUT_ITEM, ID_EDIT_COPY_ITEM, ID_EDIT_PASTE_ITEM}},
     };
     for (const Case& c : cases) {
         rightClick(c.key);

@@ -35,11 +35,13 @@
 #include "ui/panes/detail/OutputWnd.h"
 #include "ui/panes/properties/PropertiesWnd.h"
 #include "ui/panes/search/SearchView.h"
+#include "ui/panes/tree/ClipboardCommands.h"
 #include "ui/panes/tree/ExplorerCommands.h"
 #include "ui/panes/tree/NodeListView.h"
 #include "ui/platform/Commands.h"
 #include "ui/platform/LockKeys.h"
 #include "ui/platform/Settings.h"
+#include "ui/platform/StatusText.h"
 
 namespace kestrel::ui {
 
@@ -96,9 +98,12 @@ CMainFrame::CMainFrame(CKestrel2App* app) : m_pApp(app) {
     setWindowTitle(QStringLiteral("Kestrel"));
     setAcceptDrops(true);
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // What the commands below the frame tell the user goes to the message pane.
+    SetStatusTextHandler([this](const QString& text) { SetMessageText(text); });
 }
 
 CMainFrame::~CMainFrame() {
+    SetStatusTextHandler({});
     if (m_pCustomizeDlg) {
         delete m_pCustomizeDlg;
     }
@@ -278,8 +283,8 @@ void CMainFrame::CreateActions() {
         MakeAction(info.m_nId);
         addAction(m_actions.value(info.m_nId));  // shortcuts work with any bar hidden
     }
-    // Cut, Copy and Paste never apply; Print, Print Preview and the zoom
-    // commands wait for a diagram. (Undo and Redo follow the undo group.)
+    // Cut, Copy and Paste wait for a document; Print, Print Preview and the
+    // zoom commands for a diagram. (Undo and Redo follow the undo group.)
     for (const int id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_FILE_PRINT,
                          ID_FILE_PRINT_PREVIEW, ID_ZOOM_IN_MODE, ID_ZOOM_OUT_MODE, ID_ZOOM_FIT}) {
         m_actions.value(id)->setEnabled(false);
@@ -332,6 +337,11 @@ void CMainFrame::OnCommand(int id) {
             break;
         case ID_EDIT_REDO:
             m_pUndoGroup->redo();
+            break;
+        case ID_EDIT_CUT:
+        case ID_EDIT_COPY:
+        case ID_EDIT_PASTE:
+            OnClipboardCommand(id);
             break;
         case ID_FILE_PRINT_SETUP:
             m_pApp->OnFilePrintSetup();
@@ -667,6 +677,7 @@ void CMainFrame::CreateDockingWindows() {
     }
     auto* nodeTree = new CNodeListView(m_docks[kNodeTreePane]);
     ConnectExplorerCommands(nodeTree);
+    ConnectClipboardCommands(nodeTree);
     SetPane(kNodeTreePane, nodeTree, nodeTree);
     auto* detail = new COutputWnd(m_docks[kDetailPane]);
     // However far its bar is dragged down, the Output pane keeps its page tabs.
@@ -869,7 +880,8 @@ void CMainFrame::UpdateTitle() {
 
 void CMainFrame::UpdateCommandStates() {
     const bool hasDocument = ActiveDocument() != nullptr;
-    for (const int id : {ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_WINDOW_NEW}) {
+    for (const int id : {ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_WINDOW_NEW, ID_EDIT_CUT,
+                         ID_EDIT_COPY, ID_EDIT_PASTE}) {
         m_actions.value(id)->setEnabled(hasDocument);
     }
     m_actions.value(ID_WINDOW_MANAGER)->setEnabled(!m_pApp->Documents().empty());
@@ -919,6 +931,27 @@ void CMainFrame::dropEvent(QDropEvent* event) {
     for (const QString& path : paths) {
         m_pApp->OpenDocumentFile(path);
     }
+}
+
+}  // namespace kestrel::ui
+
+namespace kestrel::ui {
+
+void CMainFrame::OnClipboardCommand(int id) {
+    CKestrel2Doc* doc = ActiveDocument();
+    if (doc == nullptr) return;
+    const uint32_t key = doc->SelectedKey();
+    const kestrel::CDBCElementBase* element = key != 0 ? doc->m_database.FindByKey(key) : nullptr;
+    // Paste with nothing selected goes on the bus.
+    if (id == ID_EDIT_PASTE) {
+        PasteFromClipboard(doc, this, element != nullptr ? key : kestrel::kBusKey);
+        return;
+    }
+    if (element == nullptr || !ClipboardCommandApplies(id, element->GetKind())) {
+        SetMessageText(QStringLiteral("Select a node, message or signal first."));
+        return;
+    }
+    RunClipboardCommand(doc, this, key, id);
 }
 
 }  // namespace kestrel::ui

@@ -138,6 +138,8 @@ class CMainFrame : public QMainWindow {
     void OnCommand(int id);
     // Binds doc to pane; a pane that did not show doc yet shows its selection.
     void BindPane(IDocumentPane* pane, CKestrel2Doc* doc);
+    // Cut, Copy and Paste of the Edit menu, on the active document's selection.
+    void OnClipboardCommand(int id);
 
     CKestrel2App* m_pApp;
     QUndoGroup* m_pUndoGroup = nullptr;

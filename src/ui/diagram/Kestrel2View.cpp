@@ -17,6 +17,7 @@
 #include "ui/diagram/DiagramPainter.h"
 #include "ui/diagram/ZoomCursors.h"
 #include "ui/document/Kestrel2Doc.h"
+#include "ui/panes/tree/ClipboardCommands.h"
 #include "ui/panes/tree/ExplorerCommands.h"
 #include "ui/panes/tree/NodeListView.h"
 #include "ui/platform/Commands.h"
@@ -73,6 +74,9 @@ CKestrel2View::CKestrel2View(CKestrel2Doc* doc, QWidget* parent)
         QAction* action = m_pContextMenu->addAction(QString::fromLatin1(item.text));
         action->setData(item.id);
         action->setEnabled(false);
+        const int id = item.id;
+        connect(action, &QAction::triggered, this,
+                [this, id] { RunClipboardCommand(m_pDocument, this, m_nMenuKey, id); });
         m_contextActions.insert(item.id, action);
     }
 
@@ -423,6 +427,12 @@ void CKestrel2View::contextMenuEvent(QContextMenuEvent* event) {
          {ID_ADD_NODE, ID_ADD_MESSAGE, ID_ADD_SIGNAL, ID_EDIT_ELEMENT, ID_EDIT_CLEAR}) {
         m_contextActions.value(id)->setEnabled(ExplorerCommandApplies(id, kind));
     }
+    // Paste on the empty canvas goes on the bus.
+    for (const int id : {ID_EDIT_CUT, ID_EDIT_COPY}) {
+        m_contextActions.value(id)->setEnabled(ClipboardCommandApplies(id, kind));
+    }
+    m_contextActions.value(ID_EDIT_PASTE)
+        ->setEnabled(m_pDocument != nullptr && ClipboardHasContent());
     m_pContextMenu->popup(event->globalPos());
 }
 

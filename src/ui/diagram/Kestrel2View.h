@@ -57,7 +57,7 @@ class CKestrel2View : public CZoomView {
     void SelectElement(kestrel::CDBCElementBase* e);
 
     // The Edit context menu: the node tree's editing commands on the element
-    // under the pointer, then Cut, Copy and Paste, always greyed; actions by
+    // under the pointer, then Cut, Copy and Paste on it; actions by
     // command number.
     QMenu* ContextMenu() const { return m_pContextMenu; }
     QAction* ContextAction(int id) const { return m_contextActions.value(id, nullptr); }

@@ -11,6 +11,7 @@
 #include "ui/panes/detail/AttrDefDlg.h"
 #include "ui/panes/detail/AttrTab.h"
 #include "ui/panes/detail/EditTarget.h"
+#include "ui/panes/detail/GridDrag.h"
 #include "ui/panes/detail/MsgTab.h"
 #include "ui/panes/detail/PaneText.h"
 #include "ui/panes/detail/PrjTab.h"
@@ -33,6 +34,8 @@ COutputWnd::COutputWnd(QWidget* parent) : QWidget(parent) {
     connect(m_pMsgTab, &CMSGTab::MessagePicked, this, &COutputWnd::Announce);
     connect(m_pSigTab, &CSIGTab::SignalPicked, this, &COutputWnd::Announce);
     connect(m_pMsgTab, &CMSGTab::SignalDoubleClicked, this, &COutputWnd::OnSignalDoubleClicked);
+    // Signals are drawn, moved and resized on the message page's layout grid.
+    new CGridDrag(m_pMsgTab->Grid(), [this] { return m_pDocument; });
     connect(m_pPrjTab, &CPrjTAB::ValueTablesEdited, this,
             [](const CEditTarget& target, const std::vector<kestrel::CValueTableRecord>& tables) {
                 if (CKestrel2Doc* doc = target.m_pDoc) {

@@ -8,6 +8,7 @@
 #include "ui/document/ElementEdits.h"
 #include "ui/document/Kestrel2Doc.h"
 #include "ui/document/StructureEdits.h"
+#include "ui/panes/tree/ClipboardCommands.h"
 #include "ui/panes/tree/EditDialogs.h"
 #include "ui/panes/tree/NodeListView.h"
 
@@ -89,6 +90,10 @@ void SetEditDialogRunner(EditDialogRunner runner) {
     Runner() = std::move(runner);
 }
 
+int RunEditDialog(QDialog& dialog) {
+    return RunDialog(dialog);
+}
+
 bool ExplorerCommandApplies(int id, int kind) {
     switch (id) {
         case ID_ADD_NODE:
@@ -100,8 +105,8 @@ bool ExplorerCommandApplies(int id, int kind) {
         case ID_EDIT_ELEMENT:
         case ID_EDIT_CLEAR:
             return kind >= kestrel::kKindNode && kind <= kestrel::kKindSignal;
-        default:  // cut, copy and paste do nothing
-            return false;
+        default:
+            return ClipboardCommandApplies(id, kind);
     }
 }
 
@@ -130,6 +135,10 @@ bool RunElementCommand(CKestrel2Doc* doc, QWidget* parent, uint32_t key, int id)
             // Also OK on an unchanged dialog shows the element.
             changed = EditElement(doc, parent, *element, shown);
             break;
+        case ID_EDIT_CUT_ITEM:
+        case ID_EDIT_COPY_ITEM:
+        case ID_EDIT_PASTE_ITEM:
+            return RunClipboardCommand(doc, parent, key, id);
         default:
             return doc->PushEdit(std::make_unique<CDeleteElementCommand>(doc, key));
     }

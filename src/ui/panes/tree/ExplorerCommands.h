@@ -1,8 +1,8 @@
 #pragma once
 // The editing commands of the node tree's "Explorer" menu: Add Node, Add
 // Message, Add Signal, Edit.... and Delete, each on the tree's caret item and
-// each one step of the document's undo stack. Cut, Copy and Paste stay
-// disabled.
+// each one step of the document's undo stack. Cut, Copy and Paste are in
+// ClipboardCommands.h.
 
 #include <cstdint>
 #include <functional>
@@ -17,7 +17,8 @@ class CNodeListView;
 
 // Whether command id (ENodeListCommand) acts on an element of kind: Add Node
 // on the bus, Add Message on a node, Add Signal on a message, Edit.... and
-// Delete on a node, message or signal. Cut, Copy and Paste never do.
+// Delete on a node, message or signal; Cut, Copy and Paste as
+// ClipboardCommandApplies says.
 bool ExplorerCommandApplies(int id, int kind);
 
 // Runs command id on the element of key in doc's database; dialogs open over
@@ -38,5 +39,7 @@ bool RunExplorerCommand(CNodeListView* view, int id);
 // function restores exec().
 using EditDialogRunner = std::function<int(QDialog&)>;
 void SetEditDialogRunner(EditDialogRunner runner);
+// Runs an edit dialog as the runner says.
+int RunEditDialog(QDialog& dialog);
 
 }  // namespace kestrel::ui

@@ -218,6 +218,7 @@ void CNodeListView::CreateMenu() {
     m_pMenu->addSeparator();
     add(m_pMenu, ID_EDIT_CUT_ITEM, QStringLiteral("Cu&t\tCtrl+X"));
     add(m_pMenu, ID_EDIT_COPY_ITEM, QStringLiteral("&Copy\tCtrl+C"));
+    add(m_pMenu, ID_EDIT_PASTE_ITEM, QStringLiteral("&Paste\tCtrl+V"));
     add(m_pMenu, ID_EDIT_CLEAR, QStringLiteral("&Delete"));
     m_pMenu->addSeparator();
     connect(m_pMenu, &QMenu::aboutToShow, this, &CNodeListView::UpdateCommandStates);
