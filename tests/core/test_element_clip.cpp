@@ -167,7 +167,7 @@ TEST(ElementClip, PastedSignalKeepsItsBitsOrIsRefused) {
          "The signal cannot be pasted into the message Speed: The signal Speed_2 would overlap "
          "the signal Speed of the message Speed."},
         {"past the size of a 2-byte message", 100, "Flag", 200,
-         "The signal cannot be pasted into the message Other: The signal Flag would reach byte 3 "
+         "The signal cannot be pasted into the message Other: The signal Flag would reach byte 2 "
          "of the message Other, which is 2 bytes long. Make the message longer first."},
         {"a signal under a node", 100, "Flag", 0,
          "Select a message (or one of its signals) to paste a signal into."},

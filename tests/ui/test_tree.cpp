@@ -357,15 +357,19 @@ TEST_F(TreeTest, ExplorerMenuEnablesByKind) {
                 << "kind " << c.kind << " id " << id;
         }
     }
-    // Empty space below the items is the bus's: only Add Node is offered,
-    // and it acts on the bus, now selected.
+    // Empty space below the items is the bus's: only the bus's commands (Add
+    // Node, and Paste with something on the clipboard) are offered, and they
+    // act on the bus, now selected.
     view->OpenContextMenu(QPoint(5, tree->viewport()->height() - 2), false);
     view->ExplorerMenu()->hide();
     EXPECT_EQ(view->MenuKind(), kestrel::kKindBus);
     EXPECT_EQ(Doc()->SelectedKey(), kestrel::kBusKey);
     EXPECT_EQ(view->CaretKey(), kestrel::kBusKey);
+    const std::vector<int>& busCommands = cases[0].enabled;
     for (int id : ids) {
-        EXPECT_EQ(view->MenuAction(id)->isEnabled(), id == ID_ADD_NODE) << id;
+        EXPECT_EQ(view->MenuAction(id)->isEnabled(),
+                  std::find(busCommands.begin(), busCommands.end(), id) != busCommands.end())
+            << id;
     }
 }
 
