@@ -100,7 +100,9 @@ class CMSGData : public CDBCElementBase {
     CNODEData* m_pTransmitter = nullptr;
     uint64_t m_nId = 0;  // as written; bit 31 marks an extended frame
     std::string m_szName;
-    uint8_t m_nDlc = 8;
+    // The message size in bytes as the file gives it; J1939 transport groups
+    // run to 1,785 bytes.
+    uint16_t m_nDlc = 8;
     std::string m_szComment;
     std::vector<CAttrRecord> m_vecAttrValues;
     std::vector<std::unique_ptr<CSIGData>> m_arrSignals;  // in file order
@@ -158,6 +160,11 @@ std::string FormatSigNumber(const CSigNumber& number, int numberKind);
 // atol does, over -2^63 .. 2^64 - 1 (saturating); else as atof.
 CSigNumber ParseSigNumber(std::string_view text, int numberKind);
 
+// The longest signal (bits) and message (bytes) the model holds; a file that
+// gives more is refused by the strict reader and kept as text by the tolerant one.
+inline constexpr int64_t kMaxSignalLength = 0xFFFF;
+inline constexpr int64_t kMaxMessageSize = 0xFFFF;
+
 enum EMuxMode : uint8_t {
     kMuxPlain = 0,
     kMuxMultiplexor = 1,
@@ -196,7 +203,7 @@ class CSIGData : public CDBCElementBase {
     uint8_t m_bMuxAlsoMultiplexor = 0;
     int32_t m_nMuxValue = 0;
     int32_t m_nStartBit = 0;
-    uint8_t m_nLength = 1;
+    uint16_t m_nLength = 1;    // bits, up to kMaxSignalLength
     uint8_t m_nByteOrder = 0;  // 1 Intel, 0 Motorola
     uint8_t m_bSigned = 0;
     int m_nNumberKind = 0;    // 0 integer, 1 float, 2 double

@@ -94,9 +94,16 @@ int CDbcReader::HandleMessage(std::string_view rest) {
                 }
                 message->m_szName.assign(token.substr(0, token.size() - 1));
                 break;
-            case 3:
-                message->m_nDlc = static_cast<uint8_t>(ParseAtol(token));
+            case 3: {
+                const int64_t size = ParseAtol(token);
+                if (size < 0 || size > kMaxMessageSize) {
+                    return Refuse("message " + message->m_szName + " has a size of " +
+                                  std::to_string(size) + " bytes, outside 0 to " +
+                                  std::to_string(kMaxMessageSize));
+                }
+                message->m_nDlc = static_cast<uint16_t>(size);
                 break;
+            }
             case 4:
                 transmitter = token;
                 hasTransmitter = true;
@@ -180,12 +187,24 @@ int CDbcReader::HandleSignal(std::string_view rest) {
                 const size_t bar = token.find('|');
                 const size_t at = token.find('@');
                 signal->m_nStartBit = static_cast<int32_t>(ParseInteger(token.substr(0, bar)));
+                int64_t length = signal->m_nLength;
                 if (bar != std::string_view::npos) {
                     const std::string_view len = at == std::string_view::npos || at < bar
                                                      ? token.substr(bar + 1)
                                                      : token.substr(bar + 1, at - bar - 1);
-                    signal->m_nLength = static_cast<uint8_t>(ParseInteger(len));
+                    length = ParseInteger(len);
                 }
+                // A length the model cannot hold is refused, never cut; the strict
+                // reader's own limit (byte 7) comes first.
+                const bool holdable = length >= 0 && length <= kMaxSignalLength;
+                if (!holdable && (m_bTolerant || length < 0)) {
+                    Refuse("signal " + signal->m_szName + " has a length of " +
+                           std::to_string(length) + " bits, outside 0 to " +
+                           std::to_string(kMaxSignalLength));
+                    Show(SignalOutOfRangeText(signal->m_szName));
+                    return 0;
+                }
+                signal->m_nLength = holdable ? static_cast<uint16_t>(length) : 0;
                 if (at != std::string_view::npos && at + 1 < token.size()) {
                     signal->m_nByteOrder =
                         static_cast<uint8_t>(ParseInteger(token.substr(at + 1, 1)));
@@ -206,7 +225,7 @@ int CDbcReader::HandleSignal(std::string_view rest) {
                     } else if (signal->m_nLength == 0) {
                         Warn("signal " + signal->m_szName + " has a length of 0 bits");
                     }
-                } else if (signal->m_nLength >
+                } else if (length >
                            SignalBitsAvailable(signal->m_nStartBit, signal->m_nByteOrder)) {
                     if (signal->m_nStartBit < 0 || signal->m_nStartBit > 63) {
                         Refuse("signal " + signal->m_szName + " starts at bit " +

@@ -1,0 +1,106 @@
+// Reads and saves that must neither lose nor change what a file holds: each
+// case is a small file that showed a loss, read by both readers where both
+// open it, and its save.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "TestSupport.h"
+#include "core/writer/DbcWriter.h"
+
+namespace kestrel {
+namespace {
+
+class CWarningSink final : public IMessageSink {
+  public:
+    void ShowMessage(const std::string& text, long line) override {
+        messages.push_back({text, line});
+    }
+    void ShowRefusal(const std::string& text, long line, const std::string& reason) override {
+        messages.push_back({text, line});
+        reasons.push_back(reason);
+    }
+    void ShowWarning(const std::string& text, long line) override {
+        warnings.push_back({text, line});
+    }
+    bool Warned(std::string_view part) const {
+        return std::any_of(warnings.begin(), warnings.end(), [&](const test::CRecordedMessage& m) {
+            return m.text.find(part) != std::string::npos;
+        });
+    }
+    std::vector<test::CRecordedMessage> messages;
+    std::vector<std::string> reasons;
+    std::vector<test::CRecordedMessage> warnings;
+};
+
+struct CRead {
+    std::unique_ptr<CDBCFileOperate> db = std::make_unique<CDBCFileOperate>();
+    CWarningSink sink;
+    int result = 0;
+    std::string saved;
+};
+
+std::unique_ptr<CRead> Read(std::string_view text, bool tolerant) {
+    auto read = std::make_unique<CRead>();
+    read->result =
+        tolerant ? read->db->LoadTolerant(text, read->sink) : read->db->Load(text, read->sink);
+    if (read->result == 1) BuildDbcText(*read->db, read->saved);
+    return read;
+}
+
+bool Holds(const std::string& saved, std::string_view line) {
+    return saved.find(std::string(line) + "\r\n") != std::string::npos;
+}
+
+const std::string kHead = test::Lines({"VERSION \"\"", "NS_ :", "BS_:", "BU_: A B"});
+
+// Lengths and sizes past 8 bits are kept whole; what the model cannot hold is
+// refused, never cut.
+TEST(DataFaults, LongSignalsAndFramesKeepTheirLength) {
+    const std::string j1939 = kHead + test::Lines({"BO_ 2364540158 TP: 1785 A",
+                                                   " SG_ Text : 24|1600@1+ (1,0) [0|0] \"\" B",
+                                                   " SG_ Big : 1000|13824@1+ (1,0) [0|0] \"\" B"});
+    auto tolerant = Read(j1939, true);
+    ASSERT_EQ(tolerant->result, 1);
+    EXPECT_TRUE(Holds(tolerant->saved, "BO_ 2364540158 TP: 1785 A"));
+    EXPECT_TRUE(Holds(tolerant->saved, " SG_ Text : 24|1600@1+ (1,0) [0|0] \"\" B"));
+    EXPECT_TRUE(Holds(tolerant->saved, " SG_ Big : 1000|13824@1+ (1,0) [0|0] \"\" B"));
+    EXPECT_TRUE(tolerant->sink.Warned("signal Big (start bit 1000, 13824 bits) runs past the end"));
+
+    struct CCase {
+        const char* name;
+        const char* lines;
+        bool tolerant;
+        const char* reason;  // strict: the refusal; tolerant: the warning
+    } cases[] = {
+        {"strict, past byte 7", " SG_ Text : 24|1600@1+ (1,0) [0|0] \"\" B", false,
+         "signal Text runs past byte 7"},
+        {"strict, longer than any", " SG_ Text : 0|70000@1+ (1,0) [0|0] \"\" B", false,
+         "signal Text runs past byte 7"},
+        {"strict, negative", " SG_ Text : 0|-1@1+ (1,0) [0|0] \"\" B", false,
+         "signal Text has a length of -1 bits, outside 0 to 65535"},
+        {"tolerant, longer than any", " SG_ Text : 0|70000@1+ (1,0) [0|0] \"\" B", true,
+         "signal Text has a length of 70000 bits, outside 0 to 65535"},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto read = Read(kHead + test::Lines({"BO_ 100 M: 8 A", c.lines}), c.tolerant);
+        if (c.tolerant) {
+            ASSERT_EQ(read->result, 1);
+            EXPECT_TRUE(read->sink.Warned(c.reason));
+            EXPECT_TRUE(Holds(read->saved, c.lines)) << read->saved;
+        } else {
+            EXPECT_EQ(read->result, 0);
+            ASSERT_FALSE(read->sink.reasons.empty());
+            EXPECT_EQ(read->sink.reasons.front(), c.reason);
+        }
+    }
+    auto huge = Read(kHead + test::Lines({"BO_ 100 M: 70000 A"}), false);
+    EXPECT_EQ(huge->result, 0);
+    EXPECT_EQ(huge->db->LastLoadReason(),
+              "message M has a size of 70000 bytes, outside 0 to 65535");
+}
+
+}  // namespace
+}  // namespace kestrel
