@@ -102,5 +102,39 @@ TEST(DataFaults, LongSignalsAndFramesKeepTheirLength) {
               "message M has a size of 70000 bytes, outside 0 to 65535");
 }
 
+// A number the model cannot hold exactly is written back as the file gave it,
+// until it is changed.
+TEST(DataFaults, NumbersPastTheModelAreWrittenAsRead) {
+    const std::string text =
+        kHead +
+        test::Lines({"BO_ 100 M: 8 A",
+                     " SG_ Huge : 0|8@1+ (1,0) [0|4.446241647709404462001681407E+481] \"\" B",
+                     " SG_ Wide : 8|8@1+ (1,-99999999999999999999) [0|99999999999999999999] \"\" B",
+                     "BA_DEF_ SG_ \"Gain\" FLOAT -1E+400 1E+400;", "BA_DEF_DEF_ \"Gain\" 2E+999;",
+                     "BA_ \"Gain\" SG_ 100 Huge -3E+999;"});
+    const char* saved[] = {
+        " SG_ Huge : 0|8@1+ (1.000000,0.000000) [0.000000|4.446241647709404462001681407E+481] \"\" "
+        "B",
+        " SG_ Wide : 8|8@1+ (1,-99999999999999999999) [0|99999999999999999999] \"\" B",
+        "BA_DEF_ SG_ \"Gain\" FLOAT -1E+400 1E+400 ;",
+        "BA_DEF_DEF_ \"Gain\" 2E+999 ;",
+        "BA_ \"Gain\" SG_ 100 Huge -3E+999;",
+    };
+    for (bool tolerant : {false, true}) {
+        SCOPED_TRACE(tolerant ? "tolerant" : "strict");
+        auto read = Read(text, tolerant);
+        ASSERT_EQ(read->result, 1);
+        for (const char* line : saved) EXPECT_TRUE(Holds(read->saved, line)) << line;
+        EXPECT_EQ(read->saved.find("inf"), std::string::npos);
+        // Changed, the number is written as the model holds it.
+        CSIGData* huge = read->db->FindSignal("Huge", read->db->FindMessageById(100));
+        huge->m_maximum = CSigNumber::FromDouble(5);
+        std::string saved;
+        BuildDbcText(*read->db, saved);
+        EXPECT_TRUE(
+            Holds(saved, " SG_ Huge : 0|8@1+ (1.000000,0.000000) [0.000000|5.000000] \"\" B"));
+    }
+}
+
 }  // namespace
 }  // namespace kestrel

@@ -276,6 +276,38 @@ CSigNumber ParseSigNumber(std::string_view text, int numberKind) {
     return CSigNumber::FromWideInt(bits, isUnsigned);
 }
 
+namespace {
+
+// The number's text when the model holds it exactly: a finite double, or a
+// whole number within 64 bits (ParseAtolWide saturates at the ends).
+bool HeldExactly(const CSigNumber& number, std::string_view text, int numberKind) {
+    if (numberKind != 0) return std::isfinite(number.AsDouble());
+    const bool atEnd =
+        number.IsUnsigned() ? number.AsUnsigned() == UINT64_MAX : number.AsInt() == INT64_MIN;
+    return !atEnd || FormatSigNumber(number, 0) == text;
+}
+
+}  // namespace
+
+std::string_view CSIGData::NumberTextAsRead(int slot) const {
+    if (!m_pNumberTexts) return {};
+    const std::string& text = m_pNumberTexts->m_texts[slot];
+    if (text.empty()) return {};
+    const CSigNumber* numbers[4] = {&m_factor, &m_offset, &m_minimum, &m_maximum};
+    // Changed since the read: the number as it is now is written.
+    if (ParseSigNumber(text, m_nNumberKind).Bits() != numbers[slot]->Bits()) return {};
+    return text;
+}
+
+void CSIGData::KeepNumberTexts(const std::string_view texts[4]) {
+    const CSigNumber* numbers[4] = {&m_factor, &m_offset, &m_minimum, &m_maximum};
+    for (int i = 0; i < 4; ++i) {
+        if (HeldExactly(*numbers[i], texts[i], m_nNumberKind)) continue;
+        if (!m_pNumberTexts) m_pNumberTexts = std::make_unique<CSigNumberTexts>();
+        m_pNumberTexts->m_texts[i].assign(texts[i]);
+    }
+}
+
 void CSIGData::ConvertNumberKind(int newKind) {
     const bool wasInt = m_nNumberKind == 0;
     const bool becomesInt = newKind == 0;

@@ -165,6 +165,13 @@ CSigNumber ParseSigNumber(std::string_view text, int numberKind);
 inline constexpr int64_t kMaxSignalLength = 0xFFFF;
 inline constexpr int64_t kMaxMessageSize = 0xFFFF;
 
+// The texts of a signal's numbers that the model cannot hold exactly (a
+// double's infinity for 1E+481, a whole number past 64 bits), as the file
+// wrote them; the others are empty.
+struct CSigNumberTexts {
+    std::string m_texts[4];  // factor, offset, minimum, maximum
+};
+
 enum EMuxMode : uint8_t {
     kMuxPlain = 0,
     kMuxMultiplexor = 1,
@@ -185,6 +192,12 @@ class CSIGData : public CDBCElementBase {
     double Offset() const { return m_offset.Value(m_nNumberKind); }
     double Minimum() const { return m_minimum.Value(m_nNumberKind); }
     double Maximum() const { return m_maximum.Value(m_nNumberKind); }
+    // The text the file gave for number slot (0 factor, 1 offset, 2 minimum,
+    // 3 maximum) when the model could not hold it exactly and the number has
+    // not changed since; else empty.
+    std::string_view NumberTextAsRead(int slot) const;
+    // Keeps the texts of the numbers the model does not hold exactly.
+    void KeepNumberTexts(const std::string_view texts[4]);
     // Changes the number kind and converts the four numbers to it.
     void ConvertNumberKind(int newKind);
     // The frame bits (0..63) the signal covers, as a 64-bit mask; Motorola
@@ -209,8 +222,9 @@ class CSIGData : public CDBCElementBase {
     int m_nNumberKind = 0;    // 0 integer, 1 float, 2 double
     int m_bHasValueType = 0;  // the file gave a "SIG_VALTYPE_" line for it
     CSigNumber m_factor, m_offset, m_minimum, m_maximum;
-    std::string m_szUnit;       // with its double quotes
-    std::string m_szReceivers;  // as written
+    std::unique_ptr<CSigNumberTexts> m_pNumberTexts;  // null when every number is exact
+    std::string m_szUnit;                             // with its double quotes
+    std::string m_szReceivers;                        // as written
     std::vector<CNODEData*> m_arrReceivers;
     std::string m_szComment;
     std::string m_szValueDescs;

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "core/reader/Reader.h"
 #include "core/reader/Tokens.h"
 #include "core/text/Numbers.h"
@@ -116,10 +118,21 @@ int CDbcReader::ParseAttrDef(CAttrRecord& record, std::string_view text) {
                 record.m_nMax = ParseIntegerWide(token, &record.m_bMaxUnsigned);
             }
             break;
-        case kAttrFloat:
-            if (tokens.Take(' ', &token)) record.m_dMin = ParseAtof(token);
-            if (tokens.Take(' ', &token)) record.m_dMax = ParseAtof(token);
+        case kAttrFloat: {
+            CAttrRangeTexts texts;
+            if (tokens.Take(' ', &token)) {
+                record.m_dMin = ParseAtof(token);
+                if (!std::isfinite(record.m_dMin)) texts.m_szMin.assign(token);
+            }
+            if (tokens.Take(' ', &token)) {
+                record.m_dMax = ParseAtof(token);
+                if (!std::isfinite(record.m_dMax)) texts.m_szMax.assign(token);
+            }
+            if (!texts.m_szMin.empty() || !texts.m_szMax.empty()) {
+                record.m_pRangeTexts = std::make_shared<const CAttrRangeTexts>(std::move(texts));
+            }
             break;
+        }
         default:
             break;
     }

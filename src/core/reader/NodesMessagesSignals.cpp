@@ -267,6 +267,7 @@ int CDbcReader::HandleSignal(std::string_view rest) {
     } else {
         for (int i = 0; i < 4; ++i) *slots[i] = ParseSigNumber(numberTexts[i], 0);
     }
+    signal->KeepNumberTexts(numberTexts);
 
     CMSGData* message = m_db.m_pCurMessage;
     if (!message && !m_vecPendingReceivers.empty() &&

@@ -1,5 +1,6 @@
 #include "core/text/Numbers.h"
 
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -194,6 +195,15 @@ void AppendDoubleRoundTrip(std::string& out, double value) {
     }
     result = std::to_chars(buffer, buffer + sizeof buffer, value);
     out.append(buffer, result.ptr);
+}
+
+void AppendDoubleAsRead(std::string& out, double value, std::string_view asRead) {
+    if (!asRead.empty() && !std::isfinite(value) &&
+        std::bit_cast<uint64_t>(ParseAtof(asRead)) == std::bit_cast<uint64_t>(value)) {
+        out += asRead;
+        return;
+    }
+    AppendDoubleRoundTrip(out, value);
 }
 
 std::string FormatDoubleRoundTrip(double value) {

@@ -33,6 +33,10 @@ bool LooksFloating(std::string_view text);
 void AppendInt(std::string& out, int64_t value);
 void AppendWideInt(std::string& out, int64_t bits, bool isUnsigned);
 void AppendDoubleRoundTrip(std::string& out, double value);
+// asRead, the text a file gave for value, when the double could not hold it
+// (an infinity for 1E+481) and still reads back as value; else as
+// AppendDoubleRoundTrip.
+void AppendDoubleAsRead(std::string& out, double value, std::string_view asRead);
 
 // printf("%f") of the value.
 std::string FormatFixed6(double value);

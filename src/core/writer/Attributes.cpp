@@ -37,9 +37,11 @@ void AppendAttrDefinition(std::string& out, const CAttrRecord& def) {
         }
         case kAttrFloat:
             out += "FLOAT ";
-            AppendDoubleRoundTrip(out, def.m_dMin);
+            AppendDoubleAsRead(out, def.m_dMin,
+                               def.m_pRangeTexts ? def.m_pRangeTexts->m_szMin : "");
             out += ' ';
-            AppendDoubleRoundTrip(out, def.m_dMax);
+            AppendDoubleAsRead(out, def.m_dMax,
+                               def.m_pRangeTexts ? def.m_pRangeTexts->m_szMax : "");
             out += " ;";
             break;
         case kAttrInt:
@@ -74,7 +76,7 @@ void AppendAttrDefault(std::string& out, const CAttrRecord& def) {
             break;
         }
         case kAttrFloat:
-            AppendDoubleRoundTrip(out, def.m_default.m_float);
+            AppendDoubleAsRead(out, def.m_default.m_float, def.m_default.m_text);
             out += " ;";
             break;
         case kAttrInt:
@@ -110,7 +112,7 @@ void AppendAttrValuePart(std::string& out, const CAttrRecord& value, bool wholeL
             AppendWideInt(out, value.m_value.m_int, value.m_value.m_bUnsigned);
             break;
         case kAttrFloat:
-            AppendDoubleRoundTrip(out, value.m_value.m_float);
+            AppendDoubleAsRead(out, value.m_value.m_float, value.m_value.m_text);
             break;
         default:
             break;
@@ -140,7 +142,7 @@ std::string DefaultText(const CAttrRecord& def) {
             return name ? *name : std::string(EnumDefaultText(def));
         }
         case kAttrFloat:
-            AppendDoubleRoundTrip(text, def.m_default.m_float);
+            AppendDoubleAsRead(text, def.m_default.m_float, def.m_default.m_text);
             return text;
         case kAttrInt:
         case kAttrHex:
