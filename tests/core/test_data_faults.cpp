@@ -136,5 +136,48 @@ TEST(DataFaults, NumbersPastTheModelAreWrittenAsRead) {
     }
 }
 
+// Every comment of an element is kept, in order: the first is the one panes
+// show, the others are written after it.
+TEST(DataFaults, EveryCommentOfAnElementIsKept) {
+    const std::string comments = test::Lines({
+        "CM_ \"IMPORT _honda_common.dbc\";",
+        "CM_ \"IMPORT _gearbox_common.dbc\";",
+        "CM_ BU_ A \"first A\";",
+        "CM_ BU_ A \"second A\";",
+        "CM_ BO_ 100 \"first M\";",
+        "CM_ SG_ 100 S \"first S\";",
+        "CM_ BO_ 100 \"second M\";",
+        "CM_ SG_ 100 S \"second S\";",
+        "CM_ SG_ 100 S \"third S\";",
+    });
+    const std::string text =
+        kHead + test::Lines({"BO_ 100 M: 8 A", " SG_ S : 0|8@1+ (1,0) [0|0] \"\" B"}) + comments;
+    for (bool tolerant : {false, true}) {
+        SCOPED_TRACE(tolerant ? "tolerant" : "strict");
+        auto read = Read(text, tolerant);
+        ASSERT_EQ(read->result, 1);
+        const CMSGData* message = read->db->FindMessageById(100);
+        EXPECT_EQ(read->db->m_szNetworkComment, "IMPORT _honda_common.dbc");
+        EXPECT_EQ(message->m_szComment, "first M");
+        EXPECT_EQ(message->m_arrSignals[0]->m_szComment, "first S");
+        // Each line is written, and an element's comments keep their order.
+        size_t after[3] = {0, 0, 0};  // network, node, signal
+        for (std::string_view line : test::SplitLines(comments)) {
+            const size_t at = read->saved.find(std::string(line) + "\r\n");
+            ASSERT_NE(at, std::string::npos) << line;
+            size_t& previous = after[line.find("BU_") != std::string_view::npos   ? 1
+                                     : line.find("SG_") != std::string_view::npos ? 2
+                                                                                  : 0];
+            EXPECT_GE(at, previous) << line;
+            previous = at;
+        }
+        EXPECT_EQ(read->sink.warnings.size(), tolerant ? 5u : 0u);
+        if (tolerant) {
+            EXPECT_TRUE(read->sink.Warned("signal S has more than one comment"));
+            EXPECT_EQ(read->sink.warnings.front().line, 8);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kestrel

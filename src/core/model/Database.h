@@ -151,6 +151,7 @@ class CDBCFileOperate {
     std::vector<CAttrRecord> m_vecNetworkAttrValues;
     int m_nNetworkAttrValueCount = 0;
     std::string m_szNetworkComment;
+    std::vector<std::string> m_vecMoreNetworkComments;  // after the first, in file order
     std::vector<CEnvVarRecord> m_vecEnvVars;
     std::vector<CValueTableRecord> m_vecValueTables;
     int m_nMaxMessagesPerNode = 0;

@@ -72,6 +72,9 @@ class CNODEData : public CDBCElementBase {
     std::string m_szName;
     std::vector<std::unique_ptr<CMSGData>> m_arrMessages;  // in file order
     std::string m_szComment;
+    // Further comments the file gives the node after the first, in file order;
+    // panes show and edit m_szComment, the writer puts these after it.
+    std::vector<std::string> m_vecMoreComments;
     std::vector<CAttrRecord> m_vecAttrValues;
     int m_nColumn = -1;
     // Added by a tolerant read for a transmitter or receiver that the node list
@@ -104,6 +107,7 @@ class CMSGData : public CDBCElementBase {
     // run to 1,785 bytes.
     uint16_t m_nDlc = 8;
     std::string m_szComment;
+    std::vector<std::string> m_vecMoreComments;  // as CNODEData's
     std::vector<CAttrRecord> m_vecAttrValues;
     std::vector<std::unique_ptr<CSIGData>> m_arrSignals;  // in file order
     std::vector<int> m_vecSignalOrder;                    // indices by start bit
@@ -227,6 +231,7 @@ class CSIGData : public CDBCElementBase {
     std::string m_szReceivers;                        // as written
     std::vector<CNODEData*> m_arrReceivers;
     std::string m_szComment;
+    std::vector<std::string> m_vecMoreComments;  // as CNODEData's
     std::string m_szValueDescs;
     int m_bHasValueDescs = 0;
     std::vector<CAttrRecord> m_vecAttrValues;

@@ -54,8 +54,12 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
         return -1;
     }
     std::string* target = nullptr;
+    std::vector<std::string>* more = nullptr;
+    std::string element;  // what the comment is for, in a warning
     if (tokens.Rest().front() == '"') {
         target = &m_db.m_szNetworkComment;
+        more = &m_db.m_vecMoreNetworkComments;
+        element = "the network";
     } else {
         std::string_view keyword;
         tokens.Take(' ', &keyword);
@@ -75,6 +79,8 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
                 return -1;
             }
             target = &node->m_szComment;
+            more = &node->m_vecMoreComments;
+            element = "node " + node->m_szName;
         } else if (keyword == "BO_") {
             if (!tokens.Take(' ', &token)) {
                 Refuse("the comment for a message names no message");
@@ -90,6 +96,8 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
                 return -1;
             }
             target = &message->m_szComment;
+            more = &message->m_vecMoreComments;
+            element = "message " + message->m_szName;
         } else if (keyword == "SG_") {
             if (!tokens.Take(' ', &token)) {
                 Refuse("the comment for a signal names no message");
@@ -120,6 +128,8 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
                 return -1;
             }
             target = &signal->m_szComment;
+            more = &signal->m_vecMoreComments;
+            element = "signal " + signal->m_szName;
         } else if (keyword == "EV_" && m_bTolerant) {
             return KeepComment(lineStart, {});
         } else if (keyword == "EV_") {
@@ -143,7 +153,15 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
         Refuse(CommentTextFault(lineStart));
         return -1;
     }
-    target->assign(body);  // a later comment for the same object replaces the earlier one
+    if (target->empty()) {
+        target->assign(body);
+    } else {
+        // A further comment for the same element is kept after the first.
+        more->emplace_back(body);
+        if (m_bTolerant) {
+            Warn(element + " has more than one comment: the first is shown, the others are kept");
+        }
+    }
     return consumed;
 }
 
