@@ -179,5 +179,39 @@ TEST(DataFaults, EveryCommentOfAnElementIsKept) {
     }
 }
 
+// Two messages with one identifier: what names the identifier goes to the
+// first, what names a signal to the message that has it, and a save keeps all.
+TEST(DataFaults, MessagesSharingAnIdentifierKeepTheirStatements) {
+    const std::string text = kHead + test::Lines({
+                                         "BO_ 100 M1: 8 A",
+                                         " SG_ S1 : 0|8@1+ (1,0) [0|0] \"\" B",
+                                         "BO_ 100 M2: 8 B",
+                                         " SG_ S2 : 0|8@1+ (1,0) [0|0] \"\" A",
+                                         "CM_ BO_ 100 \"of M1\";",
+                                         "CM_ SG_ 100 S2 \"of S2\";",
+                                         "BA_DEF_ SG_ \"Y\" INT 0 9;",
+                                         "BA_ \"Y\" SG_ 100 S2 4;",
+                                         "VAL_ 100 S2 1 \"one\" ;",
+                                     });
+    for (bool tolerant : {false, true}) {
+        SCOPED_TRACE(tolerant ? "tolerant" : "strict");
+        auto read = Read(text, tolerant);
+        ASSERT_EQ(read->result, 1);
+        const CSIGData& s2 = *read->db->m_arrNodes[1]->m_arrMessages[0]->m_arrSignals[0];
+        EXPECT_EQ(read->db->m_arrNodes[0]->m_arrMessages[0]->m_szComment, "of M1");
+        EXPECT_EQ(s2.m_szComment, "of S2");
+        EXPECT_EQ(s2.m_vecAttrValues.size(), 1u);
+        EXPECT_TRUE(s2.m_bHasValueDescs);
+        for (const char* line : {"CM_ BO_ 100 \"of M1\";", "CM_ SG_ 100 S2 \"of S2\";",
+                                 "BA_ \"Y\" SG_ 100 S2 4;", "VAL_ 100 S2 1 \"one\" ;"}) {
+            EXPECT_TRUE(Holds(read->saved, line)) << line;
+        }
+        EXPECT_EQ(read->sink.warnings.size(), tolerant ? 1u : 0u);
+        if (tolerant) {
+            EXPECT_TRUE(read->sink.Warned("messages M1 and M2 have the same identifier 100"));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kestrel

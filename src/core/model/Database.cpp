@@ -35,6 +35,7 @@ void CDBCFileOperate::Clear() {
     m_messageIndex.clear();
     m_envVarIndex.clear();
     m_bDuplicateNodeNames = false;
+    m_bDuplicateMessageIds = false;
 }
 
 namespace {
@@ -247,6 +248,20 @@ CSIGData* CDBCFileOperate::FindSignal(std::string_view name, const CMSGData* mes
     return message ? message->FindSignal(name) : nullptr;
 }
 
+CSIGData* CDBCFileOperate::FindSignalOfId(uint64_t id, std::string_view name) const {
+    const CMSGData* first = FindMessageById(id);
+    if (!first) return nullptr;
+    if (CSIGData* signal = first->FindSignal(name)) return signal;
+    if (!m_bDuplicateMessageIds) return nullptr;
+    for (const auto& node : m_arrNodes) {
+        for (const auto& message : node->m_arrMessages) {
+            if (message->m_nId != id || message.get() == first) continue;
+            if (CSIGData* signal = message->FindSignal(name)) return signal;
+        }
+    }
+    return nullptr;
+}
+
 int CDBCFileOperate::FindEnvVar(std::string_view name) const {
     auto it = m_envVarIndex.find(name);
     return it == m_envVarIndex.end() ? -1 : it->second;
@@ -280,6 +295,7 @@ void CDBCFileOperate::IndexNode(int index) {
 
 void CDBCFileOperate::IndexMessage(CMSGData* message, int nodeIndex) {
     auto [it, inserted] = m_messageIndex.emplace(message->m_nId, MessageEntry{message, nodeIndex});
+    if (!inserted) m_bDuplicateMessageIds = true;
     // An earlier node wins; within a node the earlier message is already there.
     if (!inserted && nodeIndex < it->second.nodeIndex)
         it->second = MessageEntry{message, nodeIndex};

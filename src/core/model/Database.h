@@ -119,6 +119,9 @@ class CDBCFileOperate {
     void FindNodeIndices(std::string_view name, std::vector<int>& out) const;
     CMSGData* FindMessageById(uint64_t id) const;
     CSIGData* FindSignal(std::string_view name, const CMSGData* message) const;
+    // The signal of that name in the first message with identifier id, else in
+    // the further messages that share the identifier (node order), or null.
+    CSIGData* FindSignalOfId(uint64_t id, std::string_view name) const;
     int FindEnvVar(std::string_view name) const;
     int CountMaxMessages();
     // Signals and messages counted over the whole tree.
@@ -179,6 +182,7 @@ class CDBCFileOperate {
     std::unordered_map<uint64_t, MessageEntry> m_messageIndex;
     NameIndex m_envVarIndex;
     bool m_bDuplicateNodeNames = false;
+    bool m_bDuplicateMessageIds = false;
     long m_nLoadLine = 0;
     std::string m_strLoadReason;
     friend class CDbcReader;

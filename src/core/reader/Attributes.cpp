@@ -218,7 +218,7 @@ int CDbcReader::HandleAttrValue(std::string_view rest) {
         if (!message) return RefuseNoMessage(token, "value of " + what());
         const std::string_view id = token;
         if (!tokens.Take(' ', &token)) return Refuse("the value of " + what() + " names no signal");
-        CSIGData* signal = m_db.FindSignal(token, message);
+        CSIGData* signal = m_db.FindSignalOfId(message->m_nId, token);
         if (!signal) return RefuseNoSignal(id, token, "value of " + what());
         values = &signal->m_vecAttrValues;
     } else if (target == "EV_") {

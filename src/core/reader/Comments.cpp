@@ -118,7 +118,7 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
                        " names no signal");
                 return -1;
             }
-            CSIGData* signal = m_db.FindSignal(token, message);
+            CSIGData* signal = m_db.FindSignalOfId(message->m_nId, token);
             if (!signal && m_bTolerant) {
                 return KeepComment(lineStart, "message " + std::string(id) + " has no signal " +
                                                   std::string(token) + " (comment)");

@@ -126,7 +126,7 @@ int CDbcReader::HandleMuxValues(std::string_view rest) {
         return Refuse("the multiplexor values for message " + std::string(id) +
                       " name no signal and multiplexor");
     }
-    CSIGData* signal = m_db.FindSignal(name, message);
+    CSIGData* signal = m_db.FindSignalOfId(message->m_nId, name);
     if (!signal) return RefuseNoSignal(id, name, "multiplexor values");
     CMuxValueRanges entry;
     entry.m_szMultiplexor.assign(TrimTrailingBlanks(multiplexor));

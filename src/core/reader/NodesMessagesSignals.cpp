@@ -133,7 +133,17 @@ int CDbcReader::HandleMessage(std::string_view rest) {
     CNODEData* node = m_db.m_arrNodes[static_cast<size_t>(nodeIndex)].get();
     message->m_pTransmitter = node;
     CMSGData* raw = message.get();
+    const CMSGData* sameId = m_bTolerant ? m_db.FindMessageById(raw->m_nId) : nullptr;
     m_db.AppendMessage(nodeIndex, std::move(message));
+    if (sameId) {
+        // The first in node order takes what names the identifier.
+        const CMSGData* first = m_db.FindMessageById(raw->m_nId);
+        const CMSGData* other = first == raw ? sameId : raw;
+        Warn("messages " + first->m_szName + " and " + other->m_szName +
+             " have the same identifier " + std::to_string(raw->m_nId) +
+             ": comments and attribute values naming it go to " + first->m_szName +
+             ", those naming a signal to the message that has it");
+    }
     m_db.m_pCurMessage = raw;
     m_db.m_pCurNode = node;
     return 1;
