@@ -213,5 +213,22 @@ TEST(DataFaults, MessagesSharingAnIdentifierKeepTheirStatements) {
     }
 }
 
+// A node listed twice is one node, and a receiver is written once.
+TEST(DataFaults, NodeListedTwiceIsOneNode) {
+    const std::string text =
+        test::Lines({"VERSION \"\"", "NS_ :", "BS_:", "BU_: _4WD A _4WD", "BU_: A",
+                     "BO_ 100 M: 8 A", " SG_ S : 0|8@1+ (1,0) [0|0] \"\" _4WD,Vector__XXX"});
+    for (bool tolerant : {false, true}) {
+        SCOPED_TRACE(tolerant ? "tolerant" : "strict");
+        auto read = Read(text, tolerant);
+        ASSERT_EQ(read->result, 1);
+        EXPECT_EQ(read->db->m_arrNodes.size(), 4u);  // _4WD, A and two pseudo-nodes
+        EXPECT_NE(read->saved.find("BU_: _4WD A \r\n"), std::string::npos) << read->saved;
+        EXPECT_TRUE(Holds(read->saved, " SG_ S : 0|8@1+ (1,0) [0|0] \"\" _4WD,Vector__XXX"));
+        EXPECT_EQ(read->sink.warnings.size(), tolerant ? 2u : 0u);
+        EXPECT_EQ(read->sink.Warned("node _4WD is listed more than once"), tolerant);
+    }
+}
+
 }  // namespace
 }  // namespace kestrel

@@ -30,11 +30,25 @@ void SplitPair(std::string_view token, char open, char middle, char close, std::
 
 std::vector<std::unique_ptr<CNODEData>> CDbcReader::ReadNodeList(std::string_view rest) {
     std::vector<std::unique_ptr<CNODEData>> nodes;
+    CTextMap<int> listed;
     CTokenCursor tokens(rest);
     std::string_view token;
     size_t length = 0;
     while (tokens.Take(' ', &token, &length)) {
         if (length == 0 || IsPseudoNodeName(token)) continue;
+        // A name listed again is the same node (a node the reader added for a
+        // message before the list is listed here for the first time).
+        const int known = m_db.FindNodeIndex(token);
+        const bool listedBefore =
+            !listed.emplace(token, 0).second ||
+            (known >= 0 && !m_db.m_arrNodes[static_cast<size_t>(known)]->m_bAddedByReader);
+        if (listedBefore) {
+            if (m_bTolerant) {
+                Warn("node " + std::string(token) +
+                     " is listed more than once in the node list (BU_): read as one node");
+            }
+            continue;
+        }
         auto node = std::make_unique<CNODEData>(&m_db);
         node->m_szName.assign(token);
         nodes.push_back(std::move(node));

@@ -61,8 +61,15 @@ void AppendMessageLine(std::string& out, const CMSGData& message) {
 
 void AppendReceivers(std::string& out, const CSIGData& signal) {
     bool first = true;
-    for (const CNODEData* node : signal.m_arrReceivers) {
+    const auto& receivers = signal.m_arrReceivers;
+    for (auto it = receivers.begin(); it != receivers.end(); ++it) {
+        const CNODEData* node = *it;
         if (!node) continue;
+        // Each name once (two pseudo-nodes of two node lists name one receiver).
+        const bool named = std::any_of(receivers.begin(), it, [&](const CNODEData* earlier) {
+            return earlier && earlier->m_szName == node->m_szName;
+        });
+        if (named) continue;
         if (!first) out += ',';
         out += node->m_szName;
         first = false;
