@@ -230,5 +230,43 @@ TEST(DataFaults, NodeListedTwiceIsOneNode) {
     }
 }
 
+// Integer ranges in float notation are the whole numbers they denote, written
+// back as read.
+TEST(DataFaults, IntegerRangesInFloatNotation) {
+    struct CCase {
+        const char* definition;
+        int64_t min;
+        bool minUnsigned;
+        int64_t max;
+        bool maxUnsigned;
+        bool clamped;
+    } cases[] = {
+        {"BA_DEF_ BO_ \"T\" INT 0 1e+09;", 0, false, 1000000000, false, false},
+        {"BA_DEF_ BO_ \"T\" INT -9.22337203685478E+018 1.84467440737096E+019;", INT64_MIN, false,
+         -1, true, true},
+        {"BA_DEF_ BO_ \"T\" HEX 0 4.2E3;", 0, false, 4200, false, false},
+        {"BA_DEF_ BO_ \"T\" INT -5 10;", -5, false, 10, false, false},
+    };
+    for (const CCase& c : cases) {
+        for (bool tolerant : {false, true}) {
+            SCOPED_TRACE(std::string(c.definition) + (tolerant ? " tolerant" : " strict"));
+            auto read =
+                Read(kHead + test::Lines({"BO_ 100 M: 8 A", c.definition, "BA_DEF_DEF_ \"T\" 7;",
+                                          "BA_ \"T\" BO_ 100 900;"}),
+                     tolerant);
+            ASSERT_EQ(read->result, 1);
+            const CAttrRecord& def = read->db->m_vecMessageAttrDefs.at(0);
+            EXPECT_EQ(def.m_nMin, c.min);
+            EXPECT_EQ(def.m_bMinUnsigned, c.minUnsigned);
+            EXPECT_EQ(def.m_nMax, c.max);
+            EXPECT_EQ(def.m_bMaxUnsigned, c.maxUnsigned);
+            std::string written(c.definition);
+            written.insert(written.size() - 1, " ");  // the writer's blank before ';'
+            EXPECT_TRUE(Holds(read->saved, written)) << read->saved;
+            EXPECT_EQ(read->sink.Warned("lies outside the 64-bit range"), c.clamped && tolerant);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kestrel

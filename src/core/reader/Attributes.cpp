@@ -110,14 +110,28 @@ int CDbcReader::ParseAttrDef(CAttrRecord& record, std::string_view text) {
             break;
         }
         case kAttrInt:
-        case kAttrHex:
-            if (tokens.Take(' ', &token)) {
-                record.m_nMin = ParseIntegerWide(token, &record.m_bMinUnsigned);
-            }
-            if (tokens.Take(' ', &token)) {
-                record.m_nMax = ParseIntegerWide(token, &record.m_bMaxUnsigned);
+        case kAttrHex: {
+            // A bound in float notation is the whole number it denotes, and is
+            // written back as the file gave it.
+            CAttrRangeTexts texts;
+            auto bound = [&](int64_t* value, bool* isUnsigned, std::string* text) {
+                if (!tokens.Take(' ', &token)) return;
+                bool clamped = false;
+                *value = ParseWholeBound(token, isUnsigned, &clamped);
+                if (IsFloatNotation(token)) text->assign(token);
+                if (clamped && m_bTolerant) {
+                    Warn("attribute \"" + record.m_szName + "\": the bound " + std::string(token) +
+                         " lies outside the 64-bit range; read as " +
+                         FormatWideInt(*value, *isUnsigned));
+                }
+            };
+            bound(&record.m_nMin, &record.m_bMinUnsigned, &texts.m_szMin);
+            bound(&record.m_nMax, &record.m_bMaxUnsigned, &texts.m_szMax);
+            if (!texts.m_szMin.empty() || !texts.m_szMax.empty()) {
+                record.m_pRangeTexts = std::make_shared<const CAttrRangeTexts>(std::move(texts));
             }
             break;
+        }
         case kAttrFloat: {
             CAttrRangeTexts texts;
             if (tokens.Take(' ', &token)) {

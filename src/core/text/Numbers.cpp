@@ -17,6 +17,10 @@ bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
 constexpr uint64_t kInt64Limit = uint64_t{1} << 63;  // -INT64_MIN
 
 // ParseInteger's digits: the magnitude modulo 2^64 and the sign.
@@ -126,6 +130,43 @@ bool IsAllDigits(std::string_view text) {
         if (c < '0' || c > '9') return false;
     }
     return true;
+}
+
+bool IsFloatNotation(std::string_view text) {
+    std::string_view digits = text;
+    if (!digits.empty() && (digits.front() == '-' || digits.front() == '+'))
+        digits.remove_prefix(1);
+    if (digits.empty() || !(IsDigit(digits.front()) || digits.front() == '.')) return false;
+    if (digits.size() > 1 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
+        return false;
+    return LooksFloating(digits);
+}
+
+int64_t ParseWholeBound(std::string_view text, bool* isUnsigned, bool* clamped) {
+    *clamped = false;
+    if (!IsFloatNotation(text)) return ParseIntegerWide(text, isUnsigned);
+    *isUnsigned = false;
+    const double value = std::trunc(ParseAtof(text));
+    constexpr double kTwo63 = 9223372036854775808.0;
+    constexpr double kTwo64 = 18446744073709551616.0;
+    if (std::isnan(value)) {
+        *clamped = true;
+        return 0;
+    }
+    if (value < -kTwo63) {
+        *clamped = true;
+        return INT64_MIN;
+    }
+    if (value >= kTwo64) {
+        *clamped = true;
+        *isUnsigned = true;
+        return -1;  // 2^64 - 1
+    }
+    if (value >= kTwo63) {
+        *isUnsigned = true;
+        return std::bit_cast<int64_t>(static_cast<uint64_t>(value));
+    }
+    return static_cast<int64_t>(value);
 }
 
 bool LooksFloating(std::string_view text) {

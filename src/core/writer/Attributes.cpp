@@ -16,6 +16,20 @@ std::string_view EnumDefaultText(const CAttrRecord& def) {
                                                 : std::string_view();
 }
 
+// A whole-number bound: as the file wrote it while it still denotes the value.
+void AppendBound(std::string& out, int64_t value, bool isUnsigned, std::string_view asRead) {
+    if (!asRead.empty()) {
+        bool readUnsigned = false;
+        bool clamped = false;
+        if (ParseWholeBound(asRead, &readUnsigned, &clamped) == value &&
+            readUnsigned == isUnsigned) {
+            out += asRead;
+            return;
+        }
+    }
+    AppendWideInt(out, value, isUnsigned);
+}
+
 }  // namespace
 
 void AppendAttrDefinition(std::string& out, const CAttrRecord& def) {
@@ -47,9 +61,11 @@ void AppendAttrDefinition(std::string& out, const CAttrRecord& def) {
         case kAttrInt:
         case kAttrHex:
             out += def.m_nValueType == kAttrInt ? "INT " : "HEX ";
-            AppendWideInt(out, def.m_nMin, def.m_bMinUnsigned);
+            AppendBound(out, def.m_nMin, def.m_bMinUnsigned,
+                        def.m_pRangeTexts ? def.m_pRangeTexts->m_szMin : "");
             out += ' ';
-            AppendWideInt(out, def.m_nMax, def.m_bMaxUnsigned);
+            AppendBound(out, def.m_nMax, def.m_bMaxUnsigned,
+                        def.m_pRangeTexts ? def.m_pRangeTexts->m_szMax : "");
             out += " ;";
             break;
         default:
