@@ -268,5 +268,34 @@ TEST(DataFaults, IntegerRangesInFloatNotation) {
     }
 }
 
+// The version text and the bit timing line are written back as read; a "//"
+// note after the version is kept by the tolerant reader.
+TEST(DataFaults, VersionAndBitTimingAreKept) {
+    struct CCase {
+        const char* version;
+        const char* bitTiming;
+        const char* writtenVersion;
+        const char* writtenBitTiming;
+    } cases[] = {
+        {"VERSION \"1.0\"", "BS_: 500 : 12,34", "VERSION \"1.0\" ", "BS_: 500 : 12,34"},
+        {"VERSION \"\"", "BS_:", "VERSION \"\" ", "BS_:"},
+        {"VERSION \"2.0\" // Another comment.", "BS_:  250:1,2  ", "VERSION \"2.0\" ",
+         "BS_: 250:1,2"},
+    };
+    for (const CCase& c : cases) {
+        for (bool tolerant : {false, true}) {
+            SCOPED_TRACE(std::string(c.version) + (tolerant ? " tolerant" : " strict"));
+            auto read = Read(test::Lines({c.version, "NS_ :", c.bitTiming, "BU_: A"}), tolerant);
+            ASSERT_EQ(read->result, 1);
+            EXPECT_EQ(read->saved.rfind(std::string(c.writtenVersion) + "\r\n", 0), 0u)
+                << read->saved;
+            EXPECT_TRUE(Holds(read->saved, c.writtenBitTiming)) << read->saved;
+            const bool note = std::string_view(c.version).find("//") != std::string_view::npos;
+            EXPECT_EQ(Holds(read->saved, "// Another comment."), note && tolerant);
+            EXPECT_EQ(read->sink.Warned("a comment line (//)"), note && tolerant);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kestrel

@@ -298,7 +298,9 @@ bool CComparer::Run() {
         CWhere where(m_where, Part("node", i, m_a.m_arrNodes[i]->m_szName));
         if (!Node(*m_a.m_arrNodes[i], *m_b.m_arrNodes[i])) return false;
     }
-    if (!Text("network comment", m_a.m_szNetworkComment, m_b.m_szNetworkComment) ||
+    if (!Text("version", m_a.m_szVersion, m_b.m_szVersion) ||
+        !Text("bit timing", m_a.m_szBitTiming, m_b.m_szBitTiming) ||
+        !Text("network comment", m_a.m_szNetworkComment, m_b.m_szNetworkComment) ||
         !Texts("further network comment", m_a.m_vecMoreNetworkComments,
                m_b.m_vecMoreNetworkComments) ||
         !Records("network definition", m_a.m_vecNetworkAttrDefs, m_b.m_vecNetworkAttrDefs, true) ||

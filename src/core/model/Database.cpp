@@ -26,6 +26,8 @@ void CDBCFileOperate::Clear() {
     m_vecNetworkAttrValues.clear();
     m_nNetworkAttrValueCount = 0;
     m_szNetworkComment.clear();
+    m_szVersion.clear();
+    m_szBitTiming.clear();
     m_vecMoreNetworkComments.clear();
     m_vecEnvVars.clear();
     m_vecValueTables.clear();

@@ -153,6 +153,10 @@ class CDBCFileOperate {
     std::vector<CAttrRecord> m_vecSignalAttrDefs;
     std::vector<CAttrRecord> m_vecNetworkAttrValues;
     int m_nNetworkAttrValueCount = 0;
+    // The "VERSION" text (without its quotes) and what follows "BS_:" (the
+    // bit timing, usually nothing), as the file gave them.
+    std::string m_szVersion;
+    std::string m_szBitTiming;
     std::string m_szNetworkComment;
     std::vector<std::string> m_vecMoreNetworkComments;  // after the first, in file order
     std::vector<CEnvVarRecord> m_vecEnvVars;

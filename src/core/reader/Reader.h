@@ -35,6 +35,9 @@ class CDbcReader {
 
   private:
     // Handlers: rest is the line's text just after the keyword; 1 go on, 0 fail.
+    // The version text and the bit timing line, kept for the save.
+    void ReadVersion(std::string_view rest);
+    void ReadBitTiming(std::string_view rest);
     int HandleNodes(std::string_view rest);
     int HandleNodesAfterAdded(std::string_view rest);
     int HandleMessage(std::string_view rest);

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "core/reader/Reader.h"
 #include "core/reader/Tokens.h"
 
@@ -404,7 +406,10 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
         int result = 1;
         switch (kind) {
             case EKeyword::kVersion:
+                ReadVersion(rest);
+                break;
             case EKeyword::kBitTiming:
+                ReadBitTiming(rest);
                 break;
             case EKeyword::kNamespace: {
                 long passed = 0;
@@ -524,6 +529,34 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
         m_sink.EndGroup();
     }
     return 1;
+}
+
+void CDbcReader::ReadVersion(std::string_view rest) {
+    CTokenCursor tokens(rest);
+    std::string_view token;
+    size_t length = 0;
+    if (!tokens.Take(' ', &token, &length) || token.substr(0, 2) == "//") {
+        m_db.m_szVersion.clear();
+    } else {
+        m_db.m_szVersion.assign(StripQuotes(token));
+        if (length == 0) return;  // an open quote takes the rest of the line
+    }
+    // Text after the version: a "//" note is kept like a line of its own.
+    tokens.SkipBlanks();
+    const std::string_view after = token.substr(0, 2) == "//"
+                                       ? TrimTrailingBlanks(rest.substr(rest.find("//")))
+                                       : TrimTrailingBlanks(tokens.Rest());
+    if (m_bTolerant && after.substr(0, 2) == "//") {
+        Keep(kKeptHead, after, true, "a comment line (//)");
+    }
+}
+
+void CDbcReader::ReadBitTiming(std::string_view rest) {
+    // "BS_:" as one token, or "BS_" and a colon apart.
+    rest = rest.substr(std::min(rest.find_first_not_of(" \t"), rest.size()));
+    if (rest.substr(0, 1) == ":") rest.remove_prefix(1);
+    rest = rest.substr(std::min(rest.find_first_not_of(" \t"), rest.size()));
+    m_db.m_szBitTiming.assign(TrimTrailingBlanks(rest));
 }
 
 int CDbcReader::HandleStatement(int keyword, std::string_view rest) {
