@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "TestSupport.h"
+#include "core/model/AttrEditing.h"
 #include "core/writer/DbcWriter.h"
 
 namespace kestrel {
@@ -295,6 +296,30 @@ TEST(DataFaults, VersionAndBitTimingAreKept) {
             EXPECT_EQ(read->sink.Warned("a comment line (//)"), note && tolerant);
         }
     }
+}
+
+// A definition name is one definition's in the whole database; a pair a file
+// already has is read, edited and written back as it is.
+TEST(DataFaults, DefinitionNamesAcrossObjectTypes) {
+    auto read =
+        Read(kHead + test::Lines({"BO_ 100 M: 8 A", "BA_DEF_ BO_ \"Delay\" INT 0 9;",
+                                  "BA_DEF_ SG_ \"Delay\" INT 0 9;", "BA_DEF_DEF_ \"Delay\" 7;"}),
+             false);
+    ASSERT_EQ(read->result, 1);
+    for (const char* line : {"BA_DEF_ BO_ \"Delay\" INT 0 9 ;", "BA_DEF_ SG_ \"Delay\" INT 0 9 ;",
+                             "BA_DEF_DEF_ \"Delay\" 7 ;"}) {
+        EXPECT_TRUE(Holds(read->saved, line)) << line;
+    }
+    EXPECT_EQ(read->db->m_vecSignalAttrDefs[0].m_default.m_int, 7);
+    CAttrDefInput input = AttrDefInputOf(read->db->m_vecSignalAttrDefs[0]);
+    input.m_szMax = "20";
+    CAttrRecord def;
+    EXPECT_EQ(BuildAttrDefinition(*read->db, kAttrSignal, 0, input, def), "");
+    input.m_szName = "Other";
+    EXPECT_EQ(BuildAttrDefinition(*read->db, kAttrSignal, 0, input, def), "");
+    input.m_szName = "Delay";
+    EXPECT_EQ(BuildAttrDefinition(*read->db, kAttrNode, -1, input, def),
+              "An attribute named Delay is already defined for messages.");
 }
 
 }  // namespace

@@ -344,14 +344,24 @@ std::string BuildAttrDefinition(const CDBCFileOperate& db, EAttrObject object, i
                                 const CAttrDefInput& input, CAttrRecord& def) {
     std::string refusal = NameRefusal("attribute", input.m_szName);
     if (!refusal.empty()) return refusal;
+    // A file holds one default per attribute name, so a name is one
+    // definition's in the whole database. A pair a file already has keeps its
+    // name while edited.
     const std::vector<CAttrRecord>& list = AttrDefinitions(db, object);
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (static_cast<int>(i) != index && list[i].m_szName == input.m_szName) {
-            return "An attribute named " + input.m_szName + " is already defined for " +
-                   (object == kAttrNetwork   ? "the network."
-                    : object == kAttrNode    ? "nodes."
-                    : object == kAttrMessage ? "messages."
-                                             : "signals.");
+    const bool keepsItsName = index >= 0 && static_cast<size_t>(index) < list.size() &&
+                              list[static_cast<size_t>(index)].m_szName == input.m_szName;
+    for (EAttrObject other : {object, kAttrNetwork, kAttrNode, kAttrMessage, kAttrSignal}) {
+        if (other != object && keepsItsName) break;
+        const std::vector<CAttrRecord>& defs = AttrDefinitions(db, other);
+        for (size_t i = 0; i < defs.size(); ++i) {
+            if ((other != object || static_cast<int>(i) != index) &&
+                defs[i].m_szName == input.m_szName) {
+                return "An attribute named " + input.m_szName + " is already defined for " +
+                       (other == kAttrNetwork   ? "the network."
+                        : other == kAttrNode    ? "nodes."
+                        : other == kAttrMessage ? "messages."
+                                                : "signals.");
+            }
         }
     }
     CAttrRecord out;
