@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "StatementCompare.h"
 #include "TestSupport.h"
 #include "core/model/AttrEditing.h"
 #include "core/writer/DbcWriter.h"
@@ -111,12 +112,14 @@ TEST(DataFaults, NumbersPastTheModelAreWrittenAsRead) {
         test::Lines({"BO_ 100 M: 8 A",
                      " SG_ Huge : 0|8@1+ (1,0) [0|4.446241647709404462001681407E+481] \"\" B",
                      " SG_ Wide : 8|8@1+ (1,-99999999999999999999) [0|99999999999999999999] \"\" B",
+                     " SG_ Max : 16|8@1+ (1.0,0.0) [0.0|18446744073709551615] \"\" B",
                      "BA_DEF_ SG_ \"Gain\" FLOAT -1E+400 1E+400;", "BA_DEF_DEF_ \"Gain\" 2E+999;",
                      "BA_ \"Gain\" SG_ 100 Huge -3E+999;"});
     const char* saved[] = {
         " SG_ Huge : 0|8@1+ (1.000000,0.000000) [0.000000|4.446241647709404462001681407E+481] \"\" "
         "B",
         " SG_ Wide : 8|8@1+ (1,-99999999999999999999) [0|99999999999999999999] \"\" B",
+        " SG_ Max : 16|8@1+ (1.000000,0.000000) [0.000000|18446744073709551615] \"\" B",
         "BA_DEF_ SG_ \"Gain\" FLOAT -1E+400 1E+400 ;",
         "BA_DEF_DEF_ \"Gain\" 2E+999 ;",
         "BA_ \"Gain\" SG_ 100 Huge -3E+999;",
@@ -320,6 +323,42 @@ TEST(DataFaults, DefinitionNamesAcrossObjectTypes) {
     input.m_szName = "Delay";
     EXPECT_EQ(BuildAttrDefinition(*read->db, kAttrNode, -1, input, def),
               "An attribute named Delay is already defined for messages.");
+}
+
+// The statement check finds what a save lost or changed, and only that.
+TEST(DataFaults, StatementCheckFindsWhatASaveChanged) {
+    const std::string original = test::Lines({
+        "VERSION \"1.0\"",
+        "NS_ :",
+        "\tCM_",
+        "BS_:",
+        "BU_: A B",
+        "BO_ 100 M: 8 A",
+        " SG_ S : 24|1600@1+ (1,0) [0|4.4E+481] \"\" B,A",
+        "CM_ \"one\";",
+        "CM_ \"two\";",
+    });
+    struct CCase {
+        const char* name;
+        std::string saved;
+        size_t missing;
+    } cases[] = {
+        {"same meaning, other notation",
+         test::Lines({"VERSION \"1.0\" ", "BS_:", "BU_: A B", "BO_ 100 M : 8 A",
+                      " SG_ S : 24|1600@1+ (1.000000,0) [0.0|4.4E+481] \"\" A,B", "CM_ \"one\";",
+                      "CM_ \"two\" ;"}),
+         0},
+        {"wrapped length, inf, one comment, no version",
+         test::Lines({"VERSION \"\"", "BS_:", "BU_: A B", "BO_ 100 M: 8 A",
+                      " SG_ S : 24|64@1+ (1,0) [0|inf] \"\" A,B", "CM_ \"two\";"}),
+         3},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto missing = test::MissingStatements(original, c.saved,
+                                                     [](const test::CStatement&) { return false; });
+        EXPECT_EQ(missing.size(), c.missing) << test::Describe(missing);
+    }
 }
 
 }  // namespace
