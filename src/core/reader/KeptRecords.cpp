@@ -22,10 +22,10 @@ void CDbcReader::Keep(int section, std::string_view text, bool unplaced, std::st
     }
     if (unplaced) {
         m_vecRetries.push_back(
-            {m_db.m_vecKeptStatements.size(), m_vecWarnings.size(), m_nKeyword, m_nLine});
+            {m_db.m_vecKeptStatements.size(), m_vecWarnings.size(), m_pKeyword, m_nLine});
     }
     if (!unplaced && m_bRetryKept) {
-        m_vecRetries.push_back({m_db.m_vecKeptStatements.size(), kNoWarning, m_nKeyword, m_nLine});
+        m_vecRetries.push_back({m_db.m_vecKeptStatements.size(), kNoWarning, m_pKeyword, m_nLine});
     }
     m_bRetryKept = false;
     CKeptStatement kept;

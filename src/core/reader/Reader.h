@@ -34,6 +34,35 @@ class CDbcReader {
         "Not Support TAGs finded4,please contact author for support";
 
   private:
+    // What the reader makes of a statement's keyword.
+    enum class EKeyword {
+        kNone,
+        kVersion,
+        kBitTiming,
+        kNamespace,
+        kNodes,
+        kMessage,
+        kSignal,
+        kAttrDef,
+        kAttrDefault,
+        kAttrValue,
+        kValueDescs,
+        kComment,
+        kValueTable,
+        kEnvVar,
+        kSigValType,
+        kSignalGroup,
+        kRelation,
+        // Read by the tolerant reader only.
+        kTransmitters,
+        kMuxValues,
+        kKeptWhole,
+    };
+    // The keyword table (ReaderFrame.cpp): one row per keyword; null for a
+    // word that is no keyword.
+    struct CKeywordRow;
+    static const CKeywordRow* FindKeyword(std::string_view word);
+
     // Handlers: rest is the line's text just after the keyword; 1 go on, 0 fail.
     // The version text and the bit timing line, kept for the save.
     void ReadVersion(std::string_view rest);
@@ -90,10 +119,6 @@ class CDbcReader {
     // read again once the whole file is read, as a save puts every message
     // before them.
     void PlaceForwardReferences();
-    // The handler of a one-statement keyword (an EKeyword of the reader's
-    // frame); 0 for any other keyword. Signal groups are read here whatever
-    // the mode: the strict reader refuses them before.
-    int HandleStatement(int keyword, std::string_view rest);
     // The nodes a node list names, in order, without the pseudo-node.
     std::vector<std::unique_ptr<CNODEData>> ReadNodeList(std::string_view rest);
     int HandleTransmitterList(std::string_view rest);
@@ -134,11 +159,11 @@ class CDbcReader {
     struct CRetry {
         size_t kept;     // index in m_db.m_vecKeptStatements
         size_t warning;  // index in m_vecWarnings
-        int keyword;
+        const CKeywordRow* keyword;
         long line;
     };
     std::vector<CRetry> m_vecRetries;
-    int m_nKeyword = 0;         // keyword of the statement being read
+    const CKeywordRow* m_pKeyword = nullptr;  // of the statement being read
     bool m_bRetrying = false;   // reading a statement again: nothing is kept or warned
     bool m_bKeptAgain = false;  // the statement read again was not placed
     // The next statement kept is read again at the end too: a value or default

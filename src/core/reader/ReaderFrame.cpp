@@ -5,160 +5,79 @@
 
 namespace kestrel {
 
-namespace {
-
-enum class EKeyword {
-    kNone,
-    kVersion,
-    kBitTiming,
-    kNamespace,
-    kNodes,
-    kMessage,
-    kSignal,
-    kAttrDef,
-    kAttrDefault,
-    kAttrValue,
-    kValueDescs,
-    kComment,
-    kValueTable,
-    kEnvVar,
-    kSigValType,
-    kSignalGroup,
-    kRelation,
-    // Read by the tolerant reader only.
-    kTransmitters,
-    kMuxValues,
-    kKeptWhole,
-};
-
-EKeyword ClassifyKeyword(std::string_view token) {
-    switch (token.size()) {
-        case 3:
-            if (token == "NS_") return EKeyword::kNamespace;
-            if (token == "BU_") return EKeyword::kNodes;
-            if (token == "BO_") return EKeyword::kMessage;
-            if (token == "SG_") return EKeyword::kSignal;
-            if (token == "BA_") return EKeyword::kAttrValue;
-            if (token == "CM_") return EKeyword::kComment;
-            if (token == "EV_") return EKeyword::kEnvVar;
-            break;
-        case 4:
-            if (token == "BS_:") return EKeyword::kBitTiming;
-            if (token == "BU_:") return EKeyword::kNodes;
-            if (token == "VAL_") return EKeyword::kValueDescs;
-            break;
-        default:
-            if (token == "VERSION") return EKeyword::kVersion;
-            if (token == "BA_DEF_") return EKeyword::kAttrDef;
-            if (token == "BA_DEF_DEF_") return EKeyword::kAttrDefault;
-            if (token == "VAL_TABLE_") return EKeyword::kValueTable;
-            if (token == "SIG_VALTYPE_") return EKeyword::kSigValType;
-            if (token == "SIG_GROUP_") return EKeyword::kSignalGroup;
-            if (token == "BA_DEF_REL_" || token == "BA_DEF_DEF_REL_") return EKeyword::kRelation;
-            break;
-    }
-    return EKeyword::kNone;
-}
-
-// The section a statement of each keyword is written back into.
-int SectionOf(EKeyword keyword) {
-    switch (keyword) {
-        case EKeyword::kNodes:
-            return kKeptNodes;
-        case EKeyword::kMessage:
-        case EKeyword::kSignal:
-            return kKeptMessages;
-        case EKeyword::kAttrDef:
-            return kKeptAttrDefs;
-        case EKeyword::kAttrDefault:
-            return kKeptAttrDefaults;
-        case EKeyword::kAttrValue:
-            return kKeptAttrValues;
-        case EKeyword::kValueDescs:
-            return kKeptValueDescs;
-        case EKeyword::kComment:
-            return kKeptComments;
-        case EKeyword::kValueTable:
-            return kKeptValueTables;
-        case EKeyword::kEnvVar:
-            return kKeptEnvVars;
-        case EKeyword::kSigValType:
-            return kKeptValueTypes;
-        case EKeyword::kSignalGroup:
-            return kKeptSignalGroups;
-        case EKeyword::kTransmitters:
-            return kKeptTransmitters;
-        case EKeyword::kMuxValues:
-            return kKeptMuxValues;
-        default:
-            return kKeptHead;
-    }
-}
-
-struct CTolerantKeyword {
+// One row per keyword: all that the reader knows of it. strict: what the
+// strict reader makes of it (kNone: an unknown keyword, which it refuses);
+// tolerant: what the tolerant reader makes of it; section: where a tolerant
+// read keeps it when it cannot place it; semicolon: the statement runs to a
+// semicolon, possibly over several lines (the tolerant reader joins them);
+// handler: the handler of a one-statement keyword. Rows are in the order of
+// how often a file has them, the lookup runs once per line.
+struct CDbcReader::CKeywordRow {
     std::string_view word;
-    EKeyword keyword;
+    EKeyword strict;
+    EKeyword tolerant;
     int section;
+    bool semicolon;
+    int (CDbcReader::*handler)(std::string_view rest);
 };
 
-// Keywords beyond the strict reader's, with the section each is kept in.
-constexpr CTolerantKeyword kTolerantKeywords[] = {
-    {"NS_:", EKeyword::kNamespace, kKeptHead},
-    {"BS_", EKeyword::kBitTiming, kKeptHead},
-    {"BO_TX_BU_", EKeyword::kTransmitters, kKeptTransmitters},
-    {"SG_MUL_VAL_", EKeyword::kMuxValues, kKeptMuxValues},
-    {"BA_REL_", EKeyword::kKeptWhole, kKeptAttrValues},
-    {"BA_DEF_SGTYPE_", EKeyword::kKeptWhole, kKeptAttrDefs},
-    {"BA_SGTYPE_", EKeyword::kKeptWhole, kKeptAttrValues},
-    {"EV_DATA_", EKeyword::kKeptWhole, kKeptEnvVars},
-    {"ENVVAR_DATA_", EKeyword::kKeptWhole, kKeptEnvVars},
-    {"SGTYPE_", EKeyword::kKeptWhole, kKeptEnvVars},
-    {"SGTYPE_VAL_", EKeyword::kKeptWhole, kKeptEnvVars},
-    {"CAT_DEF_", EKeyword::kKeptWhole, kKeptCategories},
-    {"CAT_", EKeyword::kKeptWhole, kKeptCategories},
-    {"FILTER", EKeyword::kKeptWhole, kKeptCategories},
-    {"SIG_TYPE_REF_", EKeyword::kKeptWhole, kKeptCategories},
-    {"BU_SG_REL_", EKeyword::kKeptWhole, kKeptCategories},
-    {"BU_EV_REL_", EKeyword::kKeptWhole, kKeptCategories},
-    {"BU_BO_REL_", EKeyword::kKeptWhole, kKeptCategories},
-    {"SIGTYPE_VALTYPE_", EKeyword::kKeptWhole, kKeptValueTypes},
-};
-
-// The tolerant reader's view of a keyword: the strict one's, and those above.
-EKeyword ClassifyTolerant(std::string_view token, int* section) {
-    const EKeyword strict = ClassifyKeyword(token);
-    if (strict == EKeyword::kRelation) {
-        *section = token == "BA_DEF_REL_" ? kKeptAttrDefs : kKeptAttrDefaults;
-        return EKeyword::kKeptWhole;
+const CDbcReader::CKeywordRow* CDbcReader::FindKeyword(std::string_view word) {
+    using K = EKeyword;
+    using R = CDbcReader;
+    static constexpr CKeywordRow kRows[] = {
+        {"SG_", K::kSignal, K::kSignal, kKeptMessages, false, &R::HandleSignal},
+        {"BO_", K::kMessage, K::kMessage, kKeptMessages, false, &R::HandleMessage},
+        {"BA_", K::kAttrValue, K::kAttrValue, kKeptAttrValues, true, &R::HandleAttrValue},
+        {"CM_", K::kComment, K::kComment, kKeptComments, false, nullptr},
+        {"VAL_", K::kValueDescs, K::kValueDescs, kKeptValueDescs, true, &R::HandleValueDescs},
+        {"BA_DEF_", K::kAttrDef, K::kAttrDef, kKeptAttrDefs, true, &R::HandleAttrDef},
+        {"BA_DEF_DEF_", K::kAttrDefault, K::kAttrDefault, kKeptAttrDefaults, true,
+         &R::HandleAttrDefault},
+        {"SIG_VALTYPE_", K::kSigValType, K::kSigValType, kKeptValueTypes, true,
+         &R::HandleSigValType},
+        {"VAL_TABLE_", K::kValueTable, K::kValueTable, kKeptValueTables, true,
+         &R::HandleValueTable},
+        {"EV_", K::kEnvVar, K::kEnvVar, kKeptEnvVars, true, &R::HandleEnvVar},
+        {"BU_", K::kNodes, K::kNodes, kKeptNodes, false, &R::HandleNodes},
+        {"BU_:", K::kNodes, K::kNodes, kKeptNodes, false, &R::HandleNodes},
+        {"VERSION", K::kVersion, K::kVersion, kKeptHead, false, nullptr},
+        {"NS_", K::kNamespace, K::kNamespace, kKeptHead, false, nullptr},
+        {"BS_:", K::kBitTiming, K::kBitTiming, kKeptHead, false, nullptr},
+        // The strict reader refuses signal groups in their handler's place.
+        {"SIG_GROUP_", K::kSignalGroup, K::kSignalGroup, kKeptSignalGroups, true,
+         &R::HandleSignalGroup},
+        // Reported once by the strict reader, kept whole by the tolerant one.
+        {"BA_DEF_REL_", K::kRelation, K::kKeptWhole, kKeptAttrDefs, true, nullptr},
+        {"BA_DEF_DEF_REL_", K::kRelation, K::kKeptWhole, kKeptAttrDefaults, true, nullptr},
+        // Read by the tolerant reader only.
+        {"NS_:", K::kNone, K::kNamespace, kKeptHead, false, nullptr},
+        {"BS_", K::kNone, K::kBitTiming, kKeptHead, false, nullptr},
+        {"BO_TX_BU_", K::kNone, K::kTransmitters, kKeptTransmitters, true,
+         &R::HandleTransmitterList},
+        {"SG_MUL_VAL_", K::kNone, K::kMuxValues, kKeptMuxValues, true, &R::HandleMuxValues},
+        {"BA_REL_", K::kNone, K::kKeptWhole, kKeptAttrValues, true, nullptr},
+        {"BA_DEF_SGTYPE_", K::kNone, K::kKeptWhole, kKeptAttrDefs, true, nullptr},
+        {"BA_SGTYPE_", K::kNone, K::kKeptWhole, kKeptAttrValues, true, nullptr},
+        {"EV_DATA_", K::kNone, K::kKeptWhole, kKeptEnvVars, true, nullptr},
+        {"ENVVAR_DATA_", K::kNone, K::kKeptWhole, kKeptEnvVars, true, nullptr},
+        {"SGTYPE_", K::kNone, K::kKeptWhole, kKeptEnvVars, true, nullptr},
+        {"SGTYPE_VAL_", K::kNone, K::kKeptWhole, kKeptEnvVars, true, nullptr},
+        {"CAT_DEF_", K::kNone, K::kKeptWhole, kKeptCategories, true, nullptr},
+        {"CAT_", K::kNone, K::kKeptWhole, kKeptCategories, true, nullptr},
+        {"FILTER", K::kNone, K::kKeptWhole, kKeptCategories, true, nullptr},
+        {"SIG_TYPE_REF_", K::kNone, K::kKeptWhole, kKeptCategories, true, nullptr},
+        {"BU_SG_REL_", K::kNone, K::kKeptWhole, kKeptCategories, true, nullptr},
+        {"BU_EV_REL_", K::kNone, K::kKeptWhole, kKeptCategories, true, nullptr},
+        {"BU_BO_REL_", K::kNone, K::kKeptWhole, kKeptCategories, true, nullptr},
+        {"SIGTYPE_VALTYPE_", K::kNone, K::kKeptWhole, kKeptValueTypes, true, nullptr},
+    };
+    for (const CKeywordRow& row : kRows) {
+        if (row.word.size() == word.size() && row.word == word) return &row;
     }
-    if (strict != EKeyword::kNone) {
-        *section = SectionOf(strict);
-        return strict;
-    }
-    for (const CTolerantKeyword& entry : kTolerantKeywords) {
-        if (entry.word == token) {
-            *section = entry.section;
-            return entry.keyword;
-        }
-    }
-    return EKeyword::kNone;
+    return nullptr;
 }
 
-// Statements that run to a semicolon, and may run over several lines.
-bool EndsWithSemicolon(EKeyword keyword) {
-    switch (keyword) {
-        case EKeyword::kVersion:
-        case EKeyword::kBitTiming:
-        case EKeyword::kNamespace:
-        case EKeyword::kNodes:
-        case EKeyword::kMessage:
-        case EKeyword::kSignal:
-        case EKeyword::kComment:
-            return false;
-        default:
-            return true;
-    }
-}
+namespace {
 
 // One line of the text: [start, end) without its line end; next is where the
 // following line starts. Lines end with CR LF, LF or a lone CR; the last line
@@ -242,8 +161,8 @@ bool CDbcReader::StartsStatement(std::string_view line) const {
     CTokenCursor tokens(line);
     std::string_view token;
     if (!tokens.Take(' ', &token)) return true;  // a blank line
-    int section = 0;
-    return token.substr(0, 2) == "//" || ClassifyTolerant(token, &section) != EKeyword::kNone;
+    const CKeywordRow* row = FindKeyword(token);
+    return token.substr(0, 2) == "//" || (row && row->tolerant != EKeyword::kNone);
 }
 
 size_t CDbcReader::StatementEnd(size_t start) const {
@@ -332,6 +251,7 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
             continue;
         }
         std::string_view rest = tokens.Rest();
+        const CKeywordRow* row = FindKeyword(keyword);
         EKeyword kind = EKeyword::kNone;
         int section = kKeptHead;
         // The whole statement, for a tolerant read: its lines, and how many
@@ -339,14 +259,15 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
         std::string_view statement = line;
         long innerBreaks = 0;
         if (!m_bTolerant) {
-            kind = ClassifyKeyword(keyword);
+            kind = row ? row->strict : EKeyword::kNone;
         } else {
             if (keyword.substr(0, 2) == "//") {
                 Keep(m_nSection, TrimTrailingBlanks(line), true, "a comment line (//)");
                 ++m_nLine;
                 continue;
             }
-            kind = ClassifyTolerant(keyword, &section);
+            kind = row ? row->tolerant : EKeyword::kNone;
+            if (row) section = row->section;
             if (kind == EKeyword::kNone) {
                 // An unknown statement is kept line by line.
                 statement = TrimTrailingBlanks(line);
@@ -375,7 +296,7 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
                     }
                     rest = std::string_view(m_joined).substr(tokens.Pos());
                 }
-            } else if (EndsWithSemicolon(kind)) {
+            } else if (row->semicolon) {
                 // A line that ends with a semicolon ends its statement.
                 const std::string_view trimmed = TrimTrailingBlanks(line);
                 const bool endsHere = !trimmed.empty() && trimmed.back() == ';';
@@ -402,7 +323,7 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
             }
         }
         m_statement = statement;
-        m_nKeyword = static_cast<int>(kind);
+        m_pKeyword = row;
         int result = 1;
         switch (kind) {
             case EKeyword::kVersion:
@@ -449,7 +370,7 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
             case EKeyword::kSigValType:
             case EKeyword::kTransmitters:
             case EKeyword::kMuxValues:
-                result = HandleStatement(static_cast<int>(kind), rest);
+                result = (this->*row->handler)(rest);
                 break;
             case EKeyword::kComment: {
                 const long consumed = HandleComment(span.start, rest);
@@ -559,39 +480,6 @@ void CDbcReader::ReadBitTiming(std::string_view rest) {
     m_db.m_szBitTiming.assign(TrimTrailingBlanks(rest));
 }
 
-int CDbcReader::HandleStatement(int keyword, std::string_view rest) {
-    switch (static_cast<EKeyword>(keyword)) {
-        case EKeyword::kNodes:
-            return HandleNodes(rest);
-        case EKeyword::kMessage:
-            return HandleMessage(rest);
-        case EKeyword::kSignal:
-            return HandleSignal(rest);
-        case EKeyword::kAttrDef:
-            return HandleAttrDef(rest);
-        case EKeyword::kAttrDefault:
-            return HandleAttrDefault(rest);
-        case EKeyword::kAttrValue:
-            return HandleAttrValue(rest);
-        case EKeyword::kValueDescs:
-            return HandleValueDescs(rest);
-        case EKeyword::kValueTable:
-            return HandleValueTable(rest);
-        case EKeyword::kEnvVar:
-            return HandleEnvVar(rest);
-        case EKeyword::kSigValType:
-            return HandleSigValType(rest);
-        case EKeyword::kSignalGroup:
-            return HandleSignalGroup(rest);
-        case EKeyword::kTransmitters:
-            return HandleTransmitterList(rest);
-        case EKeyword::kMuxValues:
-            return HandleMuxValues(rest);
-        default:
-            return 0;
-    }
-}
-
 void CDbcReader::PlaceForwardReferences() {
     if (m_vecRetries.empty()) return;
     std::vector<bool> placedKept(m_db.m_vecKeptStatements.size(), false);
@@ -599,7 +487,7 @@ void CDbcReader::PlaceForwardReferences() {
     const std::string_view text = m_text;
     m_bRetrying = true;
     for (const CRetry& retry : m_vecRetries) {
-        const EKeyword kind = static_cast<EKeyword>(retry.keyword);
+        const EKeyword kind = retry.keyword ? retry.keyword->tolerant : EKeyword::kNone;
         const std::string statement = m_db.m_vecKeptStatements[retry.kept].m_szText;
         std::string joined = statement;
         for (char& c : joined) {
@@ -630,7 +518,7 @@ void CDbcReader::PlaceForwardReferences() {
             case EKeyword::kSignalGroup:
             case EKeyword::kTransmitters:
             case EKeyword::kMuxValues:
-                result = HandleStatement(retry.keyword, rest);
+                result = (this->*retry.keyword->handler)(rest);
                 break;
             default:  // a signal before any message stays where it is
                 break;
