@@ -17,8 +17,6 @@ void CDBCFileOperate::Clear() {
         node->m_arrMessages.clear();
     }
     m_arrNodes.clear();
-    m_pCurMessage = nullptr;
-    m_pCurNode = nullptr;
     m_vecNetworkAttrDefs.clear();
     m_vecNodeAttrDefs.clear();
     m_vecMessageAttrDefs.clear();

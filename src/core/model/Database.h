@@ -140,8 +140,6 @@ class CDBCFileOperate {
 
     void* m_pDocument = nullptr;
     std::vector<std::unique_ptr<CNODEData>> m_arrNodes;
-    CMSGData* m_pCurMessage = nullptr;
-    CNODEData* m_pCurNode = nullptr;
     CDBCBusData m_bus;
     CKeyLayout m_keyLayout;
     CKeyLayout m_oldKeyLayout{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};

@@ -73,7 +73,7 @@ void CDbcReader::AddReceiverNodes() {
 }
 
 int CDbcReader::CurrentFrameBytes() const {
-    const CMSGData* message = m_db.m_pCurMessage;
+    const CMSGData* message = m_pCurMessage;
     return message && message->m_nDlc > 8 ? message->m_nDlc : 8;
 }
 

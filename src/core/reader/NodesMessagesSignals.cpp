@@ -158,8 +158,7 @@ int CDbcReader::HandleMessage(std::string_view rest) {
              ": comments and attribute values naming it go to " + first->m_szName +
              ", those naming a signal to the message that has it");
     }
-    m_db.m_pCurMessage = raw;
-    m_db.m_pCurNode = node;
+    m_pCurMessage = raw;
     return 1;
 }
 
@@ -293,7 +292,7 @@ int CDbcReader::HandleSignal(std::string_view rest) {
     }
     signal->KeepNumberTexts(numberTexts);
 
-    CMSGData* message = m_db.m_pCurMessage;
+    CMSGData* message = m_pCurMessage;
     if (!message && !m_vecPendingReceivers.empty() &&
         m_vecPendingReceivers.back() == signal.get()) {
         m_vecPendingReceivers.pop_back();

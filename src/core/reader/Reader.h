@@ -138,6 +138,9 @@ class CDbcReader {
 
     CDBCFileOperate& m_db;
     IMessageSink& m_sink;
+    // The message the signal lines that follow belong to; null before the
+    // first message and after one that could not be read.
+    CMSGData* m_pCurMessage = nullptr;
     std::string_view m_text;
     long m_nLine = 0;
     std::string m_strReason;

@@ -219,6 +219,7 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
     constexpr size_t kProgressStep = size_t{1} << 20;
     size_t nextProgress = kProgressStep;
     m_db.Clear();
+    m_pCurMessage = nullptr;
     for (auto& index : m_defIndex) index.clear();
     m_text = text;
     m_nLine = 1;
@@ -421,7 +422,7 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
                 cursor = NextLine(m_text, end).next;
             }
             // Signals after a message that could not be read are not its own.
-            if (kind == EKeyword::kMessage) m_db.m_pCurMessage = nullptr;
+            if (kind == EKeyword::kMessage) m_pCurMessage = nullptr;
             // A signal of no message is written before every message, where it
             // reads back as one of no message again.
             if (kind == EKeyword::kSignal) section = kKeptHead;
