@@ -152,3 +152,38 @@ TEST(ReaderFrame, LoadEmptiesTheDatabaseFirst) {
 
 }  // namespace
 }  // namespace kestrel
+
+namespace kestrel {
+namespace {
+
+// Every node, message, signal and kept statement remembers the bytes of the
+// statement it came from, its line end included.
+TEST(ReaderFrame, RecordsRememberTheirStatements) {
+    const std::string text =
+        "VERSION \"\"\r\nBS_:\r\nBU_: A B\r\nBO_ 100 M: 8 A\r\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" B  "
+        "\n"
+        "FOO_ bar;\r\nBO_ 200 N: 8 B";
+    auto source = [&](const CSourceRange& range) {
+        return text.substr(range.m_nOffset, range.m_nLength);
+    };
+    for (bool tolerant : {false, true}) {
+        SCOPED_TRACE(tolerant ? "tolerant" : "strict");
+        CDBCFileOperate db;
+        CNullMessageSink sink;
+        const std::string read = tolerant ? text : text.substr(0, text.find("FOO_"));
+        ASSERT_EQ(tolerant ? db.LoadTolerant(text, sink) : db.Load(read, sink), 1);
+        EXPECT_EQ(source(db.m_arrNodes[0]->m_source), "BU_: A B\r\n");
+        EXPECT_EQ(source(db.m_arrNodes[1]->m_source), "BU_: A B\r\n");
+        const CMSGData* m = db.FindMessageById(100);
+        EXPECT_EQ(source(m->m_source), "BO_ 100 M: 8 A\r\n");
+        EXPECT_EQ(source(m->m_arrSignals[0]->m_source), " SG_ S : 0|8@1+ (1,0) [0|0] \"\" B  \n");
+        if (tolerant) {
+            ASSERT_EQ(db.m_vecKeptStatements.size(), 1u);
+            EXPECT_EQ(source(db.m_vecKeptStatements[0].m_source), "FOO_ bar;\r\n");
+            EXPECT_EQ(source(db.FindMessageById(200)->m_source), "BO_ 200 N: 8 B");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kestrel

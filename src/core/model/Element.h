@@ -12,6 +12,7 @@
 
 #include "core/model/AttrRecord.h"
 #include "core/model/KeptRecords.h"
+#include "core/model/SourceRange.h"
 
 namespace kestrel {
 
@@ -52,6 +53,9 @@ class CDBCElementBase {
     // Index of the element's geometry in the diagram layout (core/layout), -1
     // before the first layout pass.
     int32_t m_nLayoutIndex = -1;
+    // The statement that defined the element (a node: its node list; a
+    // message: its BO_ line; a signal: its SG_ line); empty when made by an edit.
+    CSourceRange m_source;
 };
 
 class CDBCBusData : public CDBCElementBase {

@@ -112,6 +112,9 @@ class CDbcReader {
     // Keeps a statement as text; an unplaced one is also warned about.
     void Keep(int section, std::string_view text, bool unplaced, std::string_view why = {});
     void Warn(std::string text);
+    // The source range of a statement whose text is a part of the file: its
+    // bytes, the blanks after it and its line end; empty for any other text.
+    CSourceRange RangeOf(std::string_view statement) const;
     // A node of that name, marked as added, for a name the node list lacks.
     int AddNode(std::string_view name, const std::string& why);
     void AddReceiverNodes();
