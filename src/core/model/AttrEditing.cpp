@@ -160,9 +160,9 @@ bool ShapeChanged(const CAttrRecord& oldDef, const CAttrRecord& newDef) {
     return !a.SameContent(b);
 }
 
-}  // namespace
-
-std::vector<CAttrRecord>& AttrDefinitions(CDBCFileOperate& db, EAttrObject object) {
+// The definition list of object, as const as the database.
+template <typename Database>
+auto& DefinitionsOf(Database& db, EAttrObject object) {
     switch (object) {
         case kAttrNode:
             return db.m_vecNodeAttrDefs;
@@ -175,8 +175,14 @@ std::vector<CAttrRecord>& AttrDefinitions(CDBCFileOperate& db, EAttrObject objec
     }
 }
 
+}  // namespace
+
+std::vector<CAttrRecord>& AttrDefinitions(CDBCFileOperate& db, EAttrObject object) {
+    return DefinitionsOf(db, object);
+}
+
 const std::vector<CAttrRecord>& AttrDefinitions(const CDBCFileOperate& db, EAttrObject object) {
-    return AttrDefinitions(const_cast<CDBCFileOperate&>(db), object);
+    return DefinitionsOf(db, object);
 }
 
 const CAttrRecord* FindAttrDefinition(const CDBCFileOperate& db, EAttrObject object,

@@ -1,6 +1,7 @@
 #include "core/model/Database.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kestrel {
 
@@ -203,18 +204,25 @@ CDecodedKey CDBCFileOperate::DecodeKey(uint32_t key) const {
 }
 
 CDBCElementBase* CDBCFileOperate::FindByKey(uint32_t key) {
+    // The database is not const here: the element is not either.
+    return const_cast<CDBCElementBase*>(std::as_const(*this).FindByKey(key));
+}
+
+const CDBCElementBase* CDBCFileOperate::FindByKey(uint32_t key) const {
     const CDecodedKey d = DecodeKey(key);
     if (d.m_nKind == kKindBus) return &m_bus;
     if (d.m_nKind == kKindNone) return nullptr;
     if (d.m_nNode < 1 || static_cast<size_t>(d.m_nNode) > m_arrNodes.size()) return nullptr;
-    CNODEData* node = m_arrNodes[static_cast<size_t>(d.m_nNode - 1)].get();
+    const CNODEData* node = m_arrNodes[static_cast<size_t>(d.m_nNode - 1)].get();
     if (d.m_nKind == kKindNode) return node;
     if (d.m_nMessage < 1 || static_cast<size_t>(d.m_nMessage) > node->m_arrMessages.size()) {
         return nullptr;
     }
-    CMSGData* message = node->m_arrMessages[static_cast<size_t>(d.m_nMessage - 1)].get();
+    const CMSGData* message = node->m_arrMessages[static_cast<size_t>(d.m_nMessage - 1)].get();
     if (d.m_nKind == kKindMessage) return message;
-    if (static_cast<size_t>(d.m_nSignal) > message->m_arrSignals.size()) return nullptr;
+    if (d.m_nSignal < 1 || static_cast<size_t>(d.m_nSignal) > message->m_arrSignals.size()) {
+        return nullptr;
+    }
     return message->m_arrSignals[static_cast<size_t>(d.m_nSignal - 1)].get();
 }
 

@@ -110,6 +110,7 @@ class CDBCFileOperate {
     void RekeyAll(const CKeyLayout& newLayout);
     CDecodedKey DecodeKey(uint32_t key) const;
     CDBCElementBase* FindByKey(uint32_t key);
+    const CDBCElementBase* FindByKey(uint32_t key) const;
     uint32_t PackKey(int node, int message, int signal, const CKeyLayout& layout) const;
 
     // Lookups: exact, case-sensitive, first match in list order.
