@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/model/SourceRange.h"
+
 namespace kestrel {
 
 enum EAttrValueType : int {
@@ -63,6 +65,10 @@ struct CAttrRecord {
     std::shared_ptr<const CAttrRangeTexts> m_pRangeTexts;     // may be null
     CAttrSlot m_default;
     CAttrSlot m_value;
+    // The statements it came from: a definition's "BA_DEF_" (a value's "BA_"),
+    // and the definition's "BA_DEF_DEF_"; empty when made by an edit.
+    CSourceRange m_source;
+    CSourceRange m_defaultSource;
 
     int EnumCount() const { return m_pEnumValues ? static_cast<int>(m_pEnumValues->size()) : 0; }
     const std::string* EnumName(int64_t index) const;

@@ -56,6 +56,8 @@ class CDBCElementBase {
     // The statement that defined the element (a node: its node list; a
     // message: its BO_ line; a signal: its SG_ line); empty when made by an edit.
     CSourceRange m_source;
+    // The statement of the element's (first) comment.
+    CSourceRange m_commentSource;
 };
 
 class CDBCBusData : public CDBCElementBase {
@@ -238,6 +240,7 @@ class CSIGData : public CDBCElementBase {
     std::vector<std::string> m_vecMoreComments;  // as CNODEData's
     std::string m_szValueDescs;
     int m_bHasValueDescs = 0;
+    CSourceRange m_valueDescsSource;  // its "VAL_" statement
     std::vector<CAttrRecord> m_vecAttrValues;
     // Extended multiplexing ("SG_MUL_VAL_" lines naming this signal), in file order.
     std::vector<CMuxValueRanges> m_vecMuxValues;

@@ -55,6 +55,7 @@ int CDbcReader::HandleAttrDef(std::string_view rest) {
     if (which != kNetworkDefs) text = tokens.Rest();
     CAttrRecord record;
     const int result = ParseAttrDef(record, text);
+    record.m_source = m_statementSource;
     if (result == 0 && m_bTolerant && !record.m_szTypeName.empty()) {
         // A type the model does not hold (BOOL, ...): the definition is kept as
         // written, and so are its default and values.
@@ -164,6 +165,7 @@ int CDbcReader::HandleAttrDefault(std::string_view rest) {
     for (int which = kNetworkDefs; which < kDefListCount; ++which) {
         if (CAttrRecord* def = FindDef(which, name)) {
             SetAttrDefault(*def, value);
+            def->m_defaultSource = m_statementSource;
             found = true;
         }
     }
@@ -246,6 +248,8 @@ int CDbcReader::HandleAttrValue(std::string_view rest) {
         SetAttrValue(*networkDef, value);
         CAttrRecord copy = *networkDef;
         SetAttrValue(copy, value);
+        copy.m_source = m_statementSource;
+        copy.m_defaultSource = {};
         m_db.m_vecNetworkAttrValues.push_back(std::move(copy));
         ++m_db.m_nNetworkAttrValueCount;
         return 1;
@@ -254,6 +258,8 @@ int CDbcReader::HandleAttrValue(std::string_view rest) {
     const std::string_view value =
         StripQuotes(TrimTrailingBlanks(StripFinalSemicolon(tokens.Rest())));
     values->push_back(*def);
+    values->back().m_source = m_statementSource;
+    values->back().m_defaultSource = {};
     SetAttrValue(values->back(), value);
     return 1;
 }

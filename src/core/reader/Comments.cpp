@@ -54,11 +54,13 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
         return -1;
     }
     std::string* target = nullptr;
+    CSourceRange* source = nullptr;
     std::vector<std::string>* more = nullptr;
     std::string element;  // what the comment is for, in a warning
     if (tokens.Rest().front() == '"') {
         target = &m_db.m_szNetworkComment;
         more = &m_db.m_vecMoreNetworkComments;
+        source = &m_db.m_networkCommentSource;
         element = "the network";
     } else {
         std::string_view keyword;
@@ -80,6 +82,7 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
             }
             target = &node->m_szComment;
             more = &node->m_vecMoreComments;
+            source = &node->m_commentSource;
             element = "node " + node->m_szName;
         } else if (keyword == "BO_") {
             if (!tokens.Take(' ', &token)) {
@@ -97,6 +100,7 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
             }
             target = &message->m_szComment;
             more = &message->m_vecMoreComments;
+            source = &message->m_commentSource;
             element = "message " + message->m_szName;
         } else if (keyword == "SG_") {
             if (!tokens.Take(' ', &token)) {
@@ -129,6 +133,7 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
             }
             target = &signal->m_szComment;
             more = &signal->m_vecMoreComments;
+            source = &signal->m_commentSource;
             element = "signal " + signal->m_szName;
         } else if (keyword == "EV_" && m_bTolerant) {
             return KeepComment(lineStart, {});
@@ -155,6 +160,9 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
     }
     if (target->empty()) {
         target->assign(body);
+        // Read again at the end, the comment is the kept statement's text.
+        *source = m_bRetrying ? m_statementSource
+                              : RangeOf(m_text.substr(lineStart, static_cast<size_t>(consumed)));
     } else {
         // A further comment for the same element is kept after the first.
         more->emplace_back(body);

@@ -160,6 +160,7 @@ class CDbcReader {
     CTextMap<int> m_keptAttrNames;     // attributes whose definition was kept as text
     std::string m_joined;              // a statement of several lines, joined
     std::string_view m_statement;      // the statement being read, as written
+    CSourceRange m_statementSource;    // where it lies in the file
     CTextMap<int> m_unknownReceivers;  // receiver names the node list lacks
     std::vector<CSIGData*> m_vecPendingReceivers;
     struct CRetry {

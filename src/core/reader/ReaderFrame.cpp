@@ -324,6 +324,7 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
             }
         }
         m_statement = statement;
+        m_statementSource = RangeOf(statement);
         m_pKeyword = row;
         int result = 1;
         switch (kind) {
@@ -500,6 +501,7 @@ void CDbcReader::PlaceForwardReferences() {
         tokens.Take(' ', &keyword);
         const std::string_view rest = tokens.Rest();
         m_nLine = retry.line;
+        m_statementSource = m_db.m_vecKeptStatements[retry.kept].m_source;
         m_bKeptAgain = false;
         m_strReason.clear();
         int result = 0;

@@ -32,6 +32,7 @@ int CDbcReader::HandleValueDescs(std::string_view rest) {
     // Kept as written, from the separator after the name; a later line replaces it.
     signal->m_szValueDescs.assign(tokens.Rest());
     signal->m_bHasValueDescs = 1;
+    signal->m_valueDescsSource = m_statementSource;
     return 1;
 }
 
