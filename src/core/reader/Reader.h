@@ -63,6 +63,23 @@ class CDbcReader {
     struct CKeywordRow;
     static const CKeywordRow* FindKeyword(std::string_view word);
 
+    // One statement of the text, as the first step cuts it: nothing of the
+    // model is looked at.
+    struct CStatement {
+        const CKeywordRow* row = nullptr;  // null: no keyword
+        EKeyword kind = EKeyword::kNone;   // what this reader makes of it
+        int section = 0;                   // where a tolerant read keeps it
+        std::string_view keyword;
+        std::string_view text;     // as written: its lines, without the last line end
+        std::string_view rest;     // after the keyword, lines joined, for its handler
+        long innerBreaks = 0;      // line breaks inside text
+        size_t next = 0;           // where the next statement starts
+        bool lineComment = false;  // a "//" line of a tolerant read
+    };
+    // Cuts the statement whose first line is [start, lineEnd) of the text (next:
+    // where the following line starts). False for a line that holds none.
+    bool CutStatement(size_t start, size_t lineEnd, size_t next, CStatement* out);
+
     // Handlers: rest is the line's text just after the keyword; 1 go on, 0 fail.
     // The version text and the bit timing line, kept for the save.
     void ReadVersion(std::string_view rest);

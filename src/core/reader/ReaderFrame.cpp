@@ -215,6 +215,93 @@ size_t CDbcReader::SkipNamespaceBlock(size_t nsLineStart, long* linesPassed) con
     return std::string_view::npos;
 }
 
+bool CDbcReader::CutStatement(size_t start, size_t lineEnd, size_t next, CStatement* out) {
+    const CLineSpan span{start, lineEnd, next};
+    const std::string_view line = m_text.substr(span.start, span.end - span.start);
+    if (line.empty() || IsBlankLine(line)) return false;
+    CTokenCursor tokens(line);
+    std::string_view keyword;
+    size_t length = 0;
+    tokens.Take(' ', &keyword, &length);
+    if (length == 0) return false;
+    std::string_view rest = tokens.Rest();
+    const CKeywordRow* row = FindKeyword(keyword);
+    EKeyword kind = EKeyword::kNone;
+    int section = kKeptHead;
+    size_t cursor = span.next;
+    // The whole statement, for a tolerant read: its lines, and how many
+    // line breaks lie inside it.
+    std::string_view statement = line;
+    long innerBreaks = 0;
+    // The statement runs over its first line to end; its handler reads its
+    // lines joined into one.
+    auto join = [&](size_t end, size_t following) {
+        statement = m_text.substr(span.start, end - span.start);
+        innerBreaks = CountLineBreaks(statement);
+        cursor = following;
+        m_joined.assign(statement);
+        for (char& c : m_joined) {
+            if (c == '\r' || c == '\n') c = ' ';
+        }
+        rest = std::string_view(m_joined).substr(tokens.Pos());
+    };
+    *out = CStatement();
+    if (!m_bTolerant) {
+        kind = row ? row->strict : EKeyword::kNone;
+    } else {
+        if (keyword.substr(0, 2) == "//") {
+            out->lineComment = true;
+            out->text = TrimTrailingBlanks(line);
+            return true;
+        }
+        kind = row ? row->tolerant : EKeyword::kNone;
+        if (row) section = row->section;
+        if (kind == EKeyword::kNone) {
+            // An unknown statement is kept line by line.
+            statement = TrimTrailingBlanks(line);
+        } else if (kind == EKeyword::kNodes) {
+            // A node list may go on over indented lines.
+            size_t end = span.end;
+            size_t after = span.next;
+            while (after < m_text.size()) {
+                const CLineSpan following = NextLine(m_text, after);
+                const std::string_view text =
+                    m_text.substr(following.start, following.end - following.start);
+                if (text.empty() || (text[0] != ' ' && text[0] != '\t') || StartsStatement(text)) {
+                    break;
+                }
+                end = following.end;
+                after = following.next;
+            }
+            if (end > span.end) join(end, after);
+        } else if (row->semicolon) {
+            // A line that ends with a semicolon ends its statement.
+            const std::string_view trimmed = TrimTrailingBlanks(line);
+            const bool endsHere = !trimmed.empty() && trimmed.back() == ';';
+            const size_t end = endsHere ? span.end : StatementEnd(span.start);
+            if (end > span.end) join(end, NextLine(m_text, end).next);
+            statement = TrimTrailingBlanks(statement);
+            if (kind != EKeyword::kKeptWhole && kind != EKeyword::kNone &&
+                StripFinalSemicolon(rest).size() == TrimTrailingBlanks(rest).size()) {
+                // A statement without its final semicolon, read as meant.
+                std::string completed(TrimTrailingBlanks(rest));
+                completed += ';';
+                m_joined = std::move(completed);
+                rest = m_joined;
+            }
+        }
+    }
+    out->row = row;
+    out->kind = kind;
+    out->section = section;
+    out->keyword = keyword;
+    out->text = statement;
+    out->rest = rest;
+    out->innerBreaks = innerBreaks;
+    out->next = cursor;
+    return true;
+}
+
 int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
     constexpr size_t kProgressStep = size_t{1} << 20;
     size_t nextProgress = kProgressStep;
@@ -237,92 +324,25 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
             nextProgress = cursor + kProgressStep;
         }
         const CLineSpan span = NextLine(m_text, cursor);
-        const std::string_view line = m_text.substr(span.start, span.end - span.start);
         cursor = span.next;
-        if (line.empty() || IsBlankLine(line)) {
+        CStatement cut;
+        if (!CutStatement(span.start, span.end, span.next, &cut)) {
             ++m_nLine;
             continue;
         }
-        CTokenCursor tokens(line);
-        std::string_view keyword;
-        size_t length = 0;
-        tokens.Take(' ', &keyword, &length);
-        if (length == 0) {
+        if (cut.lineComment) {
+            Keep(m_nSection, cut.text, true, "a comment line (//)");
             ++m_nLine;
             continue;
         }
-        std::string_view rest = tokens.Rest();
-        const CKeywordRow* row = FindKeyword(keyword);
-        EKeyword kind = EKeyword::kNone;
-        int section = kKeptHead;
-        // The whole statement, for a tolerant read: its lines, and how many
-        // line breaks lie inside it.
-        std::string_view statement = line;
-        long innerBreaks = 0;
-        if (!m_bTolerant) {
-            kind = row ? row->strict : EKeyword::kNone;
-        } else {
-            if (keyword.substr(0, 2) == "//") {
-                Keep(m_nSection, TrimTrailingBlanks(line), true, "a comment line (//)");
-                ++m_nLine;
-                continue;
-            }
-            kind = row ? row->tolerant : EKeyword::kNone;
-            if (row) section = row->section;
-            if (kind == EKeyword::kNone) {
-                // An unknown statement is kept line by line.
-                statement = TrimTrailingBlanks(line);
-            } else if (kind == EKeyword::kNodes) {
-                // A node list may go on over indented lines.
-                size_t end = span.end;
-                size_t next = span.next;
-                while (next < m_text.size()) {
-                    const CLineSpan following = NextLine(m_text, next);
-                    const std::string_view text =
-                        m_text.substr(following.start, following.end - following.start);
-                    if (text.empty() || (text[0] != ' ' && text[0] != '\t') ||
-                        StartsStatement(text)) {
-                        break;
-                    }
-                    end = following.end;
-                    next = following.next;
-                }
-                if (end > span.end) {
-                    statement = m_text.substr(span.start, end - span.start);
-                    innerBreaks = CountLineBreaks(statement);
-                    cursor = next;
-                    m_joined.assign(statement);
-                    for (char& c : m_joined) {
-                        if (c == '\r' || c == '\n') c = ' ';
-                    }
-                    rest = std::string_view(m_joined).substr(tokens.Pos());
-                }
-            } else if (row->semicolon) {
-                // A line that ends with a semicolon ends its statement.
-                const std::string_view trimmed = TrimTrailingBlanks(line);
-                const bool endsHere = !trimmed.empty() && trimmed.back() == ';';
-                const size_t end = endsHere ? span.end : StatementEnd(span.start);
-                if (end > span.end) {
-                    statement = m_text.substr(span.start, end - span.start);
-                    innerBreaks = CountLineBreaks(statement);
-                    cursor = NextLine(m_text, end).next;
-                    m_joined.assign(statement);
-                    for (char& c : m_joined) {
-                        if (c == '\r' || c == '\n') c = ' ';
-                    }
-                    rest = std::string_view(m_joined).substr(tokens.Pos());
-                }
-                statement = TrimTrailingBlanks(statement);
-                if (kind != EKeyword::kKeptWhole && kind != EKeyword::kNone &&
-                    StripFinalSemicolon(rest).size() == TrimTrailingBlanks(rest).size()) {
-                    // A statement without its final semicolon, read as meant.
-                    std::string completed(TrimTrailingBlanks(rest));
-                    completed += ';';
-                    m_joined = std::move(completed);
-                    rest = m_joined;
-                }
-            }
-        }
+        cursor = cut.next;
+        const CKeywordRow* row = cut.row;
+        const std::string_view keyword = cut.keyword;
+        const std::string_view rest = cut.rest;
+        EKeyword kind = cut.kind;
+        int section = cut.section;
+        std::string_view statement = cut.text;
+        long innerBreaks = cut.innerBreaks;
         m_statement = statement;
         m_statementSource = RangeOf(statement);
         m_pKeyword = row;
