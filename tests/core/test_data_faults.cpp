@@ -285,6 +285,9 @@ TEST(DataFaults, VersionAndBitTimingAreKept) {
         {"VERSION \"\"", "BS_:", "VERSION \"\" ", "BS_:"},
         {"VERSION \"2.0\" // Another comment.", "BS_:  250:1,2  ", "VERSION \"2.0\" ",
          "BS_: 250:1,2"},
+        // Not one quoted text: written as read (found by the fuzzer).
+        {"VERSION x\"\"", "BS_:", "VERSION x\"\" ", "BS_:"},
+        {"VERSION 3.1", "BS_:", "VERSION \"3.1\" ", "BS_:"},
     };
     for (const CCase& c : cases) {
         for (bool tolerant : {false, true}) {

@@ -481,7 +481,11 @@ void CDbcReader::ReadVersion(std::string_view rest) {
     if (!tokens.Take(' ', &token, &length) || token.substr(0, 2) == "//") {
         m_db.m_szVersion.clear();
     } else {
-        m_db.m_szVersion.assign(StripQuotes(token));
+        // The text inside its quotes; a token that is not one quoted text is
+        // kept as written (the writer writes such a text bare).
+        const bool quoted =
+            token.size() >= 2 && token.front() == '"' && token.find('"', 1) == token.size() - 1;
+        m_db.m_szVersion.assign(quoted ? token.substr(1, token.size() - 2) : token);
         if (length == 0) return;  // an open quote takes the rest of the line
     }
     // Text after the version: a "//" note is kept like a line of its own.
