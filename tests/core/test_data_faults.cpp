@@ -287,6 +287,7 @@ TEST(DataFaults, VersionAndBitTimingAreKept) {
          "BS_: 250:1,2"},
         // Not one quoted text: written as read (found by the fuzzer).
         {"VERSION x\"\"", "BS_:", "VERSION x\"\" ", "BS_:"},
+        {"VERSION \"open  ", "BS_:", "VERSION \"open ", "BS_:"},
         {"VERSION 3.1", "BS_:", "VERSION \"3.1\" ", "BS_:"},
     };
     for (const CCase& c : cases) {

@@ -485,7 +485,9 @@ void CDbcReader::ReadVersion(std::string_view rest) {
         // kept as written (the writer writes such a text bare).
         const bool quoted =
             token.size() >= 2 && token.front() == '"' && token.find('"', 1) == token.size() - 1;
-        m_db.m_szVersion.assign(quoted ? token.substr(1, token.size() - 2) : token);
+        // An open quote takes the rest of the line, without its trailing blanks.
+        m_db.m_szVersion.assign(quoted ? token.substr(1, token.size() - 2)
+                                       : TrimTrailingBlanks(token));
         if (length == 0) return;  // an open quote takes the rest of the line
     }
     // Text after the version: a "//" note is kept like a line of its own.
