@@ -93,6 +93,18 @@ inline std::string Lines(std::initializer_list<std::string_view> lines) {
     return out;
 }
 
+// The lines of a text joined with CR LF (as Lines writes them), without their ends.
+inline std::vector<std::string_view> SplitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const size_t end = text.find("\r\n");
+        lines.push_back(text.substr(0, end));
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 2);
+    }
+    return lines;
+}
+
 inline const std::string kReadError =
     "Read DBC File Error.Please Send to Author kestrel-support@example.org to get support";
 inline const std::string kVersionError =

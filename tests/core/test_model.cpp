@@ -204,8 +204,12 @@ TEST(SignalOrder, MarksStayAfterTheOverlapIsGone) {
 }
 
 TEST(Lookups, FirstMatchAndIndexesFollowEdits) {
-    auto loaded = test::LoadText(test::Lines({"BU_: A A", "BO_ 1 M: 8 A"}));
+    // Two nodes of one name (a file reads a name listed twice as one node).
+    auto loaded = test::LoadText(test::Lines({"BU_: A", "BO_ 1 M: 8 A"}));
     CDBCFileOperate& db = *loaded->db;
+    db.m_arrNodes.insert(db.m_arrNodes.begin() + 1, std::make_unique<CNODEData>(&db));
+    db.m_arrNodes[1]->m_szName = "A";
+    db.RebuildIndexes();
     EXPECT_EQ(db.FindNodeIndex("A"), 0);
     EXPECT_EQ(db.FindNodeIndex("a"), -1);
     // Many signals with a repeated name: the first is found through the index.

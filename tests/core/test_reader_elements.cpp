@@ -51,7 +51,7 @@ TEST(ReaderMessages, Fields) {
     EXPECT_EQ(ext->m_szName, "Ext");
     EXPECT_EQ(ext->m_nDlc, 8);
     EXPECT_EQ(ext->m_pTransmitter, db.m_arrNodes[2].get());
-    EXPECT_EQ(db.FindMessageById(100)->m_nDlc, 44);  // the size is kept in 8 bits
+    EXPECT_EQ(db.FindMessageById(100)->m_nDlc, 300);  // a size past 8 bits is kept whole
     EXPECT_EQ(db.FindMessageById(101)->m_pTransmitter, db.m_arrNodes[0].get());
     EXPECT_EQ(db.FindMessageById(static_cast<uint64_t>(-5))->m_szName, "Negative");
 }
@@ -126,7 +126,7 @@ TEST(ReaderSignals, RangeAndSizeRefusals) {
         {"0|2@0+", ""},           // Motorola from bit 0 on to byte 1: valid
         {"3|61@0+", outOfRange},  // 4 + 56 bits available
         {"3|60@0+", ""},         {"64|1@1+", outOfRange},
-        {"0|0@1+", zero},        {"0|256@1+", zero},  // the length is held in 8 bits
+        {"0|0@1+", zero},        {"0|256@1+", outOfRange},  // the length is kept whole
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.position);

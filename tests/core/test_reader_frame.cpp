@@ -152,3 +152,61 @@ TEST(ReaderFrame, LoadEmptiesTheDatabaseFirst) {
 
 }  // namespace
 }  // namespace kestrel
+
+namespace kestrel {
+namespace {
+
+// Every node, message, signal and kept statement remembers the bytes of the
+// statement it came from, its line end included.
+TEST(ReaderFrame, RecordsRememberTheirStatements) {
+    const std::string text =
+        "VERSION \"\"\r\nBS_:\r\nBU_: A B\r\nBO_ 100 M: 8 A\r\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" B  "
+        "\n"
+        "FOO_ bar;\r\nBO_ 200 N: 8 B\r\nCM_ \"net\";\r\nCM_ SG_ 100 S \"two\r\nlines\";\r\n"
+        "BA_DEF_ BO_ \"X\" INT 0 9;\r\nBA_DEF_DEF_ \"X\" 3;\r\nBA_ \"X\" BO_ 100 4;\r\n"
+        "VAL_ 100 S 1 \"one\";\r\n";
+    for (bool tolerant : {false, true}) {
+        SCOPED_TRACE(tolerant ? "tolerant" : "strict");
+        CDBCFileOperate db;
+        CNullMessageSink sink;
+        std::string strict = text;
+        strict.erase(strict.find("FOO_"), 11);  // the strict reader refuses it
+        const std::string& read = tolerant ? text : strict;
+        auto source = [&](const CSourceRange& range) {
+            return read.substr(range.m_nOffset, range.m_nLength);
+        };
+        ASSERT_EQ(tolerant ? db.LoadTolerant(read, sink) : db.Load(read, sink), 1);
+        EXPECT_EQ(source(db.m_arrNodes[0]->m_source), "BU_: A B\r\n");
+        EXPECT_EQ(source(db.m_arrNodes[1]->m_source), "BU_: A B\r\n");
+        const CMSGData* m = db.FindMessageById(100);
+        EXPECT_EQ(source(m->m_source), "BO_ 100 M: 8 A\r\n");
+        EXPECT_EQ(source(m->m_arrSignals[0]->m_source), " SG_ S : 0|8@1+ (1,0) [0|0] \"\" B  \n");
+        EXPECT_EQ(source(db.m_networkCommentSource), "CM_ \"net\";\r\n");
+        EXPECT_EQ(source(m->m_arrSignals[0]->m_commentSource),
+                  "CM_ SG_ 100 S \"two\r\nlines\";\r\n");
+        const CAttrRecord& def = db.m_vecMessageAttrDefs.at(0);
+        EXPECT_EQ(source(def.m_source), "BA_DEF_ BO_ \"X\" INT 0 9;\r\n");
+        EXPECT_EQ(source(def.m_defaultSource), "BA_DEF_DEF_ \"X\" 3;\r\n");
+        EXPECT_EQ(source(m->m_vecAttrValues.at(0).m_source), "BA_ \"X\" BO_ 100 4;\r\n");
+        EXPECT_EQ(source(m->m_arrSignals[0]->m_valueDescsSource), "VAL_ 100 S 1 \"one\";\r\n");
+        if (tolerant) {
+            ASSERT_EQ(db.m_vecKeptStatements.size(), 1u);
+            EXPECT_EQ(source(db.m_vecKeptStatements[0].m_source), "FOO_ bar;\r\n");
+            EXPECT_EQ(source(db.FindMessageById(200)->m_source), "BO_ 200 N: 8 B\r\n");
+        }
+    }
+}
+
+// A comment placed once the whole file is read (it names a message further
+// down) remembers its statement too.
+TEST(ReaderFrame, ForwardCommentRemembersItsStatement) {
+    const std::string text = "BU_: A\r\nCM_ BO_ 300 \"later\";\r\nBO_ 300 L: 8 A\r\n";
+    CDBCFileOperate db;
+    CNullMessageSink sink;
+    ASSERT_EQ(db.LoadTolerant(text, sink), 1);
+    const CSourceRange range = db.FindMessageById(300)->m_commentSource;
+    EXPECT_EQ(text.substr(range.m_nOffset, range.m_nLength), "CM_ BO_ 300 \"later\";\r\n");
+}
+
+}  // namespace
+}  // namespace kestrel

@@ -39,7 +39,9 @@ TEST(ReaderComments, TargetsAndLineBreaks) {
     const auto& db = *loaded->db;
     EXPECT_EQ(db.m_szNetworkComment, "Network\r\nspans\r\nthree lines");
     EXPECT_EQ(db.FindNode("A")->m_szComment, "node A");
-    EXPECT_EQ(Message(db).m_szComment, "message");  // a later comment replaces an earlier one
+    // A later comment is kept after the first.
+    EXPECT_EQ(Message(db).m_szComment, "old");
+    EXPECT_EQ(Message(db).m_vecMoreComments, std::vector<std::string>{"message"});
     EXPECT_EQ(Signal(db, "T").m_szComment, "signal T");
     EXPECT_NE(db.FindMessageById(200), nullptr);  // reading goes on after the comment
 

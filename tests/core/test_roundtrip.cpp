@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 
+#include "StatementCompare.h"
 #include "TestSupport.h"
 #include "core/document/DocumentCore.h"
 #include "core/model/Compare.h"
@@ -217,6 +218,12 @@ TEST(RoundTrip, ComparisonNamesTheFirstFieldThatDiffers) {
     }
 }
 
+// What the strict reader leaves out by design: relation definitions and
+// defaults, which it reports once and reads no further.
+bool StrictDrops(const test::CStatement& statement) {
+    return statement.keyword == "BA_DEF_REL_" || statement.keyword == "BA_DEF_DEF_REL_";
+}
+
 TEST(RoundTrip, EveryCorpusFileThatLoads) {
     const std::filesystem::path dir = std::filesystem::path(KESTREL_CORPUS_DIR) / "opendbc";
     if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
@@ -228,9 +235,13 @@ TEST(RoundTrip, EveryCorpusFileThatLoads) {
     int tripped = 0;
     for (const auto& path : files) {
         SCOPED_TRACE(path.filename().string());
-        const auto trip = RoundTrip(ReadAll(path));
+        const std::string original = ReadAll(path);
+        const auto trip = RoundTrip(original);
         if (!trip->loaded) continue;
         ExpectRoundTrip(*trip);
+        // Each statement of the original is in the save with the same meaning.
+        const auto missing = test::MissingStatements(original, trip->written, StrictDrops);
+        EXPECT_TRUE(missing.empty()) << test::Describe(missing);
         ++tripped;
     }
     EXPECT_GT(tripped, 0);

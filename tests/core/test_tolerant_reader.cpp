@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "StatementCompare.h"
 #include "TestSupport.h"
 #include "core/document/DocumentCore.h"
 #include "core/model/Compare.h"
@@ -360,8 +361,13 @@ TEST(TolerantReader, EveryCorpusFileOpensAndRoundTrips) {
     int roundTripped = 0;
     for (const auto& path : files) {
         SCOPED_TRACE(path.filename().string());
-        auto trip = TolerantTrip(test::ReadAll(path));
+        const std::string original = test::ReadAll(path);
+        auto trip = TolerantTrip(original);
         ASSERT_EQ(trip->opened, EOpenResult::kOpened);
+        // Each statement of the original is in the save with the same meaning.
+        const auto missing = test::MissingStatements(original, trip->written,
+                                                     [](const test::CStatement&) { return false; });
+        EXPECT_TRUE(missing.empty()) << test::Describe(missing);
         for (const auto& w : trip->sink.warnings) EXPECT_GT(w.line, 0) << w.text;
         EXPECT_TRUE(trip->same) << trip->difference;
         EXPECT_TRUE(trip->sameBytes);

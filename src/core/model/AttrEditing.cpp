@@ -161,9 +161,9 @@ bool ShapeChanged(const CAttrRecord& oldDef, const CAttrRecord& newDef) {
     return !a.SameContent(b);
 }
 
-}  // namespace
-
-std::vector<CAttrRecord>& AttrDefinitions(CDBCFileOperate& db, EAttrObject object) {
+// The definition list of object, as const as the database.
+template <typename Database>
+auto& DefinitionsOf(Database& db, EAttrObject object) {
     switch (object) {
         case kAttrNode:
             return db.m_vecNodeAttrDefs;
@@ -176,8 +176,14 @@ std::vector<CAttrRecord>& AttrDefinitions(CDBCFileOperate& db, EAttrObject objec
     }
 }
 
+}  // namespace
+
+std::vector<CAttrRecord>& AttrDefinitions(CDBCFileOperate& db, EAttrObject object) {
+    return DefinitionsOf(db, object);
+}
+
 const std::vector<CAttrRecord>& AttrDefinitions(const CDBCFileOperate& db, EAttrObject object) {
-    return AttrDefinitions(const_cast<CDBCFileOperate&>(db), object);
+    return DefinitionsOf(db, object);
 }
 
 const CAttrRecord* FindAttrDefinition(const CDBCFileOperate& db, EAttrObject object,
@@ -362,13 +368,21 @@ std::string BuildAttrDefinition(const CDBCFileOperate& db, EAttrObject object, i
         namesKept && input.m_szMin == shown.m_szMin && input.m_szMax == shown.m_szMax;
     std::string refusal = nameKept ? std::string() : NameRefusal("attribute", input.m_szName);
     if (!refusal.empty()) return refusal;
-    for (size_t i = 0; i < list.size() && !nameKept; ++i) {
-        if (static_cast<int>(i) != index && list[i].m_szName == input.m_szName) {
-            return "An attribute named " + input.m_szName + " is already defined for " +
-                   (object == kAttrNetwork   ? "the network."
-                    : object == kAttrNode    ? "nodes."
-                    : object == kAttrMessage ? "messages."
-                                             : "signals.");
+    // A file holds one default per attribute name, so a name is one
+    // definition's in the whole database (its own object type named first).
+    // A pair a file already has keeps its name while edited.
+    for (EAttrObject other : {object, kAttrNetwork, kAttrNode, kAttrMessage, kAttrSignal}) {
+        if (nameKept) break;
+        const std::vector<CAttrRecord>& defs = AttrDefinitions(db, other);
+        for (size_t i = 0; i < defs.size(); ++i) {
+            if ((other != object || static_cast<int>(i) != index) &&
+                defs[i].m_szName == input.m_szName) {
+                return "An attribute named " + input.m_szName + " is already defined for " +
+                       (other == kAttrNetwork   ? "the network."
+                        : other == kAttrNode    ? "nodes."
+                        : other == kAttrMessage ? "messages."
+                                                : "signals.");
+            }
         }
     }
     CAttrRecord out;

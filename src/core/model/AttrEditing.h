@@ -45,7 +45,8 @@ bool HasAttrRange(const CAttrRecord& def);
 // decimal whole number, HEX a decimal one or 0x followed by hex digits, both
 // within the range; FLOAT a number within the range; STRING any text without
 // a double quote; ENUM one of its value names, as written.
-std::string ParseAttrInput(const CAttrRecord& def, std::string_view text, CAttrSlot& slot);
+[[nodiscard]] std::string ParseAttrInput(const CAttrRecord& def, std::string_view text,
+                                         CAttrSlot& slot);
 // The text an editor of slot starts with: what ParseAttrInput reads back to
 // the same slot (ENUM the value's name, FLOAT a text that keeps the double).
 std::string AttrInputText(const CAttrRecord& def, const CAttrSlot& slot);
@@ -84,8 +85,9 @@ CAttrDefInput AttrDefInputOf(const CAttrRecord& def);
 // two numbers of the type with the lower first, ENUM names that are missing,
 // repeated or hold a comma or double quote, and a default that the new
 // definition would refuse.
-std::string BuildAttrDefinition(const CDBCFileOperate& db, EAttrObject object, int index,
-                                const CAttrDefInput& input, CAttrRecord& def);
+[[nodiscard]] std::string BuildAttrDefinition(const CDBCFileOperate& db, EAttrObject object,
+                                              int index, const CAttrDefInput& input,
+                                              CAttrRecord& def);
 
 // Where values of an attribute live: the own values of one element, or with
 // a null element the network value records.
@@ -105,8 +107,9 @@ struct CAttrDefPlan {
 // definition renames every value of the old name and carries each value over
 // to its type and range; a value that no longer fits refuses the edit, and
 // the text names the element that holds it.
-std::string PlanAttrDefinitionEdit(const CDBCFileOperate& db, EAttrObject object, int index,
-                                   const CAttrRecord* def, CAttrDefPlan& plan);
+[[nodiscard]] std::string PlanAttrDefinitionEdit(const CDBCFileOperate& db, EAttrObject object,
+                                                 int index, const CAttrRecord* def,
+                                                 CAttrDefPlan& plan);
 // The number of values of object's definition at index (they go with it when
 // it is deleted).
 size_t CountAttrValues(const CDBCFileOperate& db, EAttrObject object, size_t index);
@@ -123,7 +126,7 @@ struct CValueDesc {
 // Reads the pairs of a stored value-description or value-table text (whole
 // numbers, each with a double-quoted text). False when the text is not such
 // a run of pairs; pairs then holds those read before the fault.
-bool ParseValueDescs(std::string_view text, std::vector<CValueDesc>& pairs);
+[[nodiscard]] bool ParseValueDescs(std::string_view text, std::vector<CValueDesc>& pairs);
 // The text the file holds for pairs, in their order: a signal's starts with
 // a blank (it follows the signal name), a value table's does not; each pair
 // is followed by one blank.
@@ -134,11 +137,13 @@ std::string FormatValueDescValue(const CValueDesc& pair);
 // hold (its length and sign); for a value table (signal null) any 64-bit
 // whole number; a text without a double quote. The value must not be the
 // value of another pair of pairs than the one at index (-1: a new pair).
-std::string ParseValueDesc(const CSIGData* signal, const std::vector<CValueDesc>& pairs, int index,
-                           std::string_view value, std::string_view text, CValueDesc& pair);
+[[nodiscard]] std::string ParseValueDesc(const CSIGData* signal,
+                                         const std::vector<CValueDesc>& pairs, int index,
+                                         std::string_view value, std::string_view text,
+                                         CValueDesc& pair);
 
 // A new name for the value table at index of tables (-1: a new table).
-std::string ValueTableNameRefusal(const std::vector<CValueTableRecord>& tables, int index,
-                                  std::string_view name);
+[[nodiscard]] std::string ValueTableNameRefusal(const std::vector<CValueTableRecord>& tables,
+                                                int index, std::string_view name);
 
 }  // namespace kestrel

@@ -1,5 +1,7 @@
 #include "core/model/AttrRecord.h"
 
+#include <cmath>
+
 #include "core/text/Numbers.h"
 
 namespace kestrel {
@@ -62,6 +64,11 @@ void SetSlot(const CAttrRecord& record, CAttrSlot& slot, std::string_view text, 
             break;
         case kAttrFloat:
             slot.m_float = ParseAtof(text);
+            if (std::isfinite(slot.m_float)) {
+                slot.m_text.clear();
+            } else {
+                slot.m_text.assign(text);  // written back as read (1E+481)
+            }
             break;
         case kAttrInt:
         case kAttrHex:

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/model/SourceRange.h"
+
 namespace kestrel {
 
 enum EAttrValueType : int {
@@ -20,7 +22,8 @@ enum EAttrValueType : int {
 
 // One slot of an attribute record: the default or the value. Which member is
 // meaningful follows the record's value type: STRING m_text, ENUM/INT/HEX m_int
-// (an ENUM holds the index of its value name, or kEnumTextOnly), FLOAT m_float. INT and HEX hold
+// (an ENUM holds the index of its value name, or kEnumTextOnly), FLOAT m_float
+// (and in m_text the text as read when the double could not hold it). INT and HEX hold
 // whole numbers from -2^63 to 2^64 - 1: m_bUnsigned marks the values above
 // INT64_MAX, whose bits m_int holds (see ParseIntegerWide in text/Numbers.h).
 // The index of an ENUM default whose text names none of the values: the slot
@@ -34,6 +37,14 @@ struct CAttrSlot {
     double m_float = 0.0;
 
     bool operator==(const CAttrSlot&) const = default;
+};
+
+// The texts of a definition's range bounds that the model does not hold
+// exactly (a FLOAT bound past the double's range, an INT bound written in
+// float notation or past 64 bits), as the file wrote them; the others empty.
+struct CAttrRangeTexts {
+    std::string m_szMin;
+    std::string m_szMax;
 };
 
 // One record serves as a definition and as a value: a value is a copy of its
@@ -51,8 +62,13 @@ struct CAttrRecord {
     double m_dMin = 0.0;  // FLOAT
     double m_dMax = 0.0;
     std::shared_ptr<std::vector<std::string>> m_pEnumValues;  // ENUM names, may be null
+    std::shared_ptr<const CAttrRangeTexts> m_pRangeTexts;     // may be null
     CAttrSlot m_default;
     CAttrSlot m_value;
+    // The statements it came from: a definition's "BA_DEF_" (a value's "BA_"),
+    // and the definition's "BA_DEF_DEF_"; empty when made by an edit.
+    CSourceRange m_source;
+    CSourceRange m_defaultSource;
 
     int EnumCount() const { return m_pEnumValues ? static_cast<int>(m_pEnumValues->size()) : 0; }
     const std::string* EnumName(int64_t index) const;

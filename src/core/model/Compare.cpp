@@ -73,6 +73,16 @@ class CComparer {
         return a == b || Differ(std::string("number of ") + what, Show(static_cast<int64_t>(a)),
                                 Show(static_cast<int64_t>(b)));
     }
+    // Lists of texts: their length (field + "s"), then each text.
+    bool Texts(const char* field, const std::vector<std::string>& a,
+               const std::vector<std::string>& b) {
+        if (a.size() != b.size())
+            return Count((std::string(field) + "s").c_str(), a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (!Text(field, a[i], b[i])) return false;
+        }
+        return true;
+    }
 
     bool Slot(const char* field, int type, const CAttrSlot& a, const CAttrSlot& b);
     bool Record(const CAttrRecord& a, const CAttrRecord& b, bool withDefault);
@@ -226,6 +236,7 @@ bool CComparer::Signal(const CSIGData& a, const CSIGData& b) {
         }
     }
     return Text("comment", a.m_szComment, b.m_szComment) &&
+           Texts("further comment", a.m_vecMoreComments, b.m_vecMoreComments) &&
            Int("has value descriptions", a.m_bHasValueDescs, b.m_bHasValueDescs) &&
            Text("value descriptions", a.m_szValueDescs, b.m_szValueDescs) &&
            Records("attribute value", a.m_vecAttrValues, b.m_vecAttrValues, false);
@@ -237,6 +248,7 @@ bool CComparer::Message(const CMSGData& a, const CMSGData& b) {
         !Int("transmitter node", PositionOf(m_nodesA, a.m_pTransmitter) + 1,
              PositionOf(m_nodesB, b.m_pTransmitter) + 1) ||
         !Text("comment", a.m_szComment, b.m_szComment) ||
+        !Texts("further comment", a.m_vecMoreComments, b.m_vecMoreComments) ||
         !Records("attribute value", a.m_vecAttrValues, b.m_vecAttrValues, false) ||
         !Count("signals", a.m_arrSignals.size(), b.m_arrSignals.size()) ||
         !Count("listed transmitters", a.m_vecTransmitters.size(), b.m_vecTransmitters.size())) {
@@ -256,6 +268,7 @@ bool CComparer::Message(const CMSGData& a, const CMSGData& b) {
 
 bool CComparer::Node(const CNODEData& a, const CNODEData& b) {
     if (!Text("name", a.m_szName, b.m_szName) || !Text("comment", a.m_szComment, b.m_szComment) ||
+        !Texts("further comment", a.m_vecMoreComments, b.m_vecMoreComments) ||
         !Int("added by the reader", a.m_bAddedByReader, b.m_bAddedByReader) ||
         !Records("attribute value", a.m_vecAttrValues, b.m_vecAttrValues, false) ||
         !Count("messages", a.m_arrMessages.size(), b.m_arrMessages.size())) {
@@ -285,7 +298,11 @@ bool CComparer::Run() {
         CWhere where(m_where, Part("node", i, m_a.m_arrNodes[i]->m_szName));
         if (!Node(*m_a.m_arrNodes[i], *m_b.m_arrNodes[i])) return false;
     }
-    if (!Text("network comment", m_a.m_szNetworkComment, m_b.m_szNetworkComment) ||
+    if (!Text("version", m_a.m_szVersion, m_b.m_szVersion) ||
+        !Text("bit timing", m_a.m_szBitTiming, m_b.m_szBitTiming) ||
+        !Text("network comment", m_a.m_szNetworkComment, m_b.m_szNetworkComment) ||
+        !Texts("further network comment", m_a.m_vecMoreNetworkComments,
+               m_b.m_vecMoreNetworkComments) ||
         !Records("network definition", m_a.m_vecNetworkAttrDefs, m_b.m_vecNetworkAttrDefs, true) ||
         !Records("node definition", m_a.m_vecNodeAttrDefs, m_b.m_vecNodeAttrDefs, true) ||
         !Records("message definition", m_a.m_vecMessageAttrDefs, m_b.m_vecMessageAttrDefs, true) ||

@@ -1,6 +1,7 @@
 #include "core/model/Database.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kestrel {
 
@@ -17,8 +18,6 @@ void CDBCFileOperate::Clear() {
         node->m_arrMessages.clear();
     }
     m_arrNodes.clear();
-    m_pCurMessage = nullptr;
-    m_pCurNode = nullptr;
     m_vecNetworkAttrDefs.clear();
     m_vecNodeAttrDefs.clear();
     m_vecMessageAttrDefs.clear();
@@ -26,6 +25,9 @@ void CDBCFileOperate::Clear() {
     m_vecNetworkAttrValues.clear();
     m_nNetworkAttrValueCount = 0;
     m_szNetworkComment.clear();
+    m_szVersion.clear();
+    m_szBitTiming.clear();
+    m_vecMoreNetworkComments.clear();
     m_vecEnvVars.clear();
     m_vecValueTables.clear();
     m_vecSignalGroups.clear();
@@ -34,6 +36,7 @@ void CDBCFileOperate::Clear() {
     m_messageIndex.clear();
     m_envVarIndex.clear();
     m_bDuplicateNodeNames = false;
+    m_bDuplicateMessageIds = false;
 }
 
 namespace {
@@ -201,18 +204,25 @@ CDecodedKey CDBCFileOperate::DecodeKey(uint32_t key) const {
 }
 
 CDBCElementBase* CDBCFileOperate::FindByKey(uint32_t key) {
+    // The database is not const here: the element is not either.
+    return const_cast<CDBCElementBase*>(std::as_const(*this).FindByKey(key));
+}
+
+const CDBCElementBase* CDBCFileOperate::FindByKey(uint32_t key) const {
     const CDecodedKey d = DecodeKey(key);
     if (d.m_nKind == kKindBus) return &m_bus;
     if (d.m_nKind == kKindNone) return nullptr;
     if (d.m_nNode < 1 || static_cast<size_t>(d.m_nNode) > m_arrNodes.size()) return nullptr;
-    CNODEData* node = m_arrNodes[static_cast<size_t>(d.m_nNode - 1)].get();
+    const CNODEData* node = m_arrNodes[static_cast<size_t>(d.m_nNode - 1)].get();
     if (d.m_nKind == kKindNode) return node;
     if (d.m_nMessage < 1 || static_cast<size_t>(d.m_nMessage) > node->m_arrMessages.size()) {
         return nullptr;
     }
-    CMSGData* message = node->m_arrMessages[static_cast<size_t>(d.m_nMessage - 1)].get();
+    const CMSGData* message = node->m_arrMessages[static_cast<size_t>(d.m_nMessage - 1)].get();
     if (d.m_nKind == kKindMessage) return message;
-    if (static_cast<size_t>(d.m_nSignal) > message->m_arrSignals.size()) return nullptr;
+    if (d.m_nSignal < 1 || static_cast<size_t>(d.m_nSignal) > message->m_arrSignals.size()) {
+        return nullptr;
+    }
     return message->m_arrSignals[static_cast<size_t>(d.m_nSignal - 1)].get();
 }
 
@@ -244,6 +254,20 @@ CMSGData* CDBCFileOperate::FindMessageById(uint64_t id) const {
 
 CSIGData* CDBCFileOperate::FindSignal(std::string_view name, const CMSGData* message) const {
     return message ? message->FindSignal(name) : nullptr;
+}
+
+CSIGData* CDBCFileOperate::FindSignalOfId(uint64_t id, std::string_view name) const {
+    const CMSGData* first = FindMessageById(id);
+    if (!first) return nullptr;
+    if (CSIGData* signal = first->FindSignal(name)) return signal;
+    if (!m_bDuplicateMessageIds) return nullptr;
+    for (const auto& node : m_arrNodes) {
+        for (const auto& message : node->m_arrMessages) {
+            if (message->m_nId != id || message.get() == first) continue;
+            if (CSIGData* signal = message->FindSignal(name)) return signal;
+        }
+    }
+    return nullptr;
 }
 
 int CDBCFileOperate::FindEnvVar(std::string_view name) const {
@@ -279,6 +303,7 @@ void CDBCFileOperate::IndexNode(int index) {
 
 void CDBCFileOperate::IndexMessage(CMSGData* message, int nodeIndex) {
     auto [it, inserted] = m_messageIndex.emplace(message->m_nId, MessageEntry{message, nodeIndex});
+    if (!inserted) m_bDuplicateMessageIds = true;
     // An earlier node wins; within a node the earlier message is already there.
     if (!inserted && nodeIndex < it->second.nodeIndex)
         it->second = MessageEntry{message, nodeIndex};

@@ -110,6 +110,7 @@ class CDBCFileOperate {
     void RekeyAll(const CKeyLayout& newLayout);
     CDecodedKey DecodeKey(uint32_t key) const;
     CDBCElementBase* FindByKey(uint32_t key);
+    const CDBCElementBase* FindByKey(uint32_t key) const;
     uint32_t PackKey(int node, int message, int signal, const CKeyLayout& layout) const;
 
     // Lookups: exact, case-sensitive, first match in list order.
@@ -119,6 +120,9 @@ class CDBCFileOperate {
     void FindNodeIndices(std::string_view name, std::vector<int>& out) const;
     CMSGData* FindMessageById(uint64_t id) const;
     CSIGData* FindSignal(std::string_view name, const CMSGData* message) const;
+    // The signal of that name in the first message with identifier id, else in
+    // the further messages that share the identifier (node order), or null.
+    CSIGData* FindSignalOfId(uint64_t id, std::string_view name) const;
     int FindEnvVar(std::string_view name) const;
     int CountMaxMessages();
     // Signals and messages counted over the whole tree.
@@ -137,8 +141,6 @@ class CDBCFileOperate {
 
     void* m_pDocument = nullptr;
     std::vector<std::unique_ptr<CNODEData>> m_arrNodes;
-    CMSGData* m_pCurMessage = nullptr;
-    CNODEData* m_pCurNode = nullptr;
     CDBCBusData m_bus;
     CKeyLayout m_keyLayout;
     CKeyLayout m_oldKeyLayout{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -150,7 +152,13 @@ class CDBCFileOperate {
     std::vector<CAttrRecord> m_vecSignalAttrDefs;
     std::vector<CAttrRecord> m_vecNetworkAttrValues;
     int m_nNetworkAttrValueCount = 0;
+    // The "VERSION" text (without its quotes) and what follows "BS_:" (the
+    // bit timing, usually nothing), as the file gave them.
+    std::string m_szVersion;
+    std::string m_szBitTiming;
     std::string m_szNetworkComment;
+    std::vector<std::string> m_vecMoreNetworkComments;  // after the first, in file order
+    CSourceRange m_networkCommentSource;                // the first one's statement
     std::vector<CEnvVarRecord> m_vecEnvVars;
     std::vector<CValueTableRecord> m_vecValueTables;
     int m_nMaxMessagesPerNode = 0;
@@ -178,6 +186,7 @@ class CDBCFileOperate {
     std::unordered_map<uint64_t, MessageEntry> m_messageIndex;
     NameIndex m_envVarIndex;
     bool m_bDuplicateNodeNames = false;
+    bool m_bDuplicateMessageIds = false;
     long m_nLoadLine = 0;
     std::string m_strLoadReason;
     friend class CDbcReader;

@@ -28,12 +28,12 @@ std::string SignalSizeZeroText(std::string_view name);
 
 // The reader's refusal of a signal's place in the frame: it runs past byte 7,
 // or its length is 0.
-std::string SignalPlacementRefusal(std::string_view name, int32_t startBit, int length,
-                                   int byteOrder);
+[[nodiscard]] std::string SignalPlacementRefusal(std::string_view name, int32_t startBit,
+                                                 int length, int byteOrder);
 // The same in a frame of frameBytes bytes: up to 8 bytes the texts above; past
 // the end of a longer frame a text that names the frame's length and last bit.
-std::string SignalPlacementRefusal(std::string_view name, int32_t startBit, int length,
-                                   int byteOrder, int frameBytes);
+[[nodiscard]] std::string SignalPlacementRefusal(std::string_view name, int32_t startBit,
+                                                 int length, int byteOrder, int frameBytes);
 
 // Bytes of the frame a message's signals may lie in: its length, and never
 // fewer than 8 (a shorter message's signals may use all eight).
@@ -57,12 +57,12 @@ int MaxMessageSize(const CMSGData& message);
 // identifier: a letter or "_", then letters, digits and "_". what names the
 // element kind for the text ("signal"). Names read from a file are not checked
 // until the user changes them.
-std::string NameRefusal(std::string_view what, std::string_view name);
+[[nodiscard]] std::string NameRefusal(std::string_view what, std::string_view name);
 
 // A new name for signal: one that NameRefusal refuses, or one that another
 // signal of its message has (the file ties comments, value descriptions and
 // attribute values to the message and the signal name).
-std::string SignalRenameRefusal(const CSIGData& signal, std::string_view newName);
+[[nodiscard]] std::string SignalRenameRefusal(const CSIGData& signal, std::string_view newName);
 
 // Bytes of the frame, from the first, that a signal reaches: Intel counts up
 // from the start bit, Motorola down within a byte and on at bit 7 of the next.
@@ -75,33 +75,34 @@ int SignalBytesUsed(int32_t startBit, int length, int byteOrder);
 int32_t FirstFreeBit(const CMSGData& message);
 
 // A place for signal (named name) that runs past the size of message.
-std::string SignalFitRefusal(const CMSGData& message, std::string_view name, int32_t startBit,
-                             int length, int byteOrder);
+[[nodiscard]] std::string SignalFitRefusal(const CMSGData& message, std::string_view name,
+                                           int32_t startBit, int length, int byteOrder);
 
 // A new size for message: outside 0..MaxMessageSize, or one that a signal
 // runs past (the text names the first such signal).
-std::string MessageSizeRefusal(const CMSGData& message, int64_t size);
+[[nodiscard]] std::string MessageSizeRefusal(const CMSGData& message, int64_t size);
 
 // A new name for node: a name that another node has, the pseudo-node's name,
 // or a name that NameRefusal refuses; the pseudo-node itself keeps its name.
-std::string NodeRenameRefusal(const CDBCFileOperate& db, const CNODEData& node,
-                              std::string_view newName);
+[[nodiscard]] std::string NodeRenameRefusal(const CDBCFileOperate& db, const CNODEData& node,
+                                            std::string_view newName);
 
 // A unit as typed, without its double quotes: one word without a double quote.
-std::string UnitRefusal(std::string_view unit);
+[[nodiscard]] std::string UnitRefusal(std::string_view unit);
 
 // A comment as typed: the file ends a comment's text at its first double quote.
-std::string CommentRefusal(std::string_view comment);
+[[nodiscard]] std::string CommentRefusal(std::string_view comment);
 
 // Message identifiers: a standard or extended frame number up to 0x1FFFFFFF,
 // optionally with bit 31, the file's mark of an extended frame.
 inline constexpr uint64_t kExtendedIdFlag = 0x80000000u;
 inline constexpr uint64_t kMaxFrameId = 0x1FFFFFFFu;
-std::string MessageIdRefusal(uint64_t id);
+[[nodiscard]] std::string MessageIdRefusal(uint64_t id);
 
 // A new identifier for message that another message of db already has: the
 // file attaches comments, attributes and value descriptions by identifier, so
 // on reopening they would all go to the first of the two.
-std::string MessageIdTakenRefusal(const CDBCFileOperate& db, const CMSGData& message, uint64_t id);
+[[nodiscard]] std::string MessageIdTakenRefusal(const CDBCFileOperate& db, const CMSGData& message,
+                                                uint64_t id);
 
 }  // namespace kestrel

@@ -119,10 +119,6 @@ std::unique_ptr<CNODEData> TakeNode(CDBCFileOperate& db, size_t index) {
     auto it = db.m_arrNodes.begin() + static_cast<ptrdiff_t>(index);
     std::unique_ptr<CNODEData> node = std::move(*it);
     db.m_arrNodes.erase(it);
-    if (db.m_pCurNode == node.get()) db.m_pCurNode = nullptr;
-    if (db.m_pCurMessage != nullptr && db.m_pCurMessage->m_pTransmitter == node.get()) {
-        db.m_pCurMessage = nullptr;
-    }
     if (db.m_arrNodes.empty()) db.m_bHasNodes = 0;
     return node;
 }
@@ -139,9 +135,6 @@ std::unique_ptr<CMSGData> TakeMessage(CNODEData& node, size_t index) {
     auto it = node.m_arrMessages.begin() + static_cast<ptrdiff_t>(index);
     std::unique_ptr<CMSGData> message = std::move(*it);
     node.m_arrMessages.erase(it);
-    if (CDBCFileOperate* db = message->m_pDatabase; db && db->m_pCurMessage == message.get()) {
-        db->m_pCurMessage = nullptr;
-    }
     return message;
 }
 

@@ -276,6 +276,61 @@ CSigNumber ParseSigNumber(std::string_view text, int numberKind) {
     return CSigNumber::FromWideInt(bits, isUnsigned);
 }
 
+namespace {
+
+// A whole number written in digits that a double holds exactly.
+bool DoubleHoldsWhole(double value, std::string_view text) {
+    bool isUnsigned = false;
+    const int64_t bits = ParseAtolWide(text, &isUnsigned);
+    const bool atEnd = isUnsigned ? static_cast<uint64_t>(bits) == UINT64_MAX : bits == INT64_MIN;
+    if (atEnd && FormatWideInt(bits, isUnsigned) != text) return false;  // past 64 bits
+    constexpr double kTwo63 = 9223372036854775808.0;
+    if (value >= 2 * kTwo63 || value < -kTwo63) return false;
+    if (isUnsigned)
+        return value >= kTwo63 && static_cast<uint64_t>(value) == static_cast<uint64_t>(bits);
+    return value < kTwo63 && static_cast<int64_t>(value) == bits;
+}
+
+// The number's text when the model holds it exactly: a finite double (whose
+// shortest text reads back the same) or, for a text of digits, the whole
+// number itself; a whole number within 64 bits (ParseAtolWide saturates at
+// the ends).
+bool HeldExactly(const CSigNumber& number, std::string_view text, int numberKind) {
+    if (numberKind != 0) {
+        const double value = number.AsDouble();
+        if (!std::isfinite(value)) return false;
+        std::string_view digits = text;
+        if (!digits.empty() && digits.front() == '-') digits.remove_prefix(1);
+        // Short whole numbers are exact in a double.
+        if (!IsAllDigits(digits) || digits.size() < 16) return true;
+        return DoubleHoldsWhole(value, text);
+    }
+    const bool atEnd =
+        number.IsUnsigned() ? number.AsUnsigned() == UINT64_MAX : number.AsInt() == INT64_MIN;
+    return !atEnd || FormatSigNumber(number, 0) == text;
+}
+
+}  // namespace
+
+std::string_view CSIGData::NumberTextAsRead(int slot) const {
+    if (!m_pNumberTexts) return {};
+    const std::string& text = m_pNumberTexts->m_texts[slot];
+    if (text.empty()) return {};
+    const CSigNumber* numbers[4] = {&m_factor, &m_offset, &m_minimum, &m_maximum};
+    // Changed since the read: the number as it is now is written.
+    if (ParseSigNumber(text, m_nNumberKind).Bits() != numbers[slot]->Bits()) return {};
+    return text;
+}
+
+void CSIGData::KeepNumberTexts(const std::string_view texts[4]) {
+    const CSigNumber* numbers[4] = {&m_factor, &m_offset, &m_minimum, &m_maximum};
+    for (int i = 0; i < 4; ++i) {
+        if (HeldExactly(*numbers[i], texts[i], m_nNumberKind)) continue;
+        if (!m_pNumberTexts) m_pNumberTexts = std::make_unique<CSigNumberTexts>();
+        m_pNumberTexts->m_texts[i].assign(texts[i]);
+    }
+}
+
 void CSIGData::ConvertNumberKind(int newKind) {
     const bool wasInt = m_nNumberKind == 0;
     const bool becomesInt = newKind == 0;

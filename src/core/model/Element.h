@@ -12,6 +12,7 @@
 
 #include "core/model/AttrRecord.h"
 #include "core/model/KeptRecords.h"
+#include "core/model/SourceRange.h"
 
 namespace kestrel {
 
@@ -52,6 +53,11 @@ class CDBCElementBase {
     // Index of the element's geometry in the diagram layout (core/layout), -1
     // before the first layout pass.
     int32_t m_nLayoutIndex = -1;
+    // The statement that defined the element (a node: its node list; a
+    // message: its BO_ line; a signal: its SG_ line); empty when made by an edit.
+    CSourceRange m_source;
+    // The statement of the element's (first) comment.
+    CSourceRange m_commentSource;
 };
 
 class CDBCBusData : public CDBCElementBase {
@@ -72,6 +78,9 @@ class CNODEData : public CDBCElementBase {
     std::string m_szName;
     std::vector<std::unique_ptr<CMSGData>> m_arrMessages;  // in file order
     std::string m_szComment;
+    // Further comments the file gives the node after the first, in file order;
+    // panes show and edit m_szComment, the writer puts these after it.
+    std::vector<std::string> m_vecMoreComments;
     std::vector<CAttrRecord> m_vecAttrValues;
     int m_nColumn = -1;
     // Added by a tolerant read for a transmitter or receiver that the node list
@@ -100,8 +109,11 @@ class CMSGData : public CDBCElementBase {
     CNODEData* m_pTransmitter = nullptr;
     uint64_t m_nId = 0;  // as written; bit 31 marks an extended frame
     std::string m_szName;
-    uint8_t m_nDlc = 8;
+    // The message size in bytes as the file gives it; J1939 transport groups
+    // run to 1,785 bytes.
+    uint16_t m_nDlc = 8;
     std::string m_szComment;
+    std::vector<std::string> m_vecMoreComments;  // as CNODEData's
     std::vector<CAttrRecord> m_vecAttrValues;
     std::vector<std::unique_ptr<CSIGData>> m_arrSignals;  // in file order
     std::vector<int> m_vecSignalOrder;                    // indices by start bit
@@ -158,6 +170,18 @@ std::string FormatSigNumber(const CSigNumber& number, int numberKind);
 // atol does, over -2^63 .. 2^64 - 1 (saturating); else as atof.
 CSigNumber ParseSigNumber(std::string_view text, int numberKind);
 
+// The longest signal (bits) and message (bytes) the model holds; a file that
+// gives more is refused by the strict reader and kept as text by the tolerant one.
+inline constexpr int64_t kMaxSignalLength = 0xFFFF;
+inline constexpr int64_t kMaxMessageSize = 0xFFFF;
+
+// The texts of a signal's numbers that the model cannot hold exactly (a
+// double's infinity for 1E+481, a whole number past 64 bits), as the file
+// wrote them; the others are empty.
+struct CSigNumberTexts {
+    std::string m_texts[4];  // factor, offset, minimum, maximum
+};
+
 enum EMuxMode : uint8_t {
     kMuxPlain = 0,
     kMuxMultiplexor = 1,
@@ -178,6 +202,12 @@ class CSIGData : public CDBCElementBase {
     double Offset() const { return m_offset.Value(m_nNumberKind); }
     double Minimum() const { return m_minimum.Value(m_nNumberKind); }
     double Maximum() const { return m_maximum.Value(m_nNumberKind); }
+    // The text the file gave for number slot (0 factor, 1 offset, 2 minimum,
+    // 3 maximum) when the model could not hold it exactly and the number has
+    // not changed since; else empty.
+    std::string_view NumberTextAsRead(int slot) const;
+    // Keeps the texts of the numbers the model does not hold exactly.
+    void KeepNumberTexts(const std::string_view texts[4]);
     // Changes the number kind and converts the four numbers to it.
     void ConvertNumberKind(int newKind);
     // The frame bits (0..63) the signal covers, as a 64-bit mask; Motorola
@@ -196,18 +226,21 @@ class CSIGData : public CDBCElementBase {
     uint8_t m_bMuxAlsoMultiplexor = 0;
     int32_t m_nMuxValue = 0;
     int32_t m_nStartBit = 0;
-    uint8_t m_nLength = 1;
+    uint16_t m_nLength = 1;    // bits, up to kMaxSignalLength
     uint8_t m_nByteOrder = 0;  // 1 Intel, 0 Motorola
     uint8_t m_bSigned = 0;
     int m_nNumberKind = 0;    // 0 integer, 1 float, 2 double
     int m_bHasValueType = 0;  // the file gave a "SIG_VALTYPE_" line for it
     CSigNumber m_factor, m_offset, m_minimum, m_maximum;
-    std::string m_szUnit;       // with its double quotes
-    std::string m_szReceivers;  // as written
+    std::unique_ptr<CSigNumberTexts> m_pNumberTexts;  // null when every number is exact
+    std::string m_szUnit;                             // with its double quotes
+    std::string m_szReceivers;                        // as written
     std::vector<CNODEData*> m_arrReceivers;
     std::string m_szComment;
+    std::vector<std::string> m_vecMoreComments;  // as CNODEData's
     std::string m_szValueDescs;
     int m_bHasValueDescs = 0;
+    CSourceRange m_valueDescsSource;  // its "VAL_" statement
     std::vector<CAttrRecord> m_vecAttrValues;
     // Extended multiplexing ("SG_MUL_VAL_" lines naming this signal), in file order.
     std::vector<CMuxValueRanges> m_vecMuxValues;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/model/SourceRange.h"
+
 namespace kestrel {
 
 // Sections of a written file, in the order the writer emits them. A kept
@@ -38,6 +40,7 @@ struct CKeptStatement {
     // The statement names something the file does not have, or could not be
     // read; it was reported as a warning.
     bool m_bUnplaced = false;
+    CSourceRange m_source;
 
     bool operator==(const CKeptStatement&) const = default;
 };

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "core/reader/Reader.h"
 #include "core/reader/Tokens.h"
 #include "core/text/Numbers.h"
@@ -53,6 +55,7 @@ int CDbcReader::HandleAttrDef(std::string_view rest) {
     if (which != kNetworkDefs) text = tokens.Rest();
     CAttrRecord record;
     const int result = ParseAttrDef(record, text);
+    record.m_source = m_statementSource;
     if (result == 0 && m_bTolerant && !record.m_szTypeName.empty()) {
         // A type the model does not hold (BOOL, ...): the definition is kept as
         // written, and so are its default and values.
@@ -108,18 +111,43 @@ int CDbcReader::ParseAttrDef(CAttrRecord& record, std::string_view text) {
             break;
         }
         case kAttrInt:
-        case kAttrHex:
-            if (tokens.Take(' ', &token)) {
-                record.m_nMin = ParseIntegerWide(token, &record.m_bMinUnsigned);
-            }
-            if (tokens.Take(' ', &token)) {
-                record.m_nMax = ParseIntegerWide(token, &record.m_bMaxUnsigned);
+        case kAttrHex: {
+            // A bound in float notation is the whole number it denotes, and is
+            // written back as the file gave it.
+            CAttrRangeTexts texts;
+            auto bound = [&](int64_t* value, bool* isUnsigned, std::string* text) {
+                if (!tokens.Take(' ', &token)) return;
+                bool clamped = false;
+                *value = ParseWholeBound(token, isUnsigned, &clamped);
+                if (IsFloatNotation(token)) text->assign(token);
+                if (clamped && m_bTolerant) {
+                    Warn("attribute \"" + record.m_szName + "\": the bound " + std::string(token) +
+                         " lies outside the 64-bit range; read as " +
+                         FormatWideInt(*value, *isUnsigned));
+                }
+            };
+            bound(&record.m_nMin, &record.m_bMinUnsigned, &texts.m_szMin);
+            bound(&record.m_nMax, &record.m_bMaxUnsigned, &texts.m_szMax);
+            if (!texts.m_szMin.empty() || !texts.m_szMax.empty()) {
+                record.m_pRangeTexts = std::make_shared<const CAttrRangeTexts>(std::move(texts));
             }
             break;
-        case kAttrFloat:
-            if (tokens.Take(' ', &token)) record.m_dMin = ParseAtof(token);
-            if (tokens.Take(' ', &token)) record.m_dMax = ParseAtof(token);
+        }
+        case kAttrFloat: {
+            CAttrRangeTexts texts;
+            if (tokens.Take(' ', &token)) {
+                record.m_dMin = ParseAtof(token);
+                if (!std::isfinite(record.m_dMin)) texts.m_szMin.assign(token);
+            }
+            if (tokens.Take(' ', &token)) {
+                record.m_dMax = ParseAtof(token);
+                if (!std::isfinite(record.m_dMax)) texts.m_szMax.assign(token);
+            }
+            if (!texts.m_szMin.empty() || !texts.m_szMax.empty()) {
+                record.m_pRangeTexts = std::make_shared<const CAttrRangeTexts>(std::move(texts));
+            }
             break;
+        }
         default:
             break;
     }
@@ -137,6 +165,7 @@ int CDbcReader::HandleAttrDefault(std::string_view rest) {
     for (int which = kNetworkDefs; which < kDefListCount; ++which) {
         if (CAttrRecord* def = FindDef(which, name)) {
             SetAttrDefault(*def, value);
+            def->m_defaultSource = m_statementSource;
             found = true;
         }
     }
@@ -205,7 +234,7 @@ int CDbcReader::HandleAttrValue(std::string_view rest) {
         if (!message) return RefuseNoMessage(token, "value of " + what());
         const std::string_view id = token;
         if (!tokens.Take(' ', &token)) return Refuse("the value of " + what() + " names no signal");
-        CSIGData* signal = m_db.FindSignal(token, message);
+        CSIGData* signal = m_db.FindSignalOfId(message->m_nId, token);
         if (!signal) return RefuseNoSignal(id, token, "value of " + what());
         values = &signal->m_vecAttrValues;
     } else if (target == "EV_") {
@@ -219,6 +248,8 @@ int CDbcReader::HandleAttrValue(std::string_view rest) {
         SetAttrValue(*networkDef, value);
         CAttrRecord copy = *networkDef;
         SetAttrValue(copy, value);
+        copy.m_source = m_statementSource;
+        copy.m_defaultSource = {};
         m_db.m_vecNetworkAttrValues.push_back(std::move(copy));
         ++m_db.m_nNetworkAttrValueCount;
         return 1;
@@ -227,6 +258,8 @@ int CDbcReader::HandleAttrValue(std::string_view rest) {
     const std::string_view value =
         StripQuotes(TrimTrailingBlanks(StripFinalSemicolon(tokens.Rest())));
     values->push_back(*def);
+    values->back().m_source = m_statementSource;
+    values->back().m_defaultSource = {};
     SetAttrValue(values->back(), value);
     return 1;
 }

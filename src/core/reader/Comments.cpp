@@ -54,8 +54,14 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
         return -1;
     }
     std::string* target = nullptr;
+    CSourceRange* source = nullptr;
+    std::vector<std::string>* more = nullptr;
+    std::string element;  // what the comment is for, in a warning
     if (tokens.Rest().front() == '"') {
         target = &m_db.m_szNetworkComment;
+        more = &m_db.m_vecMoreNetworkComments;
+        source = &m_db.m_networkCommentSource;
+        element = "the network";
     } else {
         std::string_view keyword;
         tokens.Take(' ', &keyword);
@@ -75,6 +81,9 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
                 return -1;
             }
             target = &node->m_szComment;
+            more = &node->m_vecMoreComments;
+            source = &node->m_commentSource;
+            element = "node " + node->m_szName;
         } else if (keyword == "BO_") {
             if (!tokens.Take(' ', &token)) {
                 Refuse("the comment for a message names no message");
@@ -90,6 +99,9 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
                 return -1;
             }
             target = &message->m_szComment;
+            more = &message->m_vecMoreComments;
+            source = &message->m_commentSource;
+            element = "message " + message->m_szName;
         } else if (keyword == "SG_") {
             if (!tokens.Take(' ', &token)) {
                 Refuse("the comment for a signal names no message");
@@ -110,7 +122,7 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
                        " names no signal");
                 return -1;
             }
-            CSIGData* signal = m_db.FindSignal(token, message);
+            CSIGData* signal = m_db.FindSignalOfId(message->m_nId, token);
             if (!signal && m_bTolerant) {
                 return KeepComment(lineStart, "message " + std::string(id) + " has no signal " +
                                                   std::string(token) + " (comment)");
@@ -120,6 +132,9 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
                 return -1;
             }
             target = &signal->m_szComment;
+            more = &signal->m_vecMoreComments;
+            source = &signal->m_commentSource;
+            element = "signal " + signal->m_szName;
         } else if (keyword == "EV_" && m_bTolerant) {
             return KeepComment(lineStart, {});
         } else if (keyword == "EV_") {
@@ -143,7 +158,18 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
         Refuse(CommentTextFault(lineStart));
         return -1;
     }
-    target->assign(body);  // a later comment for the same object replaces the earlier one
+    if (target->empty()) {
+        target->assign(body);
+        // Read again at the end, the comment is the kept statement's text.
+        *source = m_bRetrying ? m_statementSource
+                              : RangeOf(m_text.substr(lineStart, static_cast<size_t>(consumed)));
+    } else {
+        // A further comment for the same element is kept after the first.
+        more->emplace_back(body);
+        if (m_bTolerant) {
+            Warn(element + " has more than one comment: the first is shown, the others are kept");
+        }
+    }
     return consumed;
 }
 

@@ -14,6 +14,23 @@ void CDbcReader::Warn(std::string text) {
     m_vecWarnings.push_back({m_nLine, std::move(text)});
 }
 
+CSourceRange CDbcReader::RangeOf(std::string_view statement) const {
+    const char* const base = m_text.data();
+    if (statement.data() < base || statement.data() + statement.size() > base + m_text.size()) {
+        return {};
+    }
+    size_t end = static_cast<size_t>(statement.data() - base) + statement.size();
+    while (end < m_text.size() && (m_text[end] == ' ' || m_text[end] == '\t')) ++end;
+    if (end < m_text.size() && m_text[end] == '\r') {
+        ++end;
+        if (end < m_text.size() && m_text[end] == '\n') ++end;
+    } else if (end < m_text.size() && m_text[end] == '\n') {
+        ++end;
+    }
+    const size_t offset = static_cast<size_t>(statement.data() - base);
+    return {static_cast<uint32_t>(offset), static_cast<uint32_t>(end - offset)};
+}
+
 void CDbcReader::Keep(int section, std::string_view text, bool unplaced, std::string_view why) {
     if (m_bRetrying) {
         m_bKeptAgain = true;
@@ -22,16 +39,17 @@ void CDbcReader::Keep(int section, std::string_view text, bool unplaced, std::st
     }
     if (unplaced) {
         m_vecRetries.push_back(
-            {m_db.m_vecKeptStatements.size(), m_vecWarnings.size(), m_nKeyword, m_nLine});
+            {m_db.m_vecKeptStatements.size(), m_vecWarnings.size(), m_pKeyword, m_nLine});
     }
     if (!unplaced && m_bRetryKept) {
-        m_vecRetries.push_back({m_db.m_vecKeptStatements.size(), kNoWarning, m_nKeyword, m_nLine});
+        m_vecRetries.push_back({m_db.m_vecKeptStatements.size(), kNoWarning, m_pKeyword, m_nLine});
     }
     m_bRetryKept = false;
     CKeptStatement kept;
     kept.m_nSection = section;
     kept.m_szText.assign(text);
     kept.m_bUnplaced = unplaced;
+    kept.m_source = RangeOf(text);
     m_db.m_vecKeptStatements.push_back(std::move(kept));
     if (unplaced) Warn(std::string(why) + "; kept as text and written back as it is");
 }
@@ -73,7 +91,7 @@ void CDbcReader::AddReceiverNodes() {
 }
 
 int CDbcReader::CurrentFrameBytes() const {
-    const CMSGData* message = m_db.m_pCurMessage;
+    const CMSGData* message = m_pCurMessage;
     return message && message->m_nDlc > 8 ? message->m_nDlc : 8;
 }
 
@@ -126,7 +144,7 @@ int CDbcReader::HandleMuxValues(std::string_view rest) {
         return Refuse("the multiplexor values for message " + std::string(id) +
                       " name no signal and multiplexor");
     }
-    CSIGData* signal = m_db.FindSignal(name, message);
+    CSIGData* signal = m_db.FindSignalOfId(message->m_nId, name);
     if (!signal) return RefuseNoSignal(id, name, "multiplexor values");
     CMuxValueRanges entry;
     entry.m_szMultiplexor.assign(TrimTrailingBlanks(multiplexor));

@@ -30,13 +30,28 @@ void SplitPair(std::string_view token, char open, char middle, char close, std::
 
 std::vector<std::unique_ptr<CNODEData>> CDbcReader::ReadNodeList(std::string_view rest) {
     std::vector<std::unique_ptr<CNODEData>> nodes;
+    CTextMap<int> listed;
     CTokenCursor tokens(rest);
     std::string_view token;
     size_t length = 0;
     while (tokens.Take(' ', &token, &length)) {
         if (length == 0 || IsPseudoNodeName(token)) continue;
+        // A name listed again is the same node (a node the reader added for a
+        // message before the list is listed here for the first time).
+        const int known = m_db.FindNodeIndex(token);
+        const bool listedBefore =
+            !listed.emplace(token, 0).second ||
+            (known >= 0 && !m_db.m_arrNodes[static_cast<size_t>(known)]->m_bAddedByReader);
+        if (listedBefore) {
+            if (m_bTolerant) {
+                Warn("node " + std::string(token) +
+                     " is listed more than once in the node list (BU_): read as one node");
+            }
+            continue;
+        }
         auto node = std::make_unique<CNODEData>(&m_db);
         node->m_szName.assign(token);
+        node->m_source = RangeOf(m_statement);
         nodes.push_back(std::move(node));
     }
     return nodes;
@@ -72,6 +87,7 @@ int CDbcReader::HandleNodesAfterAdded(std::string_view rest) {
 
 int CDbcReader::HandleMessage(std::string_view rest) {
     auto message = std::make_unique<CMSGData>(&m_db);
+    message->m_source = RangeOf(m_statement);
     CTokenCursor tokens(rest);
     std::string_view token;
     std::string_view transmitter;
@@ -94,9 +110,16 @@ int CDbcReader::HandleMessage(std::string_view rest) {
                 }
                 message->m_szName.assign(token.substr(0, token.size() - 1));
                 break;
-            case 3:
-                message->m_nDlc = static_cast<uint8_t>(ParseAtol(token));
+            case 3: {
+                const int64_t size = ParseAtol(token);
+                if (size < 0 || size > kMaxMessageSize) {
+                    return Refuse("message " + message->m_szName + " has a size of " +
+                                  std::to_string(size) + " bytes, outside 0 to " +
+                                  std::to_string(kMaxMessageSize));
+                }
+                message->m_nDlc = static_cast<uint16_t>(size);
                 break;
+            }
             case 4:
                 transmitter = token;
                 hasTransmitter = true;
@@ -126,14 +149,24 @@ int CDbcReader::HandleMessage(std::string_view rest) {
     CNODEData* node = m_db.m_arrNodes[static_cast<size_t>(nodeIndex)].get();
     message->m_pTransmitter = node;
     CMSGData* raw = message.get();
+    const CMSGData* sameId = m_bTolerant ? m_db.FindMessageById(raw->m_nId) : nullptr;
     m_db.AppendMessage(nodeIndex, std::move(message));
-    m_db.m_pCurMessage = raw;
-    m_db.m_pCurNode = node;
+    if (sameId) {
+        // The first in node order takes what names the identifier.
+        const CMSGData* first = m_db.FindMessageById(raw->m_nId);
+        const CMSGData* other = first == raw ? sameId : raw;
+        Warn("messages " + first->m_szName + " and " + other->m_szName +
+             " have the same identifier " + std::to_string(raw->m_nId) +
+             ": comments and attribute values naming it go to " + first->m_szName +
+             ", those naming a signal to the message that has it");
+    }
+    m_pCurMessage = raw;
     return 1;
 }
 
 int CDbcReader::HandleSignal(std::string_view rest) {
     auto signal = std::make_unique<CSIGData>(&m_db);
+    signal->m_source = RangeOf(m_statement);
     CTokenCursor tokens(rest);
     std::string_view token;
     std::string_view numberTexts[4];  // factor, offset, minimum, maximum
@@ -180,12 +213,24 @@ int CDbcReader::HandleSignal(std::string_view rest) {
                 const size_t bar = token.find('|');
                 const size_t at = token.find('@');
                 signal->m_nStartBit = static_cast<int32_t>(ParseInteger(token.substr(0, bar)));
+                int64_t length = signal->m_nLength;
                 if (bar != std::string_view::npos) {
                     const std::string_view len = at == std::string_view::npos || at < bar
                                                      ? token.substr(bar + 1)
                                                      : token.substr(bar + 1, at - bar - 1);
-                    signal->m_nLength = static_cast<uint8_t>(ParseInteger(len));
+                    length = ParseInteger(len);
                 }
+                // A length the model cannot hold is refused, never cut; the strict
+                // reader's own limit (byte 7) comes first.
+                const bool holdable = length >= 0 && length <= kMaxSignalLength;
+                if (!holdable && (m_bTolerant || length < 0)) {
+                    Refuse("signal " + signal->m_szName + " has a length of " +
+                           std::to_string(length) + " bits, outside 0 to " +
+                           std::to_string(kMaxSignalLength));
+                    Show(SignalOutOfRangeText(signal->m_szName));
+                    return 0;
+                }
+                signal->m_nLength = holdable ? static_cast<uint16_t>(length) : 0;
                 if (at != std::string_view::npos && at + 1 < token.size()) {
                     signal->m_nByteOrder =
                         static_cast<uint8_t>(ParseInteger(token.substr(at + 1, 1)));
@@ -206,7 +251,7 @@ int CDbcReader::HandleSignal(std::string_view rest) {
                     } else if (signal->m_nLength == 0) {
                         Warn("signal " + signal->m_szName + " has a length of 0 bits");
                     }
-                } else if (signal->m_nLength >
+                } else if (length >
                            SignalBitsAvailable(signal->m_nStartBit, signal->m_nByteOrder)) {
                     if (signal->m_nStartBit < 0 || signal->m_nStartBit > 63) {
                         Refuse("signal " + signal->m_szName + " starts at bit " +
@@ -248,8 +293,9 @@ int CDbcReader::HandleSignal(std::string_view rest) {
     } else {
         for (int i = 0; i < 4; ++i) *slots[i] = ParseSigNumber(numberTexts[i], 0);
     }
+    signal->KeepNumberTexts(numberTexts);
 
-    CMSGData* message = m_db.m_pCurMessage;
+    CMSGData* message = m_pCurMessage;
     if (!message && !m_vecPendingReceivers.empty() &&
         m_vecPendingReceivers.back() == signal.get()) {
         m_vecPendingReceivers.pop_back();

@@ -34,7 +34,56 @@ class CDbcReader {
         "Not Support TAGs finded4,please contact author for support";
 
   private:
+    // What the reader makes of a statement's keyword.
+    enum class EKeyword {
+        kNone,
+        kVersion,
+        kBitTiming,
+        kNamespace,
+        kNodes,
+        kMessage,
+        kSignal,
+        kAttrDef,
+        kAttrDefault,
+        kAttrValue,
+        kValueDescs,
+        kComment,
+        kValueTable,
+        kEnvVar,
+        kSigValType,
+        kSignalGroup,
+        kRelation,
+        // Read by the tolerant reader only.
+        kTransmitters,
+        kMuxValues,
+        kKeptWhole,
+    };
+    // The keyword table (ReaderFrame.cpp): one row per keyword; null for a
+    // word that is no keyword.
+    struct CKeywordRow;
+    static const CKeywordRow* FindKeyword(std::string_view word);
+
+    // One statement of the text, as the first step cuts it: nothing of the
+    // model is looked at.
+    struct CStatement {
+        const CKeywordRow* row = nullptr;  // null: no keyword
+        EKeyword kind = EKeyword::kNone;   // what this reader makes of it
+        int section = 0;                   // where a tolerant read keeps it
+        std::string_view keyword;
+        std::string_view text;     // as written: its lines, without the last line end
+        std::string_view rest;     // after the keyword, lines joined, for its handler
+        long innerBreaks = 0;      // line breaks inside text
+        size_t next = 0;           // where the next statement starts
+        bool lineComment = false;  // a "//" line of a tolerant read
+    };
+    // Cuts the statement whose first line is [start, lineEnd) of the text (next:
+    // where the following line starts). False for a line that holds none.
+    bool CutStatement(size_t start, size_t lineEnd, size_t next, CStatement* out);
+
     // Handlers: rest is the line's text just after the keyword; 1 go on, 0 fail.
+    // The version text and the bit timing line, kept for the save.
+    void ReadVersion(std::string_view rest);
+    void ReadBitTiming(std::string_view rest);
     int HandleNodes(std::string_view rest);
     int HandleNodesAfterAdded(std::string_view rest);
     int HandleMessage(std::string_view rest);
@@ -80,6 +129,9 @@ class CDbcReader {
     // Keeps a statement as text; an unplaced one is also warned about.
     void Keep(int section, std::string_view text, bool unplaced, std::string_view why = {});
     void Warn(std::string text);
+    // The source range of a statement whose text is a part of the file: its
+    // bytes, the blanks after it and its line end; empty for any other text.
+    CSourceRange RangeOf(std::string_view statement) const;
     // A node of that name, marked as added, for a name the node list lacks.
     int AddNode(std::string_view name, const std::string& why);
     void AddReceiverNodes();
@@ -87,10 +139,6 @@ class CDbcReader {
     // read again once the whole file is read, as a save puts every message
     // before them.
     void PlaceForwardReferences();
-    // The handler of a one-statement keyword (an EKeyword of the reader's
-    // frame); 0 for any other keyword. Signal groups are read here whatever
-    // the mode: the strict reader refuses them before.
-    int HandleStatement(int keyword, std::string_view rest);
     // The nodes a node list names, in order, without the pseudo-node.
     std::vector<std::unique_ptr<CNODEData>> ReadNodeList(std::string_view rest);
     int HandleTransmitterList(std::string_view rest);
@@ -110,6 +158,9 @@ class CDbcReader {
 
     CDBCFileOperate& m_db;
     IMessageSink& m_sink;
+    // The message the signal lines that follow belong to; null before the
+    // first message and after one that could not be read.
+    CMSGData* m_pCurMessage = nullptr;
     std::string_view m_text;
     long m_nLine = 0;
     std::string m_strReason;
@@ -126,16 +177,17 @@ class CDbcReader {
     CTextMap<int> m_keptAttrNames;     // attributes whose definition was kept as text
     std::string m_joined;              // a statement of several lines, joined
     std::string_view m_statement;      // the statement being read, as written
+    CSourceRange m_statementSource;    // where it lies in the file
     CTextMap<int> m_unknownReceivers;  // receiver names the node list lacks
     std::vector<CSIGData*> m_vecPendingReceivers;
     struct CRetry {
         size_t kept;     // index in m_db.m_vecKeptStatements
         size_t warning;  // index in m_vecWarnings
-        int keyword;
+        const CKeywordRow* keyword;
         long line;
     };
     std::vector<CRetry> m_vecRetries;
-    int m_nKeyword = 0;         // keyword of the statement being read
+    const CKeywordRow* m_pKeyword = nullptr;  // of the statement being read
     bool m_bRetrying = false;   // reading a statement again: nothing is kept or warned
     bool m_bKeptAgain = false;  // the statement read again was not placed
     // The next statement kept is read again at the end too: a value or default

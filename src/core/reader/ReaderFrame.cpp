@@ -1,162 +1,83 @@
+#include <algorithm>
+
 #include "core/reader/Reader.h"
 #include "core/reader/Tokens.h"
 
 namespace kestrel {
 
-namespace {
-
-enum class EKeyword {
-    kNone,
-    kVersion,
-    kBitTiming,
-    kNamespace,
-    kNodes,
-    kMessage,
-    kSignal,
-    kAttrDef,
-    kAttrDefault,
-    kAttrValue,
-    kValueDescs,
-    kComment,
-    kValueTable,
-    kEnvVar,
-    kSigValType,
-    kSignalGroup,
-    kRelation,
-    // Read by the tolerant reader only.
-    kTransmitters,
-    kMuxValues,
-    kKeptWhole,
-};
-
-EKeyword ClassifyKeyword(std::string_view token) {
-    switch (token.size()) {
-        case 3:
-            if (token == "NS_") return EKeyword::kNamespace;
-            if (token == "BU_") return EKeyword::kNodes;
-            if (token == "BO_") return EKeyword::kMessage;
-            if (token == "SG_") return EKeyword::kSignal;
-            if (token == "BA_") return EKeyword::kAttrValue;
-            if (token == "CM_") return EKeyword::kComment;
-            if (token == "EV_") return EKeyword::kEnvVar;
-            break;
-        case 4:
-            if (token == "BS_:") return EKeyword::kBitTiming;
-            if (token == "BU_:") return EKeyword::kNodes;
-            if (token == "VAL_") return EKeyword::kValueDescs;
-            break;
-        default:
-            if (token == "VERSION") return EKeyword::kVersion;
-            if (token == "BA_DEF_") return EKeyword::kAttrDef;
-            if (token == "BA_DEF_DEF_") return EKeyword::kAttrDefault;
-            if (token == "VAL_TABLE_") return EKeyword::kValueTable;
-            if (token == "SIG_VALTYPE_") return EKeyword::kSigValType;
-            if (token == "SIG_GROUP_") return EKeyword::kSignalGroup;
-            if (token == "BA_DEF_REL_" || token == "BA_DEF_DEF_REL_") return EKeyword::kRelation;
-            break;
-    }
-    return EKeyword::kNone;
-}
-
-// The section a statement of each keyword is written back into.
-int SectionOf(EKeyword keyword) {
-    switch (keyword) {
-        case EKeyword::kNodes:
-            return kKeptNodes;
-        case EKeyword::kMessage:
-        case EKeyword::kSignal:
-            return kKeptMessages;
-        case EKeyword::kAttrDef:
-            return kKeptAttrDefs;
-        case EKeyword::kAttrDefault:
-            return kKeptAttrDefaults;
-        case EKeyword::kAttrValue:
-            return kKeptAttrValues;
-        case EKeyword::kValueDescs:
-            return kKeptValueDescs;
-        case EKeyword::kComment:
-            return kKeptComments;
-        case EKeyword::kValueTable:
-            return kKeptValueTables;
-        case EKeyword::kEnvVar:
-            return kKeptEnvVars;
-        case EKeyword::kSigValType:
-            return kKeptValueTypes;
-        case EKeyword::kSignalGroup:
-            return kKeptSignalGroups;
-        case EKeyword::kTransmitters:
-            return kKeptTransmitters;
-        case EKeyword::kMuxValues:
-            return kKeptMuxValues;
-        default:
-            return kKeptHead;
-    }
-}
-
-struct CTolerantKeyword {
+// One row per keyword: all that the reader knows of it. strict: what the
+// strict reader makes of it (kNone: an unknown keyword, which it refuses);
+// tolerant: what the tolerant reader makes of it; section: where a tolerant
+// read keeps it when it cannot place it; semicolon: the statement runs to a
+// semicolon, possibly over several lines (the tolerant reader joins them);
+// handler: the handler of a one-statement keyword. Rows are in the order of
+// how often a file has them, the lookup runs once per line.
+struct CDbcReader::CKeywordRow {
     std::string_view word;
-    EKeyword keyword;
+    EKeyword strict;
+    EKeyword tolerant;
     int section;
+    bool semicolon;
+    int (CDbcReader::*handler)(std::string_view rest);
 };
 
-// Keywords beyond the strict reader's, with the section each is kept in.
-constexpr CTolerantKeyword kTolerantKeywords[] = {
-    {"NS_:", EKeyword::kNamespace, kKeptHead},
-    {"BS_", EKeyword::kBitTiming, kKeptHead},
-    {"BO_TX_BU_", EKeyword::kTransmitters, kKeptTransmitters},
-    {"SG_MUL_VAL_", EKeyword::kMuxValues, kKeptMuxValues},
-    {"BA_REL_", EKeyword::kKeptWhole, kKeptAttrValues},
-    {"BA_DEF_SGTYPE_", EKeyword::kKeptWhole, kKeptAttrDefs},
-    {"BA_SGTYPE_", EKeyword::kKeptWhole, kKeptAttrValues},
-    {"EV_DATA_", EKeyword::kKeptWhole, kKeptEnvVars},
-    {"ENVVAR_DATA_", EKeyword::kKeptWhole, kKeptEnvVars},
-    {"SGTYPE_", EKeyword::kKeptWhole, kKeptEnvVars},
-    {"SGTYPE_VAL_", EKeyword::kKeptWhole, kKeptEnvVars},
-    {"CAT_DEF_", EKeyword::kKeptWhole, kKeptCategories},
-    {"CAT_", EKeyword::kKeptWhole, kKeptCategories},
-    {"FILTER", EKeyword::kKeptWhole, kKeptCategories},
-    {"SIG_TYPE_REF_", EKeyword::kKeptWhole, kKeptCategories},
-    {"BU_SG_REL_", EKeyword::kKeptWhole, kKeptCategories},
-    {"BU_EV_REL_", EKeyword::kKeptWhole, kKeptCategories},
-    {"BU_BO_REL_", EKeyword::kKeptWhole, kKeptCategories},
-    {"SIGTYPE_VALTYPE_", EKeyword::kKeptWhole, kKeptValueTypes},
-};
-
-// The tolerant reader's view of a keyword: the strict one's, and those above.
-EKeyword ClassifyTolerant(std::string_view token, int* section) {
-    const EKeyword strict = ClassifyKeyword(token);
-    if (strict == EKeyword::kRelation) {
-        *section = token == "BA_DEF_REL_" ? kKeptAttrDefs : kKeptAttrDefaults;
-        return EKeyword::kKeptWhole;
+const CDbcReader::CKeywordRow* CDbcReader::FindKeyword(std::string_view word) {
+    using K = EKeyword;
+    using R = CDbcReader;
+    static constexpr CKeywordRow kRows[] = {
+        {"SG_", K::kSignal, K::kSignal, kKeptMessages, false, &R::HandleSignal},
+        {"BO_", K::kMessage, K::kMessage, kKeptMessages, false, &R::HandleMessage},
+        {"BA_", K::kAttrValue, K::kAttrValue, kKeptAttrValues, true, &R::HandleAttrValue},
+        {"CM_", K::kComment, K::kComment, kKeptComments, false, nullptr},
+        {"VAL_", K::kValueDescs, K::kValueDescs, kKeptValueDescs, true, &R::HandleValueDescs},
+        {"BA_DEF_", K::kAttrDef, K::kAttrDef, kKeptAttrDefs, true, &R::HandleAttrDef},
+        {"BA_DEF_DEF_", K::kAttrDefault, K::kAttrDefault, kKeptAttrDefaults, true,
+         &R::HandleAttrDefault},
+        {"SIG_VALTYPE_", K::kSigValType, K::kSigValType, kKeptValueTypes, true,
+         &R::HandleSigValType},
+        {"VAL_TABLE_", K::kValueTable, K::kValueTable, kKeptValueTables, true,
+         &R::HandleValueTable},
+        {"EV_", K::kEnvVar, K::kEnvVar, kKeptEnvVars, true, &R::HandleEnvVar},
+        {"BU_", K::kNodes, K::kNodes, kKeptNodes, false, &R::HandleNodes},
+        {"BU_:", K::kNodes, K::kNodes, kKeptNodes, false, &R::HandleNodes},
+        {"VERSION", K::kVersion, K::kVersion, kKeptHead, false, nullptr},
+        {"NS_", K::kNamespace, K::kNamespace, kKeptHead, false, nullptr},
+        {"BS_:", K::kBitTiming, K::kBitTiming, kKeptHead, false, nullptr},
+        // The strict reader refuses signal groups in their handler's place.
+        {"SIG_GROUP_", K::kSignalGroup, K::kSignalGroup, kKeptSignalGroups, true,
+         &R::HandleSignalGroup},
+        // Reported once by the strict reader, kept whole by the tolerant one.
+        {"BA_DEF_REL_", K::kRelation, K::kKeptWhole, kKeptAttrDefs, true, nullptr},
+        {"BA_DEF_DEF_REL_", K::kRelation, K::kKeptWhole, kKeptAttrDefaults, true, nullptr},
+        // Read by the tolerant reader only.
+        {"NS_:", K::kNone, K::kNamespace, kKeptHead, false, nullptr},
+        {"BS_", K::kNone, K::kBitTiming, kKeptHead, false, nullptr},
+        {"BO_TX_BU_", K::kNone, K::kTransmitters, kKeptTransmitters, true,
+         &R::HandleTransmitterList},
+        {"SG_MUL_VAL_", K::kNone, K::kMuxValues, kKeptMuxValues, true, &R::HandleMuxValues},
+        {"BA_REL_", K::kNone, K::kKeptWhole, kKeptAttrValues, true, nullptr},
+        {"BA_DEF_SGTYPE_", K::kNone, K::kKeptWhole, kKeptAttrDefs, true, nullptr},
+        {"BA_SGTYPE_", K::kNone, K::kKeptWhole, kKeptAttrValues, true, nullptr},
+        {"EV_DATA_", K::kNone, K::kKeptWhole, kKeptEnvVars, true, nullptr},
+        {"ENVVAR_DATA_", K::kNone, K::kKeptWhole, kKeptEnvVars, true, nullptr},
+        {"SGTYPE_", K::kNone, K::kKeptWhole, kKeptEnvVars, true, nullptr},
+        {"SGTYPE_VAL_", K::kNone, K::kKeptWhole, kKeptEnvVars, true, nullptr},
+        {"CAT_DEF_", K::kNone, K::kKeptWhole, kKeptCategories, true, nullptr},
+        {"CAT_", K::kNone, K::kKeptWhole, kKeptCategories, true, nullptr},
+        {"FILTER", K::kNone, K::kKeptWhole, kKeptCategories, true, nullptr},
+        {"SIG_TYPE_REF_", K::kNone, K::kKeptWhole, kKeptCategories, true, nullptr},
+        {"BU_SG_REL_", K::kNone, K::kKeptWhole, kKeptCategories, true, nullptr},
+        {"BU_EV_REL_", K::kNone, K::kKeptWhole, kKeptCategories, true, nullptr},
+        {"BU_BO_REL_", K::kNone, K::kKeptWhole, kKeptCategories, true, nullptr},
+        {"SIGTYPE_VALTYPE_", K::kNone, K::kKeptWhole, kKeptValueTypes, true, nullptr},
+    };
+    for (const CKeywordRow& row : kRows) {
+        if (row.word.size() == word.size() && row.word == word) return &row;
     }
-    if (strict != EKeyword::kNone) {
-        *section = SectionOf(strict);
-        return strict;
-    }
-    for (const CTolerantKeyword& entry : kTolerantKeywords) {
-        if (entry.word == token) {
-            *section = entry.section;
-            return entry.keyword;
-        }
-    }
-    return EKeyword::kNone;
+    return nullptr;
 }
 
-// Statements that run to a semicolon, and may run over several lines.
-bool EndsWithSemicolon(EKeyword keyword) {
-    switch (keyword) {
-        case EKeyword::kVersion:
-        case EKeyword::kBitTiming:
-        case EKeyword::kNamespace:
-        case EKeyword::kNodes:
-        case EKeyword::kMessage:
-        case EKeyword::kSignal:
-        case EKeyword::kComment:
-            return false;
-        default:
-            return true;
-    }
-}
+namespace {
 
 // One line of the text: [start, end) without its line end; next is where the
 // following line starts. Lines end with CR LF, LF or a lone CR; the last line
@@ -240,8 +161,8 @@ bool CDbcReader::StartsStatement(std::string_view line) const {
     CTokenCursor tokens(line);
     std::string_view token;
     if (!tokens.Take(' ', &token)) return true;  // a blank line
-    int section = 0;
-    return token.substr(0, 2) == "//" || ClassifyTolerant(token, &section) != EKeyword::kNone;
+    const CKeywordRow* row = FindKeyword(token);
+    return token.substr(0, 2) == "//" || (row && row->tolerant != EKeyword::kNone);
 }
 
 size_t CDbcReader::StatementEnd(size_t start) const {
@@ -294,10 +215,98 @@ size_t CDbcReader::SkipNamespaceBlock(size_t nsLineStart, long* linesPassed) con
     return std::string_view::npos;
 }
 
+bool CDbcReader::CutStatement(size_t start, size_t lineEnd, size_t next, CStatement* out) {
+    const CLineSpan span{start, lineEnd, next};
+    const std::string_view line = m_text.substr(span.start, span.end - span.start);
+    if (line.empty() || IsBlankLine(line)) return false;
+    CTokenCursor tokens(line);
+    std::string_view keyword;
+    size_t length = 0;
+    tokens.Take(' ', &keyword, &length);
+    if (length == 0) return false;
+    std::string_view rest = tokens.Rest();
+    const CKeywordRow* row = FindKeyword(keyword);
+    EKeyword kind = EKeyword::kNone;
+    int section = kKeptHead;
+    size_t cursor = span.next;
+    // The whole statement, for a tolerant read: its lines, and how many
+    // line breaks lie inside it.
+    std::string_view statement = line;
+    long innerBreaks = 0;
+    // The statement runs over its first line to end; its handler reads its
+    // lines joined into one.
+    auto join = [&](size_t end, size_t following) {
+        statement = m_text.substr(span.start, end - span.start);
+        innerBreaks = CountLineBreaks(statement);
+        cursor = following;
+        m_joined.assign(statement);
+        for (char& c : m_joined) {
+            if (c == '\r' || c == '\n') c = ' ';
+        }
+        rest = std::string_view(m_joined).substr(tokens.Pos());
+    };
+    *out = CStatement();
+    if (!m_bTolerant) {
+        kind = row ? row->strict : EKeyword::kNone;
+    } else {
+        if (keyword.substr(0, 2) == "//") {
+            out->lineComment = true;
+            out->text = TrimTrailingBlanks(line);
+            return true;
+        }
+        kind = row ? row->tolerant : EKeyword::kNone;
+        if (row) section = row->section;
+        if (kind == EKeyword::kNone) {
+            // An unknown statement is kept line by line.
+            statement = TrimTrailingBlanks(line);
+        } else if (kind == EKeyword::kNodes) {
+            // A node list may go on over indented lines.
+            size_t end = span.end;
+            size_t after = span.next;
+            while (after < m_text.size()) {
+                const CLineSpan following = NextLine(m_text, after);
+                const std::string_view text =
+                    m_text.substr(following.start, following.end - following.start);
+                if (text.empty() || (text[0] != ' ' && text[0] != '\t') || StartsStatement(text)) {
+                    break;
+                }
+                end = following.end;
+                after = following.next;
+            }
+            if (end > span.end) join(end, after);
+        } else if (row->semicolon) {
+            // A line that ends with a semicolon ends its statement.
+            const std::string_view trimmed = TrimTrailingBlanks(line);
+            const bool endsHere = !trimmed.empty() && trimmed.back() == ';';
+            const size_t end = endsHere ? span.end : StatementEnd(span.start);
+            if (end > span.end) join(end, NextLine(m_text, end).next);
+            statement = TrimTrailingBlanks(statement);
+            if (kind != EKeyword::kKeptWhole && kind != EKeyword::kNone &&
+                StripFinalSemicolon(rest).size() == TrimTrailingBlanks(rest).size()) {
+                // A statement without its final semicolon, read as meant.
+                std::string completed(TrimTrailingBlanks(rest));
+                completed += ';';
+                m_joined = std::move(completed);
+                rest = m_joined;
+            }
+        }
+    }
+    out->row = row;
+    out->kind = kind;
+    out->section = section;
+    out->keyword = keyword;
+    out->text = statement;
+    out->rest = rest;
+    out->innerBreaks = innerBreaks;
+    out->next = cursor;
+    return true;
+}
+
 int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
     constexpr size_t kProgressStep = size_t{1} << 20;
     size_t nextProgress = kProgressStep;
     m_db.Clear();
+    m_pCurMessage = nullptr;
     for (auto& index : m_defIndex) index.clear();
     m_text = text;
     m_nLine = 1;
@@ -315,96 +324,35 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
             nextProgress = cursor + kProgressStep;
         }
         const CLineSpan span = NextLine(m_text, cursor);
-        const std::string_view line = m_text.substr(span.start, span.end - span.start);
         cursor = span.next;
-        if (line.empty() || IsBlankLine(line)) {
+        CStatement cut;
+        if (!CutStatement(span.start, span.end, span.next, &cut)) {
             ++m_nLine;
             continue;
         }
-        CTokenCursor tokens(line);
-        std::string_view keyword;
-        size_t length = 0;
-        tokens.Take(' ', &keyword, &length);
-        if (length == 0) {
+        if (cut.lineComment) {
+            Keep(m_nSection, cut.text, true, "a comment line (//)");
             ++m_nLine;
             continue;
         }
-        std::string_view rest = tokens.Rest();
-        EKeyword kind = EKeyword::kNone;
-        int section = kKeptHead;
-        // The whole statement, for a tolerant read: its lines, and how many
-        // line breaks lie inside it.
-        std::string_view statement = line;
-        long innerBreaks = 0;
-        if (!m_bTolerant) {
-            kind = ClassifyKeyword(keyword);
-        } else {
-            if (keyword.substr(0, 2) == "//") {
-                Keep(m_nSection, TrimTrailingBlanks(line), true, "a comment line (//)");
-                ++m_nLine;
-                continue;
-            }
-            kind = ClassifyTolerant(keyword, &section);
-            if (kind == EKeyword::kNone) {
-                // An unknown statement is kept line by line.
-                statement = TrimTrailingBlanks(line);
-            } else if (kind == EKeyword::kNodes) {
-                // A node list may go on over indented lines.
-                size_t end = span.end;
-                size_t next = span.next;
-                while (next < m_text.size()) {
-                    const CLineSpan following = NextLine(m_text, next);
-                    const std::string_view text =
-                        m_text.substr(following.start, following.end - following.start);
-                    if (text.empty() || (text[0] != ' ' && text[0] != '\t') ||
-                        StartsStatement(text)) {
-                        break;
-                    }
-                    end = following.end;
-                    next = following.next;
-                }
-                if (end > span.end) {
-                    statement = m_text.substr(span.start, end - span.start);
-                    innerBreaks = CountLineBreaks(statement);
-                    cursor = next;
-                    m_joined.assign(statement);
-                    for (char& c : m_joined) {
-                        if (c == '\r' || c == '\n') c = ' ';
-                    }
-                    rest = std::string_view(m_joined).substr(tokens.Pos());
-                }
-            } else if (EndsWithSemicolon(kind)) {
-                // A line that ends with a semicolon ends its statement.
-                const std::string_view trimmed = TrimTrailingBlanks(line);
-                const bool endsHere = !trimmed.empty() && trimmed.back() == ';';
-                const size_t end = endsHere ? span.end : StatementEnd(span.start);
-                if (end > span.end) {
-                    statement = m_text.substr(span.start, end - span.start);
-                    innerBreaks = CountLineBreaks(statement);
-                    cursor = NextLine(m_text, end).next;
-                    m_joined.assign(statement);
-                    for (char& c : m_joined) {
-                        if (c == '\r' || c == '\n') c = ' ';
-                    }
-                    rest = std::string_view(m_joined).substr(tokens.Pos());
-                }
-                statement = TrimTrailingBlanks(statement);
-                if (kind != EKeyword::kKeptWhole && kind != EKeyword::kNone &&
-                    StripFinalSemicolon(rest).size() == TrimTrailingBlanks(rest).size()) {
-                    // A statement without its final semicolon, read as meant.
-                    std::string completed(TrimTrailingBlanks(rest));
-                    completed += ';';
-                    m_joined = std::move(completed);
-                    rest = m_joined;
-                }
-            }
-        }
+        cursor = cut.next;
+        const CKeywordRow* row = cut.row;
+        const std::string_view keyword = cut.keyword;
+        const std::string_view rest = cut.rest;
+        EKeyword kind = cut.kind;
+        int section = cut.section;
+        std::string_view statement = cut.text;
+        long innerBreaks = cut.innerBreaks;
         m_statement = statement;
-        m_nKeyword = static_cast<int>(kind);
+        m_statementSource = RangeOf(statement);
+        m_pKeyword = row;
         int result = 1;
         switch (kind) {
             case EKeyword::kVersion:
+                ReadVersion(rest);
+                break;
             case EKeyword::kBitTiming:
+                ReadBitTiming(rest);
                 break;
             case EKeyword::kNamespace: {
                 long passed = 0;
@@ -444,7 +392,7 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
             case EKeyword::kSigValType:
             case EKeyword::kTransmitters:
             case EKeyword::kMuxValues:
-                result = HandleStatement(static_cast<int>(kind), rest);
+                result = (this->*row->handler)(rest);
                 break;
             case EKeyword::kComment: {
                 const long consumed = HandleComment(span.start, rest);
@@ -495,7 +443,7 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
                 cursor = NextLine(m_text, end).next;
             }
             // Signals after a message that could not be read are not its own.
-            if (kind == EKeyword::kMessage) m_db.m_pCurMessage = nullptr;
+            if (kind == EKeyword::kMessage) m_pCurMessage = nullptr;
             // A signal of no message is written before every message, where it
             // reads back as one of no message again.
             if (kind == EKeyword::kSignal) section = kKeptHead;
@@ -526,37 +474,38 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
     return 1;
 }
 
-int CDbcReader::HandleStatement(int keyword, std::string_view rest) {
-    switch (static_cast<EKeyword>(keyword)) {
-        case EKeyword::kNodes:
-            return HandleNodes(rest);
-        case EKeyword::kMessage:
-            return HandleMessage(rest);
-        case EKeyword::kSignal:
-            return HandleSignal(rest);
-        case EKeyword::kAttrDef:
-            return HandleAttrDef(rest);
-        case EKeyword::kAttrDefault:
-            return HandleAttrDefault(rest);
-        case EKeyword::kAttrValue:
-            return HandleAttrValue(rest);
-        case EKeyword::kValueDescs:
-            return HandleValueDescs(rest);
-        case EKeyword::kValueTable:
-            return HandleValueTable(rest);
-        case EKeyword::kEnvVar:
-            return HandleEnvVar(rest);
-        case EKeyword::kSigValType:
-            return HandleSigValType(rest);
-        case EKeyword::kSignalGroup:
-            return HandleSignalGroup(rest);
-        case EKeyword::kTransmitters:
-            return HandleTransmitterList(rest);
-        case EKeyword::kMuxValues:
-            return HandleMuxValues(rest);
-        default:
-            return 0;
+void CDbcReader::ReadVersion(std::string_view rest) {
+    CTokenCursor tokens(rest);
+    std::string_view token;
+    size_t length = 0;
+    if (!tokens.Take(' ', &token, &length) || token.substr(0, 2) == "//") {
+        m_db.m_szVersion.clear();
+    } else {
+        // The text inside its quotes; a token that is not one quoted text is
+        // kept as written (the writer writes such a text bare).
+        const bool quoted =
+            token.size() >= 2 && token.front() == '"' && token.find('"', 1) == token.size() - 1;
+        // An open quote takes the rest of the line, without its trailing blanks.
+        m_db.m_szVersion.assign(quoted ? token.substr(1, token.size() - 2)
+                                       : TrimTrailingBlanks(token));
+        if (length == 0) return;  // an open quote takes the rest of the line
     }
+    // Text after the version: a "//" note is kept like a line of its own.
+    tokens.SkipBlanks();
+    const std::string_view after = token.substr(0, 2) == "//"
+                                       ? TrimTrailingBlanks(rest.substr(rest.find("//")))
+                                       : TrimTrailingBlanks(tokens.Rest());
+    if (m_bTolerant && after.substr(0, 2) == "//") {
+        Keep(kKeptHead, after, true, "a comment line (//)");
+    }
+}
+
+void CDbcReader::ReadBitTiming(std::string_view rest) {
+    // "BS_:" as one token, or "BS_" and a colon apart.
+    rest = rest.substr(std::min(rest.find_first_not_of(" \t"), rest.size()));
+    if (rest.substr(0, 1) == ":") rest.remove_prefix(1);
+    rest = rest.substr(std::min(rest.find_first_not_of(" \t"), rest.size()));
+    m_db.m_szBitTiming.assign(TrimTrailingBlanks(rest));
 }
 
 void CDbcReader::PlaceForwardReferences() {
@@ -566,7 +515,7 @@ void CDbcReader::PlaceForwardReferences() {
     const std::string_view text = m_text;
     m_bRetrying = true;
     for (const CRetry& retry : m_vecRetries) {
-        const EKeyword kind = static_cast<EKeyword>(retry.keyword);
+        const EKeyword kind = retry.keyword ? retry.keyword->tolerant : EKeyword::kNone;
         const std::string statement = m_db.m_vecKeptStatements[retry.kept].m_szText;
         std::string joined = statement;
         for (char& c : joined) {
@@ -578,6 +527,7 @@ void CDbcReader::PlaceForwardReferences() {
         tokens.Take(' ', &keyword);
         const std::string_view rest = tokens.Rest();
         m_nLine = retry.line;
+        m_statementSource = m_db.m_vecKeptStatements[retry.kept].m_source;
         m_bKeptAgain = false;
         m_strReason.clear();
         int result = 0;
@@ -597,7 +547,7 @@ void CDbcReader::PlaceForwardReferences() {
             case EKeyword::kSignalGroup:
             case EKeyword::kTransmitters:
             case EKeyword::kMuxValues:
-                result = HandleStatement(retry.keyword, rest);
+                result = (this->*retry.keyword->handler)(rest);
                 break;
             default:  // a signal before any message stays where it is
                 break;

@@ -27,11 +27,12 @@ int CDbcReader::HandleValueDescs(std::string_view rest) {
     if (!tokens.Take(' ', &token)) {
         return Refuse("the value descriptions for message " + std::string(id) + " name no signal");
     }
-    CSIGData* signal = m_db.FindSignal(token, message);
+    CSIGData* signal = m_db.FindSignalOfId(message->m_nId, token);
     if (!signal) return RefuseNoSignal(id, token, "value descriptions");
     // Kept as written, from the separator after the name; a later line replaces it.
     signal->m_szValueDescs.assign(tokens.Rest());
     signal->m_bHasValueDescs = 1;
+    signal->m_valueDescsSource = m_statementSource;
     return 1;
 }
 
@@ -62,7 +63,7 @@ int CDbcReader::HandleSigValType(std::string_view rest) {
     if (!tokens.Take(' ', &token)) {
         return Refuse("the signal value type for message " + std::string(id) + " names no signal");
     }
-    CSIGData* signal = m_db.FindSignal(token, message);
+    CSIGData* signal = m_db.FindSignalOfId(message->m_nId, token);
     if (!signal) return RefuseNoSignal(id, token, "signal value type");
     std::string_view kind;
     tokens.Take(' ', &token);  // the colon

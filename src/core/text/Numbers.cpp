@@ -1,5 +1,6 @@
 #include "core/text/Numbers.h"
 
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -14,6 +15,10 @@ namespace {
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
 }
 
 constexpr uint64_t kInt64Limit = uint64_t{1} << 63;  // -INT64_MIN
@@ -127,6 +132,43 @@ bool IsAllDigits(std::string_view text) {
     return true;
 }
 
+bool IsFloatNotation(std::string_view text) {
+    std::string_view digits = text;
+    if (!digits.empty() && (digits.front() == '-' || digits.front() == '+'))
+        digits.remove_prefix(1);
+    if (digits.empty() || !(IsDigit(digits.front()) || digits.front() == '.')) return false;
+    if (digits.size() > 1 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
+        return false;
+    return LooksFloating(digits);
+}
+
+int64_t ParseWholeBound(std::string_view text, bool* isUnsigned, bool* clamped) {
+    *clamped = false;
+    if (!IsFloatNotation(text)) return ParseIntegerWide(text, isUnsigned);
+    *isUnsigned = false;
+    const double value = std::trunc(ParseAtof(text));
+    constexpr double kTwo63 = 9223372036854775808.0;
+    constexpr double kTwo64 = 18446744073709551616.0;
+    if (std::isnan(value)) {
+        *clamped = true;
+        return 0;
+    }
+    if (value < -kTwo63) {
+        *clamped = true;
+        return INT64_MIN;
+    }
+    if (value >= kTwo64) {
+        *clamped = true;
+        *isUnsigned = true;
+        return -1;  // 2^64 - 1
+    }
+    if (value >= kTwo63) {
+        *isUnsigned = true;
+        return std::bit_cast<int64_t>(static_cast<uint64_t>(value));
+    }
+    return static_cast<int64_t>(value);
+}
+
 bool LooksFloating(std::string_view text) {
     return text.find_first_of(".eE") != std::string_view::npos;
 }
@@ -194,6 +236,15 @@ void AppendDoubleRoundTrip(std::string& out, double value) {
     }
     result = std::to_chars(buffer, buffer + sizeof buffer, value);
     out.append(buffer, result.ptr);
+}
+
+void AppendDoubleAsRead(std::string& out, double value, std::string_view asRead) {
+    if (!asRead.empty() && !std::isfinite(value) &&
+        std::bit_cast<uint64_t>(ParseAtof(asRead)) == std::bit_cast<uint64_t>(value)) {
+        out += asRead;
+        return;
+    }
+    AppendDoubleRoundTrip(out, value);
 }
 
 std::string FormatDoubleRoundTrip(double value) {

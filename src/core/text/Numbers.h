@@ -23,6 +23,13 @@ double ParseAtof(std::string_view text);
 // second saturates at -2^63 and 2^64 - 1.
 int64_t ParseIntegerWide(std::string_view text, bool* isUnsigned);
 int64_t ParseAtolWide(std::string_view text, bool* isUnsigned);
+// A whole-number bound as a file writes it, also in float notation ("1e+09",
+// "-9.22337203685478E+018"): decimal digits read as ParseIntegerWide does; a
+// number with a point or an exponent is the whole number it denotes (the
+// fraction dropped), clamped to -2^63 .. 2^64 - 1 with *clamped set.
+int64_t ParseWholeBound(std::string_view text, bool* isUnsigned, bool* clamped);
+// True when ParseWholeBound reads text in float notation.
+bool IsFloatNotation(std::string_view text);
 // True when every character is a decimal digit (and there is at least one).
 bool IsAllDigits(std::string_view text);
 // True when the text reads as a floating number rather than an integer: it
@@ -33,6 +40,10 @@ bool LooksFloating(std::string_view text);
 void AppendInt(std::string& out, int64_t value);
 void AppendWideInt(std::string& out, int64_t bits, bool isUnsigned);
 void AppendDoubleRoundTrip(std::string& out, double value);
+// asRead, the text a file gave for value, when the double could not hold it
+// (an infinity for 1E+481) and still reads back as value; else as
+// AppendDoubleRoundTrip.
+void AppendDoubleAsRead(std::string& out, double value, std::string_view asRead);
 
 // printf("%f") of the value.
 std::string FormatFixed6(double value);

@@ -16,6 +16,20 @@ std::string_view EnumDefaultText(const CAttrRecord& def) {
                                                 : std::string_view();
 }
 
+// A whole-number bound: as the file wrote it while it still denotes the value.
+void AppendBound(std::string& out, int64_t value, bool isUnsigned, std::string_view asRead) {
+    if (!asRead.empty()) {
+        bool readUnsigned = false;
+        bool clamped = false;
+        if (ParseWholeBound(asRead, &readUnsigned, &clamped) == value &&
+            readUnsigned == isUnsigned) {
+            out += asRead;
+            return;
+        }
+    }
+    AppendWideInt(out, value, isUnsigned);
+}
+
 }  // namespace
 
 void AppendAttrDefinition(std::string& out, const CAttrRecord& def) {
@@ -37,17 +51,21 @@ void AppendAttrDefinition(std::string& out, const CAttrRecord& def) {
         }
         case kAttrFloat:
             out += "FLOAT ";
-            AppendDoubleRoundTrip(out, def.m_dMin);
+            AppendDoubleAsRead(out, def.m_dMin,
+                               def.m_pRangeTexts ? def.m_pRangeTexts->m_szMin : "");
             out += ' ';
-            AppendDoubleRoundTrip(out, def.m_dMax);
+            AppendDoubleAsRead(out, def.m_dMax,
+                               def.m_pRangeTexts ? def.m_pRangeTexts->m_szMax : "");
             out += " ;";
             break;
         case kAttrInt:
         case kAttrHex:
             out += def.m_nValueType == kAttrInt ? "INT " : "HEX ";
-            AppendWideInt(out, def.m_nMin, def.m_bMinUnsigned);
+            AppendBound(out, def.m_nMin, def.m_bMinUnsigned,
+                        def.m_pRangeTexts ? def.m_pRangeTexts->m_szMin : "");
             out += ' ';
-            AppendWideInt(out, def.m_nMax, def.m_bMaxUnsigned);
+            AppendBound(out, def.m_nMax, def.m_bMaxUnsigned,
+                        def.m_pRangeTexts ? def.m_pRangeTexts->m_szMax : "");
             out += " ;";
             break;
         default:
@@ -74,7 +92,7 @@ void AppendAttrDefault(std::string& out, const CAttrRecord& def) {
             break;
         }
         case kAttrFloat:
-            AppendDoubleRoundTrip(out, def.m_default.m_float);
+            AppendDoubleAsRead(out, def.m_default.m_float, def.m_default.m_text);
             out += " ;";
             break;
         case kAttrInt:
@@ -110,7 +128,7 @@ void AppendAttrValuePart(std::string& out, const CAttrRecord& value, bool wholeL
             AppendWideInt(out, value.m_value.m_int, value.m_value.m_bUnsigned);
             break;
         case kAttrFloat:
-            AppendDoubleRoundTrip(out, value.m_value.m_float);
+            AppendDoubleAsRead(out, value.m_value.m_float, value.m_value.m_text);
             break;
         default:
             break;
@@ -140,7 +158,7 @@ std::string DefaultText(const CAttrRecord& def) {
             return name ? *name : std::string(EnumDefaultText(def));
         }
         case kAttrFloat:
-            AppendDoubleRoundTrip(text, def.m_default.m_float);
+            AppendDoubleAsRead(text, def.m_default.m_float, def.m_default.m_text);
             return text;
         case kAttrInt:
         case kAttrHex:

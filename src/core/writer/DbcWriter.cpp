@@ -56,8 +56,21 @@ std::string_view DbcHeader() {
 // as text follow the section they belong to.
 void BuildDbcText(const CDBCFileOperate& db, std::string& out) {
     out.reserve(out.size() + EstimateSize(db));
-    out += kHeader;
+    if (db.m_szVersion.empty()) {
+        out += kHeader;
+    } else {
+        constexpr std::string_view kEmptyVersion = "VERSION \"\" \r\n";
+        out += "VERSION ";
+        AppendToken(out, db.m_szVersion);
+        out += ' ';
+        out += kCrLf;
+        out += kHeader.substr(kEmptyVersion.size());
+    }
     out += "BS_:";
+    if (!db.m_szBitTiming.empty()) {
+        out += ' ';
+        out += db.m_szBitTiming;
+    }
     out += kCrLf;
     out += kCrLf;
     AppendKept(db, kKeptHead, out);

@@ -61,8 +61,15 @@ void AppendMessageLine(std::string& out, const CMSGData& message) {
 
 void AppendReceivers(std::string& out, const CSIGData& signal) {
     bool first = true;
-    for (const CNODEData* node : signal.m_arrReceivers) {
+    const auto& receivers = signal.m_arrReceivers;
+    for (auto it = receivers.begin(); it != receivers.end(); ++it) {
+        const CNODEData* node = *it;
         if (!node) continue;
+        // Each name once (two pseudo-nodes of two node lists name one receiver).
+        const bool named = std::any_of(receivers.begin(), it, [&](const CNODEData* earlier) {
+            return earlier && earlier->m_szName == node->m_szName;
+        });
+        if (named) continue;
         if (!first) out += ',';
         out += node->m_szName;
         first = false;
@@ -81,11 +88,18 @@ void AppendFloatScaling(std::string& out, const CSIGData& signal) {
                               signal.m_minimum.AsDouble(), signal.m_maximum.AsDouble()};
     const bool anyFinite = std::any_of(std::begin(values), std::end(values),
                                        [](double v) { return std::isfinite(v); });
+    bool keptFloating = false;  // a text as read that reads as floating
+    for (int i = 0; i < 4; ++i) keptFloating |= LooksFloating(signal.NumberTextAsRead(i));
     const char* separators[4] = {"(", ",", ") [", "|"};
     for (int i = 0; i < 4; ++i) {
         out += separators[i];
-        AppendDoubleRoundTrip(out, values[i]);
-        if (i == 0 && !anyFinite) out += '.';
+        const std::string_view asRead = signal.NumberTextAsRead(i);
+        if (!asRead.empty()) {
+            out += asRead;
+        } else {
+            AppendDoubleRoundTrip(out, values[i]);
+        }
+        if (i == 0 && !anyFinite && !keptFloating) out += '.';
     }
     out += "] ";
 }
@@ -130,17 +144,22 @@ void AppendSignalLine(std::string& out, const CSIGData& signal) {
     AppendInt(out, signal.m_nByteOrder);
     out += signal.m_bSigned ? "- " : "+ ";
     if (signal.m_nNumberKind == 0) {
-        auto appendWhole = [&out](const CSigNumber& number) {
-            AppendWideInt(out, number.AsInt(), number.IsUnsigned());
+        auto appendWhole = [&out, &signal](const CSigNumber& number, int slot) {
+            const std::string_view asRead = signal.NumberTextAsRead(slot);
+            if (!asRead.empty()) {
+                out += asRead;
+            } else {
+                AppendWideInt(out, number.AsInt(), number.IsUnsigned());
+            }
         };
         out += '(';
-        appendWhole(signal.m_factor);
+        appendWhole(signal.m_factor, 0);
         out += ',';
-        appendWhole(signal.m_offset);
+        appendWhole(signal.m_offset, 1);
         out += ") [";
-        appendWhole(signal.m_minimum);
+        appendWhole(signal.m_minimum, 2);
         out += '|';
-        appendWhole(signal.m_maximum);
+        appendWhole(signal.m_maximum, 3);
         out += "] ";
     } else {
         AppendFloatScaling(out, signal);

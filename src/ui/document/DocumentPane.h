@@ -17,10 +17,9 @@ namespace kestrel::ui {
 class CKestrel2Doc;
 
 // The element of key in a database a pane shows read-only (null for none).
-// FindByKey only reads; it has no const form in the model.
 inline const kestrel::CDBCElementBase* FindElement(const kestrel::CDBCFileOperate& db,
                                                    uint32_t key) {
-    return const_cast<kestrel::CDBCFileOperate&>(db).FindByKey(key);
+    return db.FindByKey(key);
 }
 
 // What an edit did to a database, as the panes and the diagram are told.

@@ -59,7 +59,7 @@ CSignalFields CSignalFields::Of(const kestrel::CSIGData& signal) {
 void CSignalFields::ApplyTo(kestrel::CSIGData& signal) const {
     signal.m_szName = m_szName;
     signal.m_nStartBit = m_nStartBit;
-    signal.m_nLength = static_cast<uint8_t>(m_nLength);
+    signal.m_nLength = static_cast<uint16_t>(m_nLength);
     signal.m_nByteOrder = m_nByteOrder;
     signal.m_bSigned = m_bSigned;
     signal.m_nNumberKind = m_nNumberKind;

@@ -89,7 +89,7 @@ class CSignalFieldsCommand
 struct CMessageFields {
     std::string m_szName;
     uint64_t m_nId = 0;
-    uint8_t m_nDlc = 8;
+    uint16_t m_nDlc = 8;
     std::string m_szComment;
 
     static CMessageFields Of(const kestrel::CMSGData& message);

@@ -125,7 +125,7 @@ CAddElementCommand::CAddElementCommand(CKestrel2Doc* doc, int kind, uint32_t par
             m_nIndex = message->m_arrSignals.size();
             // No signal may run past its message's size.
             m_nDlcBefore = message->m_nDlc;
-            m_nDlcAfter = static_cast<uint8_t>(std::max<int>(
+            m_nDlcAfter = static_cast<uint16_t>(std::max<int>(
                 m_nDlcBefore, kestrel::SignalBytesUsed(m_pSignal->m_nStartBit, m_pSignal->m_nLength,
                                                        m_pSignal->m_nByteOrder)));
             break;

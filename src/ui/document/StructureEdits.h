@@ -52,8 +52,8 @@ class CAddElementCommand : public CEditCommand {
     kestrel::CNODEData* m_pPseudo = nullptr;
     std::unique_ptr<kestrel::CNODEData> m_pPseudoNode;
     // The size of the message a new signal goes to, before and after.
-    uint8_t m_nDlcBefore = 0;
-    uint8_t m_nDlcAfter = 0;
+    uint16_t m_nDlcBefore = 0;
+    uint16_t m_nDlcAfter = 0;
 };
 
 // Delete: a node (not the pseudo-node) with its messages and signals, a

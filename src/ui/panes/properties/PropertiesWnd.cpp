@@ -554,7 +554,7 @@ void CPropertiesWnd::CommitMessageRow(const CTarget& target, int id, const QStri
         bool ok = false;
         const int size = value.trimmed().toInt(&ok);
         CMessageFields fields = CMessageFields::Of(*message);
-        fields.m_nDlc = static_cast<uint8_t>(std::clamp(size, 0, 255));
+        fields.m_nDlc = static_cast<uint16_t>(std::clamp(size, 0, 0xFFFF));
         if (!ok || size != fields.m_nDlc) {
             ShowMessageBox(window(), FromCore(kestrel::MessageSizeRefusal(*message, -1)));
             return;

@@ -328,7 +328,7 @@ void CMSGEdit::accept() {
             Refuse(this, m_pSizeEdit, FromCore(refusal));
             return;
         }
-        fields.m_nDlc = static_cast<uint8_t>(size);
+        fields.m_nDlc = static_cast<uint16_t>(size);
     }
     std::string transmitter = m_pMessage->m_pTransmitter != nullptr
                                   ? m_pMessage->m_pTransmitter->m_szName
