@@ -146,7 +146,7 @@ void BM_EditValueDescriptions(benchmark::State& state) {
         const kestrel::CSIGData& signal =
             *p.MiddleNode().m_arrMessages.front()->m_arrSignals.back();
         std::vector<kestrel::CValueDesc> pairs;
-        kestrel::ParseValueDescs(signal.m_szValueDescs, pairs);
+        if (!kestrel::ParseValueDescs(signal.m_szValueDescs, pairs)) pairs.clear();
         pairs.push_back({static_cast<int64_t>(pairs.size()), false, "Added"});
         return std::make_unique<kestrel::ui::CValueDescsCommand>(p.doc, signal.m_nKey, pairs);
     });
