@@ -82,6 +82,15 @@ std::string_view Trimmed(std::string_view text) {
     return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
 }
 
+// The first comment is "comment"; further ones of the same element, in file
+// order, "comment 2", "comment 3", ...
+void AddComments(const std::string& first, const std::vector<std::string>& more, CFields& fields) {
+    fields.Add("comment", Quoted(first));
+    for (size_t i = 0; i < more.size(); ++i) {
+        fields.Add("comment " + std::to_string(i + 2), Quoted(more[i]));
+    }
+}
+
 void AddAttrValues(const std::vector<CAttrRecord>& values, CFields& fields) {
     std::string label;
     for (const CAttrRecord& value : values) {
@@ -94,7 +103,7 @@ void AddAttrValues(const std::vector<CAttrRecord>& values, CFields& fields) {
 
 void NodeFields(const CNODEData& node, CFields& fields) {
     fields.Clear();
-    fields.Add("comment", Quoted(node.m_szComment));
+    AddComments(node.m_szComment, node.m_vecMoreComments, fields);
     AddAttrValues(node.m_vecAttrValues, fields);
 }
 
@@ -108,7 +117,7 @@ void MessageFields(const CMSGData& message, const CRenames* renames, CFields& fi
         listed += name;
     }
     fields.Add("BO_TX_BU_", listed);
-    fields.Add("comment", Quoted(message.m_szComment));
+    AddComments(message.m_szComment, message.m_vecMoreComments, fields);
     AddAttrValues(message.m_vecAttrValues, fields);
 }
 
@@ -151,7 +160,7 @@ void SignalFields(const CSIGData& signal, const CRenames* renames, CFields& fiel
     fields.Add("receivers", text);
     // The value type a "SIG_VALTYPE_" line gives, as the writer writes it.
     fields.Add("value type", signal.m_bHasValueType || kind == 2 ? FormatInt(kind) : "");
-    fields.Add("comment", Quoted(signal.m_szComment));
+    AddComments(signal.m_szComment, signal.m_vecMoreComments, fields);
     fields.Add("values",
                signal.m_bHasValueDescs ? Trimmed(signal.m_szValueDescs) : std::string_view());
     text.clear();
@@ -709,10 +718,10 @@ void CDiffer::EnvVars() {
 
 void CDiffer::Network() {
     m_oldFields.Clear();
-    m_oldFields.Add("comment", Quoted(m_old.m_szNetworkComment));
+    AddComments(m_old.m_szNetworkComment, m_old.m_vecMoreNetworkComments, m_oldFields);
     AddAttrValues(m_old.m_vecNetworkAttrValues, m_oldFields);
     m_newFields.Clear();
-    m_newFields.Add("comment", Quoted(m_new.m_szNetworkComment));
+    AddComments(m_new.m_szNetworkComment, m_new.m_vecMoreNetworkComments, m_newFields);
     AddAttrValues(m_new.m_vecNetworkAttrValues, m_newFields);
     AddChanged(EItem::kNetwork, "", "network", m_oldFields, m_newFields);
 }
