@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -269,6 +271,209 @@ TEST(KeepLayout, CorpusFilesComeBackByteForByte) {
         BuildDbcText(db, asRead);
         const std::string merged = MergeLayout(bytes, asRead, asRead + "\r\n");
         EXPECT_TRUE(merged == bytes);
+    }
+}
+
+}  // namespace
+}  // namespace kestrel
+
+namespace kestrel {
+namespace {
+
+// The number of lines removed and added between two texts (Myers' greedy
+// edit distance over lines; fast while the texts differ little).
+size_t LinesOfDiff(std::string_view before, std::string_view after) {
+    const auto a = Lines(before);
+    const auto b = Lines(after);
+    const long n = static_cast<long>(a.size());
+    const long m = static_cast<long>(b.size());
+    const long max = n + m;
+    std::vector<long> v(static_cast<size_t>(2 * max + 2), 0);
+    const long offset = max + 1;
+    for (long d = 0; d <= max; ++d) {
+        for (long k = -d; k <= d; k += 2) {
+            long x = (k == -d || (k != d && v[k - 1 + offset] < v[k + 1 + offset]))
+                         ? v[k + 1 + offset]
+                         : v[k - 1 + offset] + 1;
+            long y = x - k;
+            while (x < n && y < m && a[static_cast<size_t>(x)] == b[static_cast<size_t>(y)]) {
+                ++x;
+                ++y;
+            }
+            v[k + offset] = x;
+            if (x >= n && y >= m) return static_cast<size_t>(d);
+        }
+    }
+    return static_cast<size_t>(max);
+}
+
+// The lines of a writer text in sorted order, each signal line with its
+// message line in front: the same for two texts that hold the same statements
+// in another order (the tolerant reader lists the nodes it adds in file order).
+std::vector<std::string> Statements(std::string_view text) {
+    std::vector<std::string> lines;
+    std::string message;
+    for (std::string& line : Lines(text)) {
+        if (line.rfind("BO_ ", 0) == 0) message = line;
+        if (line.rfind(" SG_ ", 0) == 0) line = message + line;
+        lines.push_back(std::move(line));
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// The first message with a signal, or null.
+CMSGData* FirstMessageWithSignals(CDBCFileOperate& db) {
+    for (auto& node : db.m_arrNodes) {
+        for (auto& message : node->m_arrMessages) {
+            if (!message->m_arrSignals.empty()) return message.get();
+        }
+    }
+    return nullptr;
+}
+
+struct CCorpusEdit {
+    const char* name;
+    // Edits db; false when the file has nothing this edit applies to.
+    std::function<bool(CDBCFileOperate&, CMSGData&)> edit;
+    size_t exactLines;  // the lines of diff every file must show; 0: not fixed
+};
+
+// Every corpus file, each kind of edit: the save that keeps the layout reads
+// as the normal save of the same edited database, and changes a few lines
+// (the figures are printed).
+TEST(KeepLayout, CorpusEditsReadAsTheNormalSave) {
+    const auto files = test::CorpusFiles();
+    if (files.empty()) GTEST_SKIP() << "no corpus";
+    const std::vector<CCorpusEdit> edits = {
+        {"no edit", [](CDBCFileOperate&, CMSGData&) { return true; }, 0},
+        {"signal factor",
+         [](CDBCFileOperate&, CMSGData& message) {
+             CSIGData& signal = *message.m_arrSignals.front();
+             signal.m_factor = signal.m_nNumberKind == 0
+                                   ? CSigNumber::FromInt(signal.m_factor.AsInt() + 3)
+                                   : CSigNumber::FromDouble(signal.m_factor.AsDouble() * 2 + 3);
+             return true;
+         },
+         2},
+        {"rename message",
+         [](CDBCFileOperate&, CMSGData& message) {
+             message.m_szName += "_X";
+             return true;
+         },
+         2},
+        {"rename signal",
+         [](CDBCFileOperate&, CMSGData& message) {
+             CSIGData& signal = *message.m_arrSignals.front();
+             const std::string before = signal.m_szName;
+             signal.m_szName += "_X";
+             RenameSignalInRecords(message, before, signal.m_szName);
+             return true;
+         },
+         0},
+        {"message identifier",
+         [](CDBCFileOperate& db, CMSGData& message) {
+             const uint64_t before = message.m_nId;
+             message.m_nId = LowestFreeMessageId(db);
+             ChangeMessageIdInRecords(db, before, message.m_nId);
+             return true;
+         },
+         0},
+        {"message comment",
+         [](CDBCFileOperate&, CMSGData& message) {
+             message.m_szComment = "edited";
+             return true;
+         },
+         0},
+        {"attribute value",
+         [](CDBCFileOperate&, CMSGData& message) {
+             for (CAttrRecord& value : message.m_vecAttrValues) {
+                 if (value.m_nValueType == kAttrInt || value.m_nValueType == kAttrHex) {
+                     value.m_value.m_int += 1;
+                     return true;
+                 }
+             }
+             return false;
+         },
+         2},
+        {"value descriptions",
+         [](CDBCFileOperate& db, CMSGData&) {
+             for (auto& node : db.m_arrNodes) {
+                 for (auto& message : node->m_arrMessages) {
+                     for (auto& signal : message->m_arrSignals) {
+                         if (!signal->m_bHasValueDescs) continue;
+                         signal->m_szValueDescs = " 99 \"Added\"" + signal->m_szValueDescs;
+                         return true;
+                     }
+                 }
+             }
+             return false;
+         },
+         0},
+        {"new signal",
+         [](CDBCFileOperate& db, CMSGData& message) {
+             InsertSignal(message, message.m_arrSignals.size(), NewSignal(db, message));
+             db.RebuildIndexes();
+             return true;
+         },
+         0},
+        {"new message",
+         [](CDBCFileOperate& db, CMSGData& message) {
+             CNODEData& node = *message.m_pTransmitter;
+             InsertMessage(node, node.m_arrMessages.size(),
+                           NewMessage(db, node, LowestFreeMessageId(db)));
+             db.RebuildIndexes();
+             return true;
+         },
+         0},
+        {"delete message",
+         [](CDBCFileOperate& db, CMSGData& message) {
+             (void)DetachFromRecords(db, message);
+             CNODEData& node = *message.m_pTransmitter;
+             (void)TakeMessage(node, static_cast<size_t>(IndexOfMessage(node, &message)));
+             db.RebuildIndexes();
+             return true;
+         },
+         0},
+    };
+    std::vector<size_t> total(edits.size(), 0);
+    std::vector<size_t> most(edits.size(), 0);
+    std::vector<size_t> applied(edits.size(), 0);
+    size_t lines = 0;
+    for (const auto& file : files) {
+        const std::string bytes = test::ReadAll(file);
+        lines += Lines(bytes).size();
+        for (size_t e = 0; e < edits.size(); ++e) {
+            SCOPED_TRACE(file.string() + ": " + edits[e].name);
+            CDBCFileOperate db;
+            CNullMessageSink sink;
+            CReadOptions options;
+            if (OpenDatabaseBytes(bytes, db, sink, nullptr, options) != EOpenResult::kOpened) {
+                options.m_bTolerant = true;
+                ASSERT_EQ(OpenDatabaseBytes(bytes, db, sink, nullptr, options),
+                          EOpenResult::kOpened);
+            }
+            CMSGData* message = FirstMessageWithSignals(db);
+            if (message == nullptr || !edits[e].edit(db, *message)) continue;
+            CKeptLayout layout;
+            layout.SetOriginal(bytes, options.m_bTolerant);
+            const std::string kept = layout.BuildText(db);
+            std::string normal;
+            BuildDbcText(db, normal);
+            EXPECT_EQ(Statements(Canonical(kept)), Statements(Canonical(normal)));
+            const size_t diff = LinesOfDiff(bytes, kept);
+            if (edits[e].exactLines != 0 || e == 0) {
+                EXPECT_EQ(diff, edits[e].exactLines);
+            }
+            total[e] += diff;
+            most[e] = std::max(most[e], diff);
+            ++applied[e];
+        }
+    }
+    std::printf("corpus: %zu files, %zu lines\n", files.size(), lines);
+    for (size_t e = 0; e < edits.size(); ++e) {
+        std::printf("  %-20s %3zu files, lines of diff: %5zu in all, %3zu at most\n", edits[e].name,
+                    applied[e], total[e], most[e]);
     }
 }
 

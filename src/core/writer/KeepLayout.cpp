@@ -482,6 +482,19 @@ std::string MergeLayout(std::string_view original, std::string_view asRead, std:
         }
         return out;
     };
+    // The slot after piece k, past the lines a quote it leaves open runs over
+    // (a comment with a blank line in it), so nothing lands inside a quote.
+    auto slotAfter = [&](uint32_t k) {
+        size_t quotes = 0;
+        for (;;) {
+            const std::string_view text = a.Text(a.pieces[k]);
+            quotes += static_cast<size_t>(std::count(text.begin(), text.end(), '"'));
+            if (quotes % 2 == 0 || k + 1 >= a.pieces.size() || !a.pieces[k + 1].keyword.empty()) {
+                return k + 1;
+            }
+            ++k;
+        }
+    };
     // Insertions after piece k (index k + 1; index 0: before the first piece).
     std::vector<std::vector<uint32_t>> inserted(a.pieces.size() + 1);
     std::unordered_map<std::string, uint32_t> newMessageAt;
@@ -493,7 +506,7 @@ std::string MergeLayout(std::string_view original, std::string_view asRead, std:
         if (cToB[i] != kNone && b.Text(b.pieces[cToB[i]]) == c.Text(piece)) continue;
         uint32_t slot = 0;
         if (piece.keyword == "SG_" && messageEnd.count(piece.owner)) {
-            slot = messageEnd[piece.owner] + 1;
+            slot = slotAfter(messageEnd[piece.owner]);
         } else if (piece.keyword == "SG_" && newMessageAt.count(piece.owner)) {
             slot = newMessageAt[piece.owner];
         } else {
@@ -503,7 +516,7 @@ std::string MergeLayout(std::string_view original, std::string_view asRead, std:
                 if (rank >= kSectionOrder.size()) continue;
                 const auto it = lastOfKind.find(kSectionOrder[rank]);
                 if (it != lastOfKind.end()) {
-                    slot = it->second + 1;
+                    slot = slotAfter(it->second);
                     break;
                 }
             }
