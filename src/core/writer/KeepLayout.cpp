@@ -449,7 +449,12 @@ std::string MergeLayout(std::string_view original, std::string_view asRead, std:
         const CPiece& piece = a.pieces[k];
         if (piece.keyword.empty()) continue;
         lastOfKind[piece.keyword] = k;
-        if (piece.keyword == "SG_") lastOfKind["BO_"] = k;
+        // A message and its signals are one kind: what follows messages
+        // follows the last of them, with or without signals.
+        if (piece.keyword == "SG_" || piece.keyword == "BO_") {
+            lastOfKind["BO_"] = k;
+            lastOfKind["SG_"] = k;
+        }
         if (piece.keyword == "BO_" && k > 0 && a.pieces[k - 1].keyword.empty() &&
             IsBlankLine(a.Text(a.pieces[k - 1]))) {
             messagesApart = true;
@@ -529,6 +534,8 @@ std::string MergeLayout(std::string_view original, std::string_view asRead, std:
     out.reserve(original.size() + now.size() / 16);
     auto emitInserted = [&](uint32_t slot) {
         for (const uint32_t i : inserted[slot]) {
+            // A last line without a line end gets one before a new statement.
+            if (!out.empty() && out.back() != '\n') out += lineEnd;
             if (c.pieces[i].keyword == "BO_" && messagesApart) out += lineEnd;
             out += formatNew(c.pieces[i]);
         }
