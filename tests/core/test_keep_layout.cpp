@@ -2,9 +2,12 @@
 // back byte for byte, an edit shows as the lines it changed.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -436,6 +439,14 @@ TEST(KeepLayout, CorpusEditsReadAsTheNormalSave) {
          },
          0},
     };
+    // A few files, every edit: canmatrix reads the layout-kept save as the normal one.
+    const std::string python = test::PythonWithCanmatrix();
+    const auto peerDir = std::filesystem::temp_directory_path() /
+                         ("kestrel-keep-layout-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(peerDir);
+    std::string peerCommand =
+        python + " " KESTREL_TEST_DATA_DIR "/../peer/compare_with_canmatrix.py";
+    size_t pairs = 0;
     std::vector<size_t> total(edits.size(), 0);
     std::vector<size_t> most(edits.size(), 0);
     std::vector<size_t> applied(edits.size(), 0);
@@ -461,6 +472,13 @@ TEST(KeepLayout, CorpusEditsReadAsTheNormalSave) {
             std::string normal;
             BuildDbcText(db, normal);
             EXPECT_EQ(Statements(Canonical(kept)), Statements(Canonical(normal)));
+            if (!python.empty() && (&file - files.data()) % 20 == 0) {
+                const auto stem = peerDir / std::to_string(pairs++);
+                std::ofstream(stem.string() + "-normal.dbc", std::ios::binary) << normal;
+                std::ofstream(stem.string() + "-kept.dbc", std::ios::binary) << kept;
+                peerCommand +=
+                    " '" + stem.string() + "-normal.dbc' '" + stem.string() + "-kept.dbc'";
+            }
             const size_t diff = LinesOfDiff(bytes, kept);
             if (edits[e].exactLines != 0 || e == 0) {
                 EXPECT_EQ(diff, edits[e].exactLines);
@@ -470,7 +488,14 @@ TEST(KeepLayout, CorpusEditsReadAsTheNormalSave) {
             ++applied[e];
         }
     }
-    std::printf("corpus: %zu files, %zu lines\n", files.size(), lines);
+    if (pairs > 0) {
+        const auto report = peerDir / "report.txt";
+        const int status = std::system((peerCommand + " >'" + report.string() + "' 2>&1").c_str());
+        EXPECT_EQ(status, 0) << test::ReadAll(report);
+    }
+    std::filesystem::remove_all(peerDir);
+    std::printf("corpus: %zu files, %zu lines; %zu pairs compared by canmatrix\n", files.size(),
+                lines, pairs);
     for (size_t e = 0; e < edits.size(); ++e) {
         std::printf("  %-20s %3zu files, lines of diff: %5zu in all, %3zu at most\n", edits[e].name,
                     applied[e], total[e], most[e]);

@@ -525,6 +525,13 @@ std::string MergeLayout(std::string_view original, std::string_view asRead, std:
                     break;
                 }
             }
+            // What the writer puts after the messages stays after them (a
+            // file with its comments on top): readers that look a message up
+            // as they go find it defined.
+            const auto messages = lastOfKind.find("BO_");
+            if (SectionRank(piece.keyword) > SectionRank("SG_") && messages != lastOfKind.end()) {
+                slot = std::max(slot, slotAfter(messages->second));
+            }
             if (piece.keyword == "BO_") newMessageAt[piece.owner] = slot;
         }
         inserted[slot].push_back(i);
