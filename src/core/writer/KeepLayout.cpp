@@ -148,10 +148,10 @@ struct CToken {
 
 // The tokens of a statement: quoted texts, the marks : | @ ( ) , [ ] ; one
 // each, and runs of other characters; blanks and line ends lie between them.
-void Tokenize(std::string_view text, std::vector<CToken>& out) {
+void Tokenize(std::string_view text, std::vector<CToken>& out, size_t limit = SIZE_MAX) {
     out.clear();
     size_t p = 0;
-    while (p < text.size()) {
+    while (p < text.size() && out.size() < limit) {
         const char c = text[p];
         if (IsBlank(c) || c == '\n') {
             ++p;
@@ -181,6 +181,20 @@ bool IsNumber(std::string_view word) {
 
 bool IsObjectWord(std::string_view word) {
     return word == "BU_" || word == "BO_" || word == "SG_" || word == "EV_";
+}
+
+bool KnownByWholeText(std::string_view keyword) {
+    static const std::vector<std::string_view> kFew = {
+        "VERSION",       "NS_",         "BS_",
+        "BU_",           "BO_",         "SG_",
+        "BO_TX_BU_",     "EV_",         "ENVVAR_DATA_",
+        "EV_DATA_",      "VAL_TABLE_",  "SGTYPE_",
+        "SGTYPE_VAL_",   "BA_DEF_DEF_", "BA_DEF_DEF_REL_",
+        "CM_",           "BA_DEF_",     "BA_DEF_SGTYPE_",
+        "BA_DEF_REL_",   "BA_",         "BA_REL_",
+        "VAL_",          "SIG_GROUP_",  "SIG_VALTYPE_",
+        "SIG_TYPE_REF_", "SG_MUL_VAL_"};
+    return std::find(kFew.begin(), kFew.end(), keyword) == kFew.end();
 }
 
 // How many words after the keyword name what a statement is about; SIZE_MAX:
@@ -235,7 +249,6 @@ struct CCut {
 void Cut(std::string_view text, CCut& cut) {
     cut.text = text;
     cut.pieces.reserve(text.size() / 48);
-    std::unordered_map<std::string, uint32_t> seen;
     std::string message;
     std::vector<CToken> tokens;
     std::vector<std::string_view> words;
@@ -254,7 +267,9 @@ void Cut(std::string_view text, CCut& cut) {
         const size_t end = StatementEnd(text, p, piece.keyword);
         piece.end = static_cast<uint32_t>(end);
         const std::string_view statement = text.substr(p, end - p);
-        Tokenize(statement, tokens);
+        // The key needs the first words only, but for statements known by
+        // their whole text.
+        Tokenize(statement, tokens, KnownByWholeText(piece.keyword) ? SIZE_MAX : 16);
         words.clear();
         for (const CToken& token : tokens) {
             const std::string_view t = statement.substr(token.begin, token.end - token.begin);
@@ -274,18 +289,21 @@ void Cut(std::string_view text, CCut& cut) {
             key += ' ';
             key += words[i];
         }
-        const uint32_t occurrence = seen[key]++;
-        if (occurrence > 0) {
-            key += '#';
-            key += std::to_string(occurrence);
-        }
         piece.key = std::move(key);
         cut.pieces.push_back(std::move(piece));
         p = end;
     }
+    // The nth statement with one key is told apart by its number.
     cut.byKey.reserve(cut.pieces.size());
     for (uint32_t i = 0; i < cut.pieces.size(); ++i) {
-        if (!cut.pieces[i].keyword.empty()) cut.byKey.emplace(cut.pieces[i].key, i);
+        CPiece& piece = cut.pieces[i];
+        if (piece.keyword.empty()) continue;
+        if (cut.byKey.emplace(piece.key, i).second) continue;
+        const std::string base = piece.key;
+        for (uint32_t n = 1;; ++n) {
+            piece.key = base + '#' + std::to_string(n);
+            if (cut.byKey.emplace(piece.key, i).second) break;
+        }
     }
 }
 
