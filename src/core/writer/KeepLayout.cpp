@@ -269,7 +269,8 @@ void Cut(std::string_view text, CCut& cut) {
         const std::string_view statement = text.substr(p, end - p);
         // The key needs the first words only, but for statements known by
         // their whole text.
-        Tokenize(statement, tokens, KnownByWholeText(piece.keyword) ? SIZE_MAX : 16);
+        const bool line = piece.keyword == "SG_" || piece.keyword == "BO_";
+        Tokenize(statement, tokens, KnownByWholeText(piece.keyword) ? SIZE_MAX : line ? 4 : 16);
         words.clear();
         for (const CToken& token : tokens) {
             const std::string_view t = statement.substr(token.begin, token.end - token.begin);
