@@ -1,6 +1,7 @@
 // Writing speed of the DBC writer on a large synthetic database (100 nodes x
 // 100 messages x 16 signals, about 16 MB): building the text alone, and the
-// whole save (build, write a new file, rename it over the old one).
+// whole save (build, write a new file, rename it over the old one), and the
+// text of a save that keeps the file's layout after one edit.
 //
 // The input is KESTREL_BENCH_DBC when set, else a file written with the
 // generator into a temporary file at start and removed at exit.
@@ -17,6 +18,7 @@
 #include "core/document/DocumentCore.h"
 #include "core/model/Database.h"
 #include "core/writer/DbcWriter.h"
+#include "core/writer/KeepLayout.h"
 
 namespace {
 
@@ -89,6 +91,72 @@ void BM_SaveDatabase(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
 }
 BENCHMARK(BM_SaveDatabase)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// The saves that keep the input file's layout, after one edit (a signal's
+// factor): the first save reads the file again for the database as read; a
+// later one has it already. The bytes of the input are what the file holds.
+struct CEditedInput {
+    std::string bytes;
+    kestrel::CDBCFileOperate db;
+};
+
+CEditedInput& EditedInput() {
+    static const auto input = [] {
+        auto edited = std::make_unique<CEditedInput>();
+        std::string error;
+        kestrel::CNullMessageSink sink;
+        if (!kestrel::ReadFileBytes(kestrel::bench::InputPath(), edited->bytes, &error) ||
+            kestrel::OpenDatabaseBytes(edited->bytes, edited->db, sink) !=
+                kestrel::EOpenResult::kOpened) {
+            std::fprintf(stderr, "cannot open the input %s\n", error.c_str());
+            std::exit(2);
+        }
+        for (const auto& node : edited->db.m_arrNodes) {
+            for (const auto& message : node->m_arrMessages) {
+                if (message->m_arrSignals.empty()) continue;
+                auto& signal = *message->m_arrSignals.front();
+                signal.m_factor =
+                    signal.m_nNumberKind == 0
+                        ? kestrel::CSigNumber::FromInt(signal.m_factor.AsInt() + 1)
+                        : kestrel::CSigNumber::FromDouble(signal.m_factor.AsDouble() * 2 + 1);
+                return edited;
+            }
+        }
+        return edited;
+    }();
+    return *input;
+}
+
+void BM_KeepLayoutFirstSave(benchmark::State& state) {
+    CEditedInput& input = EditedInput();
+    size_t size = 0;
+    for (auto _ : state) {
+        kestrel::CKeptLayout layout;
+        state.PauseTiming();
+        layout.SetOriginal(input.bytes, false);
+        state.ResumeTiming();
+        const std::string text = layout.BuildText(input.db);
+        size = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
+}
+BENCHMARK(BM_KeepLayoutFirstSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_KeepLayoutLaterSave(benchmark::State& state) {
+    CEditedInput& input = EditedInput();
+    kestrel::CKeptLayout layout;
+    layout.SetOriginal(input.bytes, false);
+    (void)layout.BuildText(input.db);  // reads the database as read once
+    size_t size = 0;
+    for (auto _ : state) {
+        const std::string text = layout.BuildText(input.db);
+        size = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
+}
+BENCHMARK(BM_KeepLayoutLaterSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -5,7 +5,8 @@
 // the same bytes. The few databases a DBC file cannot express (see the checks
 // below, each with its reason) are written and, where they still load, read
 // again, but not compared; a tolerant read that kept unplaced text must reach,
-// by its second save, a file that saves to the same bytes.
+// by its second save, a file that saves to the same bytes. A text that round
+// trips is also saved with its layout kept, unedited and edited.
 
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "core/document/DocumentCore.h"
 #include "core/model/Compare.h"
 #include "core/writer/DbcWriter.h"
+#include "core/writer/KeepLayout.h"
 
 namespace {
 
@@ -131,6 +133,46 @@ bool HasUnplacedText(const kestrel::CDBCFileOperate& db) {
     return false;
 }
 
+// A save that keeps the layout of bytes: unedited it gives the bytes back;
+// after an edit (a signal's factor, a message's comment) it reads as the
+// normal save of the edited database.
+void KeptLayoutRoundTrip(std::string_view bytes, kestrel::CDBCFileOperate& db,
+                         const kestrel::CReadOptions& options) {
+    using namespace kestrel;
+    CKeptLayout layout;
+    layout.SetOriginal(std::string(bytes), options.m_bTolerant);
+    if (layout.BuildText(db) != bytes) Fail("the unedited layout-kept save differs", "", "");
+    for (const auto& node : db.m_arrNodes) {
+        if (node->m_arrMessages.empty()) continue;
+        CMSGData& message = *node->m_arrMessages.front();
+        message.m_szComment = "edited";
+        if (!message.m_arrSignals.empty()) {
+            CSIGData& signal = *message.m_arrSignals.front();
+            signal.m_factor = signal.m_nNumberKind == 0
+                                  ? CSigNumber::FromInt(signal.m_factor.AsInt() / 2 + 3)
+                                  : CSigNumber::FromDouble(signal.m_factor.AsDouble() / 2 + 3);
+        }
+        break;
+    }
+    const std::string kept = layout.BuildText(db);
+    std::string normal;
+    BuildDbcText(db, normal);
+    CNullMessageSink sink;
+    CDBCFileOperate fromKept;
+    CDBCFileOperate fromNormal;
+    if (OpenDatabaseBytes(normal, fromNormal, sink, nullptr, options) != EOpenResult::kOpened) {
+        return;  // an edit no file can hold: nothing to compare with
+    }
+    if (OpenDatabaseBytes(kept, fromKept, sink, nullptr, options) != EOpenResult::kOpened) {
+        Fail("the layout-kept save does not load",
+             "line " + std::to_string(fromKept.LastLoadLine()), kept);
+    }
+    std::string difference;
+    if (!CompareDatabases(fromNormal, fromKept, &difference)) {
+        Fail("the layout-kept save reads otherwise than the normal save", difference, kept);
+    }
+}
+
 // The round trip with one of the two readers. The tolerant one must open
 // every text.
 void RoundTrip(std::string_view bytes, bool tolerant) {
@@ -184,6 +226,7 @@ void RoundTrip(std::string_view bytes, bool tolerant) {
     std::string again;
     BuildDbcText(second, again);
     if (again != text) Fail("saving again gives other bytes", "", text);
+    KeptLayoutRoundTrip(bytes, first, options);
 }
 
 }  // namespace

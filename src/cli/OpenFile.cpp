@@ -8,11 +8,12 @@
 namespace kestrel::cli {
 
 EOpenResult OpenAndReport(const std::string& path, CDBCFileOperate& db, std::FILE* messages,
-                          std::FILE* refusals, bool tolerant) {
+                          std::FILE* refusals, bool tolerant, CKeptLayout* keepLayout) {
     std::string error;
     CPrintingSink sink(path, messages);
     CReadOptions options;
     options.m_bTolerant = tolerant;
+    options.m_pKeepLayout = keepLayout;
     const EOpenResult result = OpenDatabase(path, db, sink, &error, options);
     if (result == EOpenResult::kIoError) {
         std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());

@@ -17,8 +17,10 @@ namespace kestrel::cli {
 // by FILE:LINE: refused.
 // With tolerant, the file is read by the tolerant reader and its warnings are
 // printed to `messages` as FILE:LINE: warning: TEXT.
+// With keepLayout, the file's bytes are kept there for a save that keeps its layout.
 EOpenResult OpenAndReport(const std::string& path, CDBCFileOperate& db, std::FILE* messages,
-                          std::FILE* refusals, bool tolerant = false);
+                          std::FILE* refusals, bool tolerant = false,
+                          CKeptLayout* keepLayout = nullptr);
 
 // Takes "--tolerant" out of args; true when it was there.
 bool TakeTolerantFlag(std::vector<std::string>& args);

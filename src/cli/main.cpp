@@ -28,7 +28,7 @@ struct SCommand {
 const SCommand kCommands[] = {
     {"check",   "FILE...", "read each file as the program does; print its messages and a summary", kestrel::cli::RunCheck},
     {"dump",    "FILE",    "print the loaded database as JSON (stable key order)", kestrel::cli::RunDump},
-    {"convert", "IN OUT",  "open IN as the program does and save it as OUT", kestrel::cli::RunConvert},
+    {"convert", "[--keep-layout] IN OUT", "open IN as the program does and save it as OUT (--keep-layout: in IN's own layout)", kestrel::cli::RunConvert},
     {"diff",    "[--json | --git] OLD NEW", "print what changed from OLD to NEW (--json for scripts, --git as git's diff)", kestrel::cli::RunDiff},
 };
 // clang-format on

@@ -3,6 +3,7 @@
 // for DBC text written in the test.
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -34,6 +35,16 @@ inline std::vector<std::filesystem::path> CorpusFiles(std::string_view sub = {})
 inline std::string ReadAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The first interpreter that can import canmatrix, or empty.
+inline std::string PythonWithCanmatrix() {
+    for (const char* python : {"/usr/bin/python3", "python3"}) {
+        const std::string probe =
+            std::string(python) + " -c 'import canmatrix.formats' >/dev/null 2>&1";
+        if (std::system(probe.c_str()) == 0) return python;
+    }
+    return {};
 }
 
 struct CRecordedMessage {

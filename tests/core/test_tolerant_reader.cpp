@@ -377,22 +377,12 @@ TEST(TolerantReader, EveryCorpusFileOpensAndRoundTrips) {
                 roundTripped);
 }
 
-// The first interpreter that can import canmatrix, or empty.
-std::string PythonWithCanmatrix() {
-    for (const char* python : {"/usr/bin/python3", "python3"}) {
-        const std::string probe =
-            std::string(python) + " -c 'import canmatrix.formats' >/dev/null 2>&1";
-        if (std::system(probe.c_str()) == 0) return python;
-    }
-    return {};
-}
-
 // canmatrix, a DBC library of its own, finds the same messages, signals,
 // comments and value descriptions in every corpus file and in its tolerant save.
 TEST(TolerantReader, PeerLibraryReadsTheSameFromOriginalAndSaved) {
     const auto files = test::CorpusFiles();
     if (files.empty()) GTEST_SKIP() << "no corpus at " << KESTREL_CORPUS_DIR;
-    const std::string python = PythonWithCanmatrix();
+    const std::string python = test::PythonWithCanmatrix();
     if (python.empty()) GTEST_SKIP() << "python3 with canmatrix (python3-canmatrix) is missing";
     const auto dir =
         std::filesystem::temp_directory_path() / ("kestrel-peer-" + std::to_string(::getpid()));

@@ -32,6 +32,8 @@ expect "check convert " --tolerant c
 expect "check " help ch
 expect "--help --tolerant --version " --
 expect "--help --tolerant " check --
+expect "--help --keep-layout --tolerant " convert --
+expect "--git --help --json --tolerant " diff --
 expect "$data/overlap.dbc " dump "$data/o"
 # A folder of its own: *.dbc files (in any case) and folders are offered, other files not.
 scratch=$(mktemp -d)

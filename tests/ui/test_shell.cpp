@@ -166,7 +166,7 @@ TEST_F(ShellTest, MenusHoldEveryItemForBothStates) {
                            "&Paste\tCtrl+V"}));
     EXPECT_EQ(MenuItems(TopMenu(frame, "&View")),
               (QStringList{"[&Toolbars and Docking Windows]", "&Status Bar", "[&Application Look]",
-                           "-", "Always &Open Anyway"}));
+                           "-", "Always &Open Anyway", "Keep File &Layout on Save"}));
     EXPECT_EQ(MenuItems(TopMenu(frame, "&Help")), QStringList{"&About Kestrel2..."});
     QMenu* looks = TopMenu(frame, "&View")->findChild<QMenu*>("ApplicationLookMenu");
     ASSERT_NE(looks, nullptr);

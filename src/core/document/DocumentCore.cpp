@@ -11,6 +11,7 @@
 
 #include "core/document/MappedFile.h"
 #include "core/writer/DbcWriter.h"
+#include "core/writer/KeepLayout.h"
 
 namespace kestrel {
 
@@ -137,6 +138,21 @@ EOpenResult OpenDatabaseBytes(std::string_view bytes, CDBCFileOperate& db, IMess
 
 EOpenResult OpenDatabase(const std::string& path, CDBCFileOperate& db, IMessageSink& sink,
                          std::string* ioError, const CReadOptions& options) {
+    if (options.m_pKeepLayout != nullptr) {
+        // The bytes stay in memory for the save, so they are read whole.
+        CKeptLayout& layout = *options.m_pKeepLayout;
+        layout.Reset();
+        std::string bytes;
+        if (!ReadFileBytes(path, bytes, ioError)) {
+            db.Clear();
+            db.m_bHasNodes = 0;
+            return EOpenResult::kIoError;
+        }
+        const EOpenResult result = OpenDatabaseBytes(bytes, db, sink, nullptr, options);
+        if (result == EOpenResult::kOpened)
+            layout.SetOriginal(std::move(bytes), options.m_bTolerant);
+        return result;
+    }
     CMappedFile file;
     if (!file.Open(path, ioError)) {
         db.Clear();
@@ -187,7 +203,8 @@ void AssignElementKeys(CDBCFileOperate& db) {
     db.AssignKeys();
 }
 
-ESaveResult SaveDatabase(const CDBCFileOperate& db, const std::string& path, std::string* error) {
+ESaveResult SaveDatabase(const CDBCFileOperate& db, const std::string& path, std::string* error,
+                         CKeptLayout* layout) {
     if (db.m_bHasNodes == 0) {
         if (error) *error = "The database has no nodes; nothing was saved.";
         return ESaveResult::kNothingToSave;
@@ -195,7 +212,11 @@ ESaveResult SaveDatabase(const CDBCFileOperate& db, const std::string& path, std
     // The model's text is already in the file's code page, byte for byte, so
     // the built text is written as it stands.
     std::string text;
-    BuildDbcText(db, text);
+    if (layout != nullptr && layout->HasOriginal()) {
+        text = layout->BuildText(db);
+    } else {
+        BuildDbcText(db, text);
+    }
 
     const std::filesystem::path target = SaveTarget(path);
     auto fail = [&](const std::string& what, int errorNumber) {
@@ -233,6 +254,7 @@ ESaveResult SaveDatabase(const CDBCFileOperate& db, const std::string& path, std
         ::unlink(tempName.c_str());
         return fail("", renameError);
     }
+    if (layout != nullptr && layout->HasOriginal()) layout->Saved(std::move(text));
     return ESaveResult::kSaved;
 }
 

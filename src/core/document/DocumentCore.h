@@ -9,6 +9,8 @@
 
 namespace kestrel {
 
+class CKeptLayout;
+
 // Opens a regular file (a symbolic link is followed) for reading and returns
 // its descriptor; anything else (a folder, a FIFO, a device) is refused without
 // waiting on it. Returns -1 and sets *error (a sentence for the user) on failure.
@@ -30,6 +32,9 @@ struct CReadOptions {
     // what the strict reader refuses is read where it can be, else kept as
     // text, and told to the sink as warnings.
     bool m_bTolerant = false;
+    // When set, the file's bytes are kept there (with how they were read) for
+    // saves that keep the file's layout; a file not opened resets it.
+    CKeptLayout* m_pKeepLayout = nullptr;
 };
 
 // Empties db, reads the file at path into it and, when the reader accepts it,
@@ -60,6 +65,9 @@ enum class ESaveResult {
 
 // Builds the DBC text, encodes it and writes it to path through a new file
 // beside it that replaces path only when every byte is written.
-ESaveResult SaveDatabase(const CDBCFileOperate& db, const std::string& path, std::string* error);
+// With a layout that holds the file the database was read from, the text keeps
+// that file's layout (see MergeLayout) and becomes the layout's file once written.
+ESaveResult SaveDatabase(const CDBCFileOperate& db, const std::string& path, std::string* error,
+                         CKeptLayout* layout = nullptr);
 
 }  // namespace kestrel

@@ -454,6 +454,13 @@ void CMainFrame::CreateMenus() {
     openAnyway->setChecked(GetProfileInt(QString::fromLatin1(kKeyOpenAnyway), 0) != 0);
     connect(openAnyway, &QAction::toggled, this,
             [](bool on) { WriteProfileInt(QString::fromLatin1(kKeyOpenAnyway), on ? 1 : 0); });
+    // Kept between runs: a save writes a file read from disk in its own layout.
+    QAction* keepLayout = m_pViewMenu->addAction(QStringLiteral("Keep File &Layout on Save"));
+    keepLayout->setObjectName(QStringLiteral("KeepLayoutAction"));
+    keepLayout->setCheckable(true);
+    keepLayout->setChecked(GetProfileInt(QString::fromLatin1(kKeyKeepLayout), 0) != 0);
+    connect(keepLayout, &QAction::toggled, this,
+            [](bool on) { WriteProfileInt(QString::fromLatin1(kKeyKeepLayout), on ? 1 : 0); });
 
     m_pWindowMenu = new QMenu(QStringLiteral("&Window"), this);
     m_pWindowMenu->setObjectName(QStringLiteral("WindowMenu"));

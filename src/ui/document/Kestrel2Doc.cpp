@@ -35,6 +35,7 @@ CKestrel2Doc::~CKestrel2Doc() {
 }
 
 bool CKestrel2Doc::OnNewDocument() {
+    m_keptLayout.Reset();
     m_database.Clear();
     m_database.m_bHasNodes = 0;
     return true;
@@ -58,6 +59,9 @@ bool CKestrel2Doc::OnOpenDocument(const QString& path) {
     options.m_bTolerant =
         m_bOpenTolerant || GetProfileInt(QString::fromLatin1(kKeyOpenAnyway), 0) != 0;
     m_sink.OfferOpenAnyway(!options.m_bTolerant);
+    // The file's bytes are kept whatever the setting says: it may be turned
+    // on before the next save.
+    options.m_pKeepLayout = &m_keptLayout;
     kestrel::EOpenResult result =
         kestrel::OpenDatabase(file, m_database, m_sink, &ioError, options);
     if (result == kestrel::EOpenResult::kRefused && m_sink.OpenAnywayChosen()) {
@@ -90,11 +94,14 @@ bool CKestrel2Doc::OnOpenDocument(const QString& path) {
 
 bool CKestrel2Doc::OnSaveDocument(const QString& path) {
     std::string error;
-    m_lastSaveResult =
-        kestrel::SaveDatabase(m_database, QFile::encodeName(path).toStdString(), &error);
+    const bool keepLayout = GetProfileInt(QString::fromLatin1(kKeyKeepLayout), 0) != 0;
+    m_lastSaveResult = kestrel::SaveDatabase(m_database, QFile::encodeName(path).toStdString(),
+                                             &error, keepLayout ? &m_keptLayout : nullptr);
     m_strLastSaveError.clear();
     switch (m_lastSaveResult) {
         case kestrel::ESaveResult::kSaved:
+            // The file is now as the writer writes it: later saves need no layout of their own.
+            if (!keepLayout) m_keptLayout.Reset();
             m_undoStack.setClean();
             return true;
         case kestrel::ESaveResult::kNothingToSave:

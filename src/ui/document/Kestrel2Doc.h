@@ -16,6 +16,7 @@
 #include "core/document/DocumentCore.h"
 #include "core/layout/Diagram.h"
 #include "core/model/Database.h"
+#include "core/writer/KeepLayout.h"
 #include "ui/document/BoxMessageSink.h"
 #include "ui/document/DocumentPane.h"
 
@@ -94,6 +95,8 @@ class CKestrel2Doc : public QObject, public kestrel::IKeyObserver {
     void RunLayoutPass();
 
     kestrel::CDBCFileOperate m_database;
+    // The bytes of the file the document was read from, for saves that keep its layout.
+    kestrel::CKeptLayout m_keptLayout;
     // Geometry and display states of the bus diagram of this database.
     kestrel::CDiagramLayout m_diagram;
 

@@ -21,6 +21,8 @@ inline constexpr char kKeyFrameState[] = "MainFrame/State";
 inline constexpr char kKeyToolbars[] = "Toolbars";  // group: hidden buttons, user toolbars
 // 1: every file is opened with the tolerant reader, without asking.
 inline constexpr char kKeyOpenAnyway[] = "OpenAnyway";
+// 1: a save keeps the layout of the file the document was read from.
+inline constexpr char kKeyKeepLayout[] = "KeepLayout";
 
 inline constexpr int kRecentFileCount = 4;
 

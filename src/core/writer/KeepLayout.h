@@ -1,0 +1,54 @@
+#pragma once
+// A save that keeps the layout of the file a database was read from.
+//
+// Three texts are cut into statements: the file as it was read (the original),
+// the writer's text of the database as read, and the writer's text of the
+// database now. Each statement gets an identity key from its keyword and what
+// it names (BO_ id, SG_ message id and name, CM_ target, BA_ name and target,
+// ...; the nth statement with one key is told apart by its number). A
+// statement whose writer text is the same as read and now is written as the
+// original's bytes; a changed one is written in its old place, keeping the
+// original text of every field whose writer text did not change (and the
+// original's blanks and line ends); a deleted one goes with its lines; a new
+// one goes after the last statement of its kind, or in the writer's section
+// order where the file has none. Text the writer does not write (blank lines,
+// // lines, unknown text) stays where it is.
+
+#include <string>
+#include <string_view>
+
+#include "core/model/Database.h"
+
+namespace kestrel {
+
+// The text of the save: original as changed from asRead to now (both writer
+// texts, see BuildDbcText). When now equals asRead this is original itself.
+std::string MergeLayout(std::string_view original, std::string_view asRead, std::string_view now);
+
+// What a document keeps of its file for saves that keep the layout: the bytes
+// and how they were read, and the writer's text of the database as read
+// (built on the first save that needs it, by reading the bytes again).
+class CKeptLayout {
+  public:
+    // The document came from no file (or a file no longer known): a save writes anew.
+    void Reset();
+    // The document was read from these bytes by the strict or the tolerant reader.
+    void SetOriginal(std::string bytes, bool tolerant);
+    bool HasOriginal() const { return m_bHasOriginal; }
+    const std::string& Original() const { return m_strOriginal; }
+
+    // The text a save of db writes, keeping the layout of the original.
+    std::string BuildText(const CDBCFileOperate& db);
+    // The text BuildText returned is now the file: later saves keep its layout.
+    void Saved(std::string written);
+
+  private:
+    std::string m_strOriginal;
+    std::string m_strAsRead;   // the writer's text of the database as read
+    std::string m_strPending;  // the writer's text of the last BuildText
+    bool m_bHasOriginal = false;
+    bool m_bTolerant = false;
+    bool m_bHasAsRead = false;
+};
+
+}  // namespace kestrel

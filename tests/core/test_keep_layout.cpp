@@ -1,0 +1,506 @@
+// Saves that keep a file's layout: every statement no edit touched is written
+// back byte for byte, an edit shows as the lines it changed.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "core/document/DocumentCore.h"
+#include "core/model/Editing.h"
+#include "core/writer/DbcWriter.h"
+#include "core/writer/KeepLayout.h"
+
+namespace kestrel {
+namespace {
+
+// Written by hand, as a team keeps it: LF line ends, a // line, two blanks
+// before a receiver, a factor of 0.1, a tab before a signal.
+constexpr std::string_view kFixture =
+    "VERSION \"\"\n"
+    "\n"
+    "NS_ :\n"
+    "\tCM_\n"
+    "\tBA_DEF_\n"
+    "\tBA_\n"
+    "\tVAL_\n"
+    "\n"
+    "BS_:\n"
+    "\n"
+    "BU_: ECU1 ECU2\n"
+    "\n"
+    "// engine messages\n"
+    "BO_ 100 Engine: 8 ECU1\n"
+    " SG_ Speed : 0|16@1+ (0.1,0) [0|6553.5] \"km/h\"  ECU2\n"
+    " SG_ Mode : 16|2@1+ (1,0) [0|3] \"\" ECU2\n"
+    "\n"
+    "BO_ 200 Brake: 4 ECU2\n"
+    "\tSG_ Pressure : 0|8@1+ (0.5,0) [0|127.5] \"bar\" ECU1\n"
+    "\n"
+    "\n"
+    "CM_ BO_ 100 \"Engine data\";\n"
+    "CM_ SG_ 100 Speed \"Vehicle speed\";\n"
+    "BA_DEF_ BO_ \"GenMsgCycleTime\" INT 0 10000;\n"
+    "BA_DEF_DEF_ \"GenMsgCycleTime\" 100;\n"
+    "BA_ \"GenMsgCycleTime\" BO_ 100 20;\n"
+    "BA_ \"GenMsgCycleTime\" BO_ 200 50;\n"
+    "VAL_ 100 Mode 0 \"Off\" 1 \"On\" 2 \"Auto\" ;\n";
+
+std::vector<std::string> Lines(std::string_view text) {
+    std::vector<std::string> lines;
+    size_t p = 0;
+    while (p < text.size()) {
+        size_t e = text.find('\n', p);
+        e = e == std::string_view::npos ? text.size() : e + 1;
+        lines.emplace_back(text.substr(p, e - p));
+        p = e;
+    }
+    return lines;
+}
+
+// The lines removed ("-...") and added ("+..."), line ends included, in the
+// order a unified diff gives them.
+std::vector<std::string> LineDiff(std::string_view before, std::string_view after) {
+    const auto a = Lines(before);
+    const auto b = Lines(after);
+    std::vector<std::vector<int>> lcs(a.size() + 1, std::vector<int>(b.size() + 1, 0));
+    for (size_t i = a.size(); i-- > 0;) {
+        for (size_t j = b.size(); j-- > 0;) {
+            lcs[i][j] =
+                a[i] == b[j] ? lcs[i + 1][j + 1] + 1 : std::max(lcs[i + 1][j], lcs[i][j + 1]);
+        }
+    }
+    std::vector<std::string> diff;
+    size_t i = 0;
+    size_t j = 0;
+    while (i < a.size() || j < b.size()) {
+        if (i < a.size() && j < b.size() && a[i] == b[j]) {
+            ++i;
+            ++j;
+        } else if (i < a.size() && (j == b.size() || lcs[i + 1][j] >= lcs[i][j + 1])) {
+            diff.push_back("-" + a[i++]);
+        } else {
+            diff.push_back("+" + b[j++]);
+        }
+    }
+    return diff;
+}
+
+std::string Canonical(std::string_view text) {
+    CDBCFileOperate db;
+    CNullMessageSink sink;
+    CReadOptions options;
+    options.m_bTolerant = true;
+    EXPECT_EQ(OpenDatabaseBytes(text, db, sink, nullptr, options), EOpenResult::kOpened);
+    std::string out;
+    BuildDbcText(db, out);
+    return out;
+}
+
+CMSGData& Message(CDBCFileOperate& db, const std::string& name) {
+    for (auto& node : db.m_arrNodes) {
+        for (auto& message : node->m_arrMessages) {
+            if (message->m_szName == name) return *message;
+        }
+    }
+    throw std::runtime_error("no message " + name);
+}
+
+CSIGData& Signal(CDBCFileOperate& db, const std::string& message, const std::string& name) {
+    for (auto& signal : Message(db, message).m_arrSignals) {
+        if (signal->m_szName == name) return *signal;
+    }
+    throw std::runtime_error("no signal " + name);
+}
+
+void AfterStructureEdit(CDBCFileOperate& db) {
+    db.RebuildIndexes();
+}
+
+struct CEditCase {
+    const char* name;
+    std::function<void(CDBCFileOperate&)> edit;
+    std::vector<std::string> diff;
+};
+
+TEST(KeepLayout, EachEditChangesItsOwnLines) {
+    const std::vector<CEditCase> cases = {
+        {"signal factor 0.5 -> 0.25",
+         [](CDBCFileOperate& db) {
+             Signal(db, "Brake", "Pressure").m_factor = CSigNumber::FromDouble(0.25);
+         },
+         {"-\tSG_ Pressure : 0|8@1+ (0.5,0) [0|127.5] \"bar\" ECU1\n",
+          "+\tSG_ Pressure : 0|8@1+ (0.250000,0) [0|127.5] \"bar\" ECU1\n"}},
+        {"signal unit: the factor as written (0.1) and the two blanks stay",
+         [](CDBCFileOperate& db) { Signal(db, "Engine", "Speed").m_szUnit = "\"m/s\""; },
+         {"- SG_ Speed : 0|16@1+ (0.1,0) [0|6553.5] \"km/h\"  ECU2\n",
+          "+ SG_ Speed : 0|16@1+ (0.1,0) [0|6553.5] \"m/s\"  ECU2\n"}},
+        {"message comment",
+         [](CDBCFileOperate& db) { Message(db, "Engine").m_szComment = "Engine state"; },
+         {"-CM_ BO_ 100 \"Engine data\";\n", "+CM_ BO_ 100 \"Engine state\";\n"}},
+        {"rename message: its BO_ line only",
+         [](CDBCFileOperate& db) { Message(db, "Brake").m_szName = "Brakes"; },
+         {"-BO_ 200 Brake: 4 ECU2\n", "+BO_ 200 Brakes: 4 ECU2\n"}},
+        {"rename signal: its SG_ line and the statements naming it",
+         [](CDBCFileOperate& db) {
+             Signal(db, "Engine", "Mode").m_szName = "Gear";
+             RenameSignalInRecords(Message(db, "Engine"), "Mode", "Gear");
+         },
+         {"- SG_ Mode : 16|2@1+ (1,0) [0|3] \"\" ECU2\n",
+          "+ SG_ Gear : 16|2@1+ (1,0) [0|3] \"\" ECU2\n",
+          "-VAL_ 100 Mode 0 \"Off\" 1 \"On\" 2 \"Auto\" ;\n",
+          "+VAL_ 100 Gear 0 \"Off\" 1 \"On\" 2 \"Auto\" ;\n"}},
+        {"delete message: its lines, comments, attribute values and value descriptions",
+         [](CDBCFileOperate& db) {
+             auto& node = *db.m_arrNodes[0];
+             (void)TakeMessage(node,
+                               static_cast<size_t>(IndexOfMessage(node, &Message(db, "Engine"))));
+             AfterStructureEdit(db);
+         },
+         {"-BO_ 100 Engine: 8 ECU1\n", "- SG_ Speed : 0|16@1+ (0.1,0) [0|6553.5] \"km/h\"  ECU2\n",
+          "- SG_ Mode : 16|2@1+ (1,0) [0|3] \"\" ECU2\n", "-CM_ BO_ 100 \"Engine data\";\n",
+          "-CM_ SG_ 100 Speed \"Vehicle speed\";\n", "-BA_ \"GenMsgCycleTime\" BO_ 100 20;\n",
+          "-VAL_ 100 Mode 0 \"Off\" 1 \"On\" 2 \"Auto\" ;\n"}},
+        {"attribute value",
+         [](CDBCFileOperate& db) { Message(db, "Brake").m_vecAttrValues.at(0).m_value.m_int = 60; },
+         {"-BA_ \"GenMsgCycleTime\" BO_ 200 50;\n", "+BA_ \"GenMsgCycleTime\" BO_ 200 60;\n"}},
+        {"delete signal: its SG_ line and its comment",
+         [](CDBCFileOperate& db) {
+             auto& message = Message(db, "Engine");
+             (void)TakeSignal(message, static_cast<size_t>(
+                                           IndexOfSignal(message, &Signal(db, "Engine", "Speed"))));
+             AfterStructureEdit(db);
+         },
+         {"- SG_ Speed : 0|16@1+ (0.1,0) [0|6553.5] \"km/h\"  ECU2\n",
+          "-CM_ SG_ 100 Speed \"Vehicle speed\";\n"}},
+        {"new signal: after its message's last signal",
+         [](CDBCFileOperate& db) {
+             auto& message = Message(db, "Engine");
+             InsertSignal(message, message.m_arrSignals.size(), NewSignal(db, message));
+             AfterStructureEdit(db);
+         },
+         {"+ SG_ NewSIG_1 : 0|1@0+ (0,0) [0|0] \"\" Vector__XXX\n"}},
+        {"new message: after the last message",
+         [](CDBCFileOperate& db) {
+             auto& node = *db.m_arrNodes[0];
+             InsertMessage(node, node.m_arrMessages.size(), NewMessage(db, node, 300));
+             AfterStructureEdit(db);
+         },
+         {"+BO_ 300 NewMSG_1: 0 ECU1\n", "+\n"}},
+        {"message identifier: the statements naming it",
+         [](CDBCFileOperate& db) {
+             Message(db, "Engine").m_nId = 101;
+             ChangeMessageIdInRecords(db, 100, 101);
+         },
+         {"-BO_ 100 Engine: 8 ECU1\n", "+BO_ 101 Engine: 8 ECU1\n",
+          "-CM_ BO_ 100 \"Engine data\";\n", "-CM_ SG_ 100 Speed \"Vehicle speed\";\n",
+          "+CM_ BO_ 101 \"Engine data\";\n", "+CM_ SG_ 101 Speed \"Vehicle speed\";\n",
+          "-BA_ \"GenMsgCycleTime\" BO_ 100 20;\n", "+BA_ \"GenMsgCycleTime\" BO_ 101 20;\n",
+          "-VAL_ 100 Mode 0 \"Off\" 1 \"On\" 2 \"Auto\" ;\n",
+          "+VAL_ 101 Mode 0 \"Off\" 1 \"On\" 2 \"Auto\" ;\n"}},
+        {"value descriptions: one more value",
+         [](CDBCFileOperate& db) {
+             auto& signal = Signal(db, "Engine", "Mode");
+             signal.m_szValueDescs = " 0 \"Off\" 1 \"On\" 2 \"Auto\" 3 \"Sport\" ";
+         },
+         {"-VAL_ 100 Mode 0 \"Off\" 1 \"On\" 2 \"Auto\" ;\n",
+          "+VAL_ 100 Mode 0 \"Off\" 1 \"On\" 2 \"Auto\" 3 \"Sport\" ;\n"}},
+        {"attribute definition range",
+         [](CDBCFileOperate& db) { db.m_vecMessageAttrDefs.at(0).m_nMax = 20000; },
+         {"-BA_DEF_ BO_ \"GenMsgCycleTime\" INT 0 10000;\n",
+          "+BA_DEF_ BO_ \"GenMsgCycleTime\" INT 0 20000;\n"}},
+        {"an edit and its undo: the file as read",
+         [](CDBCFileOperate& db) {
+             auto& signal = Signal(db, "Engine", "Speed");
+             const CSigNumber factor = signal.m_factor;
+             signal.m_factor = CSigNumber::FromDouble(2);
+             signal.m_factor = factor;
+         },
+         {}},
+    };
+    for (const CEditCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDBCFileOperate db;
+        CNullMessageSink sink;
+        CReadOptions tolerant;
+        tolerant.m_bTolerant = true;  // the // line
+        ASSERT_EQ(OpenDatabaseBytes(kFixture, db, sink, nullptr, tolerant), EOpenResult::kOpened);
+        CKeptLayout layout;
+        layout.SetOriginal(std::string(kFixture), true);
+        c.edit(db);
+        const std::string saved = layout.BuildText(db);
+        EXPECT_EQ(LineDiff(kFixture, saved), c.diff) << saved;
+        // The save reads as the database now.
+        std::string now;
+        BuildDbcText(db, now);
+        EXPECT_EQ(Canonical(saved), now);
+    }
+}
+
+}  // namespace
+}  // namespace kestrel
+
+namespace kestrel {
+namespace {
+
+// Every file of the corpus, read as the program reads it (strictly, else
+// tolerantly) and saved with its layout kept, gives its own bytes back; so
+// does the statement-by-statement path, taken here by a writer text that
+// differs from the one as read only in a blank line.
+TEST(KeepLayout, CorpusFilesComeBackByteForByte) {
+    const auto files = test::CorpusFiles();
+    if (files.empty()) GTEST_SKIP() << "no corpus";
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.string());
+        const std::string bytes = test::ReadAll(file);
+        CDBCFileOperate db;
+        CNullMessageSink sink;
+        CReadOptions options;
+        if (OpenDatabaseBytes(bytes, db, sink, nullptr, options) != EOpenResult::kOpened) {
+            options.m_bTolerant = true;
+            ASSERT_EQ(OpenDatabaseBytes(bytes, db, sink, nullptr, options), EOpenResult::kOpened);
+        }
+        CKeptLayout layout;
+        layout.SetOriginal(bytes, options.m_bTolerant);
+        EXPECT_TRUE(layout.BuildText(db) == bytes);
+        std::string asRead;
+        BuildDbcText(db, asRead);
+        const std::string merged = MergeLayout(bytes, asRead, asRead + "\r\n");
+        EXPECT_TRUE(merged == bytes);
+    }
+}
+
+}  // namespace
+}  // namespace kestrel
+
+namespace kestrel {
+namespace {
+
+// The number of lines removed and added between two texts (Myers' greedy
+// edit distance over lines; fast while the texts differ little).
+size_t LinesOfDiff(std::string_view before, std::string_view after) {
+    const auto a = Lines(before);
+    const auto b = Lines(after);
+    const long n = static_cast<long>(a.size());
+    const long m = static_cast<long>(b.size());
+    const long max = n + m;
+    std::vector<long> v(static_cast<size_t>(2 * max + 2), 0);
+    const long offset = max + 1;
+    for (long d = 0; d <= max; ++d) {
+        for (long k = -d; k <= d; k += 2) {
+            long x = (k == -d || (k != d && v[k - 1 + offset] < v[k + 1 + offset]))
+                         ? v[k + 1 + offset]
+                         : v[k - 1 + offset] + 1;
+            long y = x - k;
+            while (x < n && y < m && a[static_cast<size_t>(x)] == b[static_cast<size_t>(y)]) {
+                ++x;
+                ++y;
+            }
+            v[k + offset] = x;
+            if (x >= n && y >= m) return static_cast<size_t>(d);
+        }
+    }
+    return static_cast<size_t>(max);
+}
+
+// The lines of a writer text in sorted order, each signal line with its
+// message line in front: the same for two texts that hold the same statements
+// in another order (the tolerant reader lists the nodes it adds in file order).
+std::vector<std::string> Statements(std::string_view text) {
+    std::vector<std::string> lines;
+    std::string message;
+    for (std::string& line : Lines(text)) {
+        if (line.rfind("BO_ ", 0) == 0) message = line;
+        if (line.rfind(" SG_ ", 0) == 0) line = message + line;
+        lines.push_back(std::move(line));
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// The first message with a signal, or null.
+CMSGData* FirstMessageWithSignals(CDBCFileOperate& db) {
+    for (auto& node : db.m_arrNodes) {
+        for (auto& message : node->m_arrMessages) {
+            if (!message->m_arrSignals.empty()) return message.get();
+        }
+    }
+    return nullptr;
+}
+
+struct CCorpusEdit {
+    const char* name;
+    // Edits db; false when the file has nothing this edit applies to.
+    std::function<bool(CDBCFileOperate&, CMSGData&)> edit;
+    size_t exactLines;  // the lines of diff every file must show; 0: not fixed
+};
+
+// Every corpus file, each kind of edit: the save that keeps the layout reads
+// as the normal save of the same edited database, and changes a few lines
+// (the figures are printed).
+TEST(KeepLayout, CorpusEditsReadAsTheNormalSave) {
+    const auto files = test::CorpusFiles();
+    if (files.empty()) GTEST_SKIP() << "no corpus";
+    const std::vector<CCorpusEdit> edits = {
+        {"no edit", [](CDBCFileOperate&, CMSGData&) { return true; }, 0},
+        {"signal factor",
+         [](CDBCFileOperate&, CMSGData& message) {
+             CSIGData& signal = *message.m_arrSignals.front();
+             signal.m_factor = signal.m_nNumberKind == 0
+                                   ? CSigNumber::FromInt(signal.m_factor.AsInt() + 3)
+                                   : CSigNumber::FromDouble(signal.m_factor.AsDouble() * 2 + 3);
+             return true;
+         },
+         2},
+        {"rename message",
+         [](CDBCFileOperate&, CMSGData& message) {
+             message.m_szName += "_X";
+             return true;
+         },
+         2},
+        {"rename signal",
+         [](CDBCFileOperate&, CMSGData& message) {
+             CSIGData& signal = *message.m_arrSignals.front();
+             const std::string before = signal.m_szName;
+             signal.m_szName += "_X";
+             RenameSignalInRecords(message, before, signal.m_szName);
+             return true;
+         },
+         0},
+        {"message identifier",
+         [](CDBCFileOperate& db, CMSGData& message) {
+             const uint64_t before = message.m_nId;
+             message.m_nId = LowestFreeMessageId(db);
+             ChangeMessageIdInRecords(db, before, message.m_nId);
+             return true;
+         },
+         0},
+        {"message comment",
+         [](CDBCFileOperate&, CMSGData& message) {
+             message.m_szComment = "edited";
+             return true;
+         },
+         0},
+        {"attribute value",
+         [](CDBCFileOperate&, CMSGData& message) {
+             for (CAttrRecord& value : message.m_vecAttrValues) {
+                 if (value.m_nValueType == kAttrInt || value.m_nValueType == kAttrHex) {
+                     value.m_value.m_int += 1;
+                     return true;
+                 }
+             }
+             return false;
+         },
+         2},
+        {"value descriptions",
+         [](CDBCFileOperate& db, CMSGData&) {
+             for (auto& node : db.m_arrNodes) {
+                 for (auto& message : node->m_arrMessages) {
+                     for (auto& signal : message->m_arrSignals) {
+                         if (!signal->m_bHasValueDescs) continue;
+                         signal->m_szValueDescs = " 99 \"Added\"" + signal->m_szValueDescs;
+                         return true;
+                     }
+                 }
+             }
+             return false;
+         },
+         0},
+        {"new signal",
+         [](CDBCFileOperate& db, CMSGData& message) {
+             InsertSignal(message, message.m_arrSignals.size(), NewSignal(db, message));
+             db.RebuildIndexes();
+             return true;
+         },
+         0},
+        {"new message",
+         [](CDBCFileOperate& db, CMSGData& message) {
+             CNODEData& node = *message.m_pTransmitter;
+             InsertMessage(node, node.m_arrMessages.size(),
+                           NewMessage(db, node, LowestFreeMessageId(db)));
+             db.RebuildIndexes();
+             return true;
+         },
+         0},
+        {"delete message",
+         [](CDBCFileOperate& db, CMSGData& message) {
+             (void)DetachFromRecords(db, message);
+             CNODEData& node = *message.m_pTransmitter;
+             (void)TakeMessage(node, static_cast<size_t>(IndexOfMessage(node, &message)));
+             db.RebuildIndexes();
+             return true;
+         },
+         0},
+    };
+    // A few files, every edit: canmatrix reads the layout-kept save as the normal one.
+    const std::string python = test::PythonWithCanmatrix();
+    const auto peerDir = std::filesystem::temp_directory_path() /
+                         ("kestrel-keep-layout-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(peerDir);
+    std::string peerCommand =
+        python + " " KESTREL_TEST_DATA_DIR "/../peer/compare_with_canmatrix.py";
+    size_t pairs = 0;
+    std::vector<size_t> total(edits.size(), 0);
+    std::vector<size_t> most(edits.size(), 0);
+    std::vector<size_t> applied(edits.size(), 0);
+    size_t lines = 0;
+    for (const auto& file : files) {
+        const std::string bytes = test::ReadAll(file);
+        lines += Lines(bytes).size();
+        for (size_t e = 0; e < edits.size(); ++e) {
+            SCOPED_TRACE(file.string() + ": " + edits[e].name);
+            CDBCFileOperate db;
+            CNullMessageSink sink;
+            CReadOptions options;
+            if (OpenDatabaseBytes(bytes, db, sink, nullptr, options) != EOpenResult::kOpened) {
+                options.m_bTolerant = true;
+                ASSERT_EQ(OpenDatabaseBytes(bytes, db, sink, nullptr, options),
+                          EOpenResult::kOpened);
+            }
+            CMSGData* message = FirstMessageWithSignals(db);
+            if (message == nullptr || !edits[e].edit(db, *message)) continue;
+            CKeptLayout layout;
+            layout.SetOriginal(bytes, options.m_bTolerant);
+            const std::string kept = layout.BuildText(db);
+            std::string normal;
+            BuildDbcText(db, normal);
+            EXPECT_EQ(Statements(Canonical(kept)), Statements(Canonical(normal)));
+            if (!python.empty() && (&file - files.data()) % 20 == 0) {
+                const auto stem = peerDir / std::to_string(pairs++);
+                std::ofstream(stem.string() + "-normal.dbc", std::ios::binary) << normal;
+                std::ofstream(stem.string() + "-kept.dbc", std::ios::binary) << kept;
+                peerCommand +=
+                    " '" + stem.string() + "-normal.dbc' '" + stem.string() + "-kept.dbc'";
+            }
+            const size_t diff = LinesOfDiff(bytes, kept);
+            if (edits[e].exactLines != 0 || e == 0) {
+                EXPECT_EQ(diff, edits[e].exactLines);
+            }
+            total[e] += diff;
+            most[e] = std::max(most[e], diff);
+            ++applied[e];
+        }
+    }
+    if (pairs > 0) {
+        const auto report = peerDir / "report.txt";
+        const int status = std::system((peerCommand + " >'" + report.string() + "' 2>&1").c_str());
+        EXPECT_EQ(status, 0) << test::ReadAll(report);
+    }
+    std::filesystem::remove_all(peerDir);
+    std::printf("corpus: %zu files, %zu lines; %zu pairs compared by canmatrix\n", files.size(),
+                lines, pairs);
+    for (size_t e = 0; e < edits.size(); ++e) {
+        std::printf("  %-20s %3zu files, lines of diff: %5zu in all, %3zu at most\n", edits[e].name,
+                    applied[e], total[e], most[e]);
+    }
+}
+
+}  // namespace
+}  // namespace kestrel

@@ -1,0 +1,104 @@
+// "Keep File Layout on Save": a View menu setting, kept between runs and off
+// by default; with it on, a save changes only the lines an edit touched, and
+// undoing the edit gives the file's own bytes back.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+
+#include "UiTestSupport.h"
+#include "ui/app/MainFrame.h"
+#include "ui/document/ElementEdits.h"
+#include "ui/document/Kestrel2Doc.h"
+#include "ui/platform/Settings.h"
+
+namespace kestrel::ui::test {
+namespace {
+
+QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+class KeepLayoutTest : public AppTest {
+  protected:
+    QAction* Setting() const {
+        return Frame()->findChild<QAction*>(QStringLiteral("KeepLayoutAction"));
+    }
+    // A copy of good.dbc to save over.
+    QString Copy() const {
+        const QString path = ScratchDir() + QStringLiteral("/keep.dbc");
+        QFile::remove(path);
+        EXPECT_TRUE(QFile::copy(DataFile(QStringLiteral("good.dbc")), path));
+        QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        return path;
+    }
+};
+
+TEST_F(KeepLayoutTest, SettingBesideOpenAnywayKeptBetweenRuns) {
+    Start();
+    QAction* setting = Setting();
+    ASSERT_NE(setting, nullptr);
+    EXPECT_EQ(setting->text(), QStringLiteral("Keep File &Layout on Save"));
+    EXPECT_TRUE(setting->isCheckable());
+    EXPECT_FALSE(setting->isChecked());
+    const auto actions = setting->associatedObjects();
+    ASSERT_FALSE(actions.isEmpty());
+    auto* menu = qobject_cast<QMenu*>(actions.front());
+    ASSERT_NE(menu, nullptr);
+    const auto items = menu->actions();
+    const auto at = items.indexOf(setting);
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(items[at - 1]->objectName(), QStringLiteral("OpenAnywayAction"));
+    setting->setChecked(true);
+    Stop();
+    Start();
+    ASSERT_NE(Setting(), nullptr);
+    EXPECT_TRUE(Setting()->isChecked());
+}
+
+TEST_F(KeepLayoutTest, SaveChangesOnlyTheEditedLineAndUndoGivesTheFileBack) {
+    WriteProfileInt(QString::fromLatin1(kKeyKeepLayout), 1);
+    Start();
+    const QString path = Copy();
+    const QByteArray original = ReadBytes(path);
+    CKestrel2Doc* doc = m_pApp->OpenDocumentFile(path);
+    ASSERT_NE(doc, nullptr);
+    kestrel::CMSGData* message = doc->m_database.FindMessageById(200);
+    ASSERT_NE(message, nullptr);
+    CMessageFields fields = CMessageFields::Of(*message);
+    fields.m_szName = "BrakeState";
+    ASSERT_TRUE(
+        doc->PushEdit(std::make_unique<CMessageFieldsCommand>(doc, message->m_nKey, fields)));
+    ASSERT_TRUE(doc->OnSaveDocument(path));
+    QByteArray expected = original;
+    expected.replace("BO_ 200 BrakeData: 4 Brakes", "BO_ 200 BrakeState: 4 Brakes");
+    EXPECT_EQ(ReadBytes(path), expected);
+
+    // Undo after the save, save again: the file as it was.
+    doc->UndoStack()->undo();
+    ASSERT_TRUE(doc->OnSaveDocument(path));
+    EXPECT_EQ(ReadBytes(path), original);
+
+    // Save As to another file keeps the layout too.
+    const QString other = ScratchDir() + QStringLiteral("/keep-as.dbc");
+    ASSERT_TRUE(doc->OnSaveDocument(other));
+    EXPECT_EQ(ReadBytes(other), original);
+}
+
+TEST_F(KeepLayoutTest, SettingOffWritesAnew) {
+    Start();
+    const QString path = Copy();
+    const QByteArray original = ReadBytes(path);
+    CKestrel2Doc* doc = m_pApp->OpenDocumentFile(path);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->OnSaveDocument(path));
+    EXPECT_NE(ReadBytes(path), original);
+    EXPECT_TRUE(ReadBytes(path).startsWith("VERSION \"\" \r\n"));
+}
+
+}  // namespace
+}  // namespace kestrel::ui::test
