@@ -170,8 +170,7 @@ int CDbcReader::HandleAttrDefault(std::string_view rest) {
         }
     }
     if (!found && IsKeptAttr(name)) {
-        m_bRetryKept = true;
-        Keep(kKeptAttrDefaults, m_statement, false);
+        KeepUntilDefined(kKeptAttrDefaults);
         return 1;
     }
     if (!found) {
@@ -199,8 +198,7 @@ int CDbcReader::HandleAttrValue(std::string_view rest) {
     auto undefined = [&](const char* objects) {
         // A value of an attribute whose definition was kept as text is kept too.
         if (m_bTolerant && IsKeptAttr(name)) {
-            m_bRetryKept = true;
-            Keep(kKeptAttrValues, m_statement, false);
+            KeepUntilDefined(kKeptAttrValues);
             return 1;
         }
         return Refuse(what() + " is not defined for " + objects + " (BA_DEF_)");
