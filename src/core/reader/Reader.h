@@ -116,6 +116,9 @@ class CDbcReader {
     // returns 0 (a handler's failure result). The first reason of a line holds.
     int Refuse(std::string reason);
     // Reasons that several handlers give.
+    static std::string NoMessageText(std::string_view id, std::string_view what);
+    static std::string NoSignalText(std::string_view id, std::string_view name,
+                                    std::string_view what);
     int RefuseNoMessage(std::string_view id, std::string_view what);
     int RefuseNoSignal(std::string_view id, std::string_view name, std::string_view what);
 
@@ -153,6 +156,10 @@ class CDbcReader {
     // Keeps a comment (lineStart: its "CM_"), warning with why unless empty;
     // returns the bytes consumed or -1.
     long KeepComment(size_t lineStart, std::string_view why);
+    // A comment whose element is not found: the strict reader refuses the
+    // file with the reason (and shows box, if any); the tolerant one keeps the
+    // comment and warns with the reason. Returns what HandleComment returns.
+    long Unresolved(size_t lineStart, std::string reason, const char* box = nullptr);
     // Bytes of the current message's frame, at least 8.
     int CurrentFrameBytes() const;
 

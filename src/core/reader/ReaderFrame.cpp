@@ -147,14 +147,22 @@ int CDbcReader::Refuse(std::string reason) {
     return 0;
 }
 
+std::string CDbcReader::NoMessageText(std::string_view id, std::string_view what) {
+    return "no message has the identifier " + std::string(id) + " (" + std::string(what) + ")";
+}
+
+std::string CDbcReader::NoSignalText(std::string_view id, std::string_view name,
+                                     std::string_view what) {
+    return "message " + std::string(id) + " has no signal " + std::string(name) + " (" +
+           std::string(what) + ")";
+}
+
 int CDbcReader::RefuseNoMessage(std::string_view id, std::string_view what) {
-    return Refuse("no message has the identifier " + std::string(id) + " (" + std::string(what) +
-                  ")");
+    return Refuse(NoMessageText(id, what));
 }
 
 int CDbcReader::RefuseNoSignal(std::string_view id, std::string_view name, std::string_view what) {
-    return Refuse("message " + std::string(id) + " has no signal " + std::string(name) + " (" +
-                  std::string(what) + ")");
+    return Refuse(NoSignalText(id, name, what));
 }
 
 bool CDbcReader::StartsStatement(std::string_view line) const {
