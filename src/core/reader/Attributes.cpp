@@ -120,7 +120,7 @@ int CDbcReader::ParseAttrDef(CAttrRecord& record, std::string_view text) {
                 bool clamped = false;
                 *value = ParseWholeBound(token, isUnsigned, &clamped);
                 if (IsFloatNotation(token)) text->assign(token);
-                if (clamped && m_bTolerant) {
+                if (clamped) {
                     Warn("attribute \"" + record.m_szName + "\": the bound " + std::string(token) +
                          " lies outside the 64-bit range; read as " +
                          FormatWideInt(*value, *isUnsigned));

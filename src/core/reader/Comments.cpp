@@ -146,9 +146,7 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
     } else {
         // A further comment for the same element is kept after the first.
         more->emplace_back(body);
-        if (m_bTolerant) {
-            Warn(element + " has more than one comment: the first is shown, the others are kept");
-        }
+        Warn(element + " has more than one comment: the first is shown, the others are kept");
     }
     return consumed;
 }

@@ -10,6 +10,8 @@
 namespace kestrel {
 
 void CDbcReader::Warn(std::string text) {
+    // The strict reader gives no warnings: what it cannot read refuses the file.
+    if (!m_bTolerant) return;
     m_vecWarnings.push_back({m_nLine, std::move(text)});
 }
 

@@ -135,6 +135,8 @@ class CDbcReader {
     // again at the end: a value or default of an attribute whose definition
     // was kept as text, which a definition further down may take instead.
     void KeepUntilDefined(int section);
+    // A warning of the tolerant reader, shown once the file is read; the
+    // strict reader drops it (it refuses what it cannot read instead).
     void Warn(std::string text);
     // The source range of a statement whose text is a part of the file: its
     // bytes, the blanks after it and its line end; empty for any other text.
