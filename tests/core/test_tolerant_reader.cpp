@@ -226,6 +226,29 @@ TEST(TolerantReader, ForwardReferencesArePlaced) {
     EXPECT_TRUE(trip->sameBytes);
 }
 
+// A value of an attribute whose definition was kept as text is kept too, and
+// is placed once the whole file is read when a definition further down
+// defines the attribute after all; only that statement leaves the kept ones,
+// and neither gives a warning.
+TEST(TolerantReader, KeptAttributeValueTakenByLaterDefinition) {
+    auto trip = TolerantTrip(test::Lines({
+        "BU_: A",
+        "BO_ 100 M: 8 A",
+        "BA_DEF_ BO_ \"Flag\" BOOL;",
+        "BA_ \"Flag\" BO_ 100 1;",
+        "BA_DEF_ BO_ \"Flag\" INT 0 1;",
+    }));
+    ASSERT_EQ(trip->opened, EOpenResult::kOpened);
+    const CMSGData* m = trip->first->FindMessageById(100);
+    ASSERT_EQ(m->m_vecAttrValues.size(), 1u);
+    EXPECT_EQ(m->m_vecAttrValues[0].m_szName, "Flag");
+    ASSERT_EQ(trip->first->m_vecKeptStatements.size(), 1u);
+    EXPECT_EQ(trip->first->m_vecKeptStatements[0].m_szText, "BA_DEF_ BO_ \"Flag\" BOOL;");
+    EXPECT_TRUE(trip->sink.warnings.empty());
+    EXPECT_TRUE(trip->same) << trip->difference;
+    EXPECT_TRUE(trip->sameBytes);
+}
+
 // Nodes added for messages before the node list keep the order a save reads
 // back in: the listed nodes, the added ones, the pseudo-node.
 TEST(TolerantReader, NodeListAfterAddedNodes) {

@@ -120,7 +120,7 @@ int CDbcReader::ParseAttrDef(CAttrRecord& record, std::string_view text) {
                 bool clamped = false;
                 *value = ParseWholeBound(token, isUnsigned, &clamped);
                 if (IsFloatNotation(token)) text->assign(token);
-                if (clamped && m_bTolerant) {
+                if (clamped) {
                     Warn("attribute \"" + record.m_szName + "\": the bound " + std::string(token) +
                          " lies outside the 64-bit range; read as " +
                          FormatWideInt(*value, *isUnsigned));
@@ -170,8 +170,7 @@ int CDbcReader::HandleAttrDefault(std::string_view rest) {
         }
     }
     if (!found && IsKeptAttr(name)) {
-        m_bRetryKept = true;
-        Keep(kKeptAttrDefaults, m_statement, false);
+        KeepUntilDefined(kKeptAttrDefaults);
         return 1;
     }
     if (!found) {
@@ -199,8 +198,7 @@ int CDbcReader::HandleAttrValue(std::string_view rest) {
     auto undefined = [&](const char* objects) {
         // A value of an attribute whose definition was kept as text is kept too.
         if (m_bTolerant && IsKeptAttr(name)) {
-            m_bRetryKept = true;
-            Keep(kKeptAttrValues, m_statement, false);
+            KeepUntilDefined(kKeptAttrValues);
             return 1;
         }
         return Refuse(what() + " is not defined for " + objects + " (BA_DEF_)");

@@ -46,6 +46,13 @@ std::string CDbcReader::CommentTextFault(size_t lineStart) const {
     return "no semicolon follows the comment's closing double quote";
 }
 
+long CDbcReader::Unresolved(size_t lineStart, std::string reason, const char* box) {
+    if (m_bTolerant) return KeepComment(lineStart, reason);
+    Refuse(std::move(reason));
+    if (box) Show(box);
+    return -1;
+}
+
 long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
     CTokenCursor tokens(rest);
     tokens.SkipBlanks();
@@ -72,13 +79,9 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
                 return -1;
             }
             CNODEData* node = m_db.FindNode(token);
-            if (!node && m_bTolerant) {
-                return KeepComment(lineStart, "node " + std::string(token) +
-                                                  " of the comment is not in the node list");
-            }
             if (!node) {
-                Refuse("node " + std::string(token) + " of the comment is not in the node list");
-                return -1;
+                return Unresolved(lineStart, "node " + std::string(token) +
+                                                 " of the comment is not in the node list");
             }
             target = &node->m_szComment;
             more = &node->m_vecMoreComments;
@@ -90,14 +93,7 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
                 return -1;
             }
             CMSGData* message = m_db.FindMessageById(static_cast<uint64_t>(ParseInteger(token)));
-            if (!message && m_bTolerant) {
-                return KeepComment(lineStart, "no message has the identifier " +
-                                                  std::string(token) + " (comment)");
-            }
-            if (!message) {
-                RefuseNoMessage(token, "comment");
-                return -1;
-            }
+            if (!message) return Unresolved(lineStart, NoMessageText(token, "comment"));
             target = &message->m_szComment;
             more = &message->m_vecMoreComments;
             source = &message->m_commentSource;
@@ -108,14 +104,7 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
                 return -1;
             }
             CMSGData* message = m_db.FindMessageById(static_cast<uint64_t>(ParseInteger(token)));
-            if (!message && m_bTolerant) {
-                return KeepComment(lineStart, "no message has the identifier " +
-                                                  std::string(token) + " (comment)");
-            }
-            if (!message) {
-                RefuseNoMessage(token, "comment");
-                return -1;
-            }
+            if (!message) return Unresolved(lineStart, NoMessageText(token, "comment"));
             const std::string_view id = token;
             if (!tokens.Take(' ', &token)) {
                 Refuse("the comment for a signal of message " + std::string(id) +
@@ -123,14 +112,7 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
                 return -1;
             }
             CSIGData* signal = m_db.FindSignalOfId(message->m_nId, token);
-            if (!signal && m_bTolerant) {
-                return KeepComment(lineStart, "message " + std::string(id) + " has no signal " +
-                                                  std::string(token) + " (comment)");
-            }
-            if (!signal) {
-                RefuseNoSignal(id, token, "comment");
-                return -1;
-            }
+            if (!signal) return Unresolved(lineStart, NoSignalText(id, token, "comment"));
             target = &signal->m_szComment;
             more = &signal->m_vecMoreComments;
             source = &signal->m_commentSource;
@@ -142,14 +124,11 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
             Show("Please Send this dbc to author(" + m_db.m_strSupportEmail +
                  ") to get the support\n");
             return -1;
-        } else if (m_bTolerant) {
-            return KeepComment(lineStart, "the comment is for \"" + std::string(keyword) +
-                                              "\", which is not BU_, BO_, SG_ or EV_");
         } else {
-            Refuse("the comment is for \"" + std::string(keyword) +
-                   "\", which is not BU_, BO_, SG_ or EV_");
-            Show("Comment Setting Error");
-            return -1;
+            return Unresolved(lineStart,
+                              "the comment is for \"" + std::string(keyword) +
+                                  "\", which is not BU_, BO_, SG_ or EV_",
+                              "Comment Setting Error");
         }
     }
     std::string_view body;
@@ -160,15 +139,14 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
     }
     if (target->empty()) {
         target->assign(body);
-        // Read again at the end, the comment is the kept statement's text.
-        *source = m_bRetrying ? m_statementSource
-                              : RangeOf(m_text.substr(lineStart, static_cast<size_t>(consumed)));
+        // Read again at the end, the comment is the kept statement's text,
+        // which is no part of the file: its range is the kept statement's.
+        const CSourceRange range = RangeOf(m_text.substr(lineStart, static_cast<size_t>(consumed)));
+        *source = range.Empty() ? m_statementSource : range;
     } else {
         // A further comment for the same element is kept after the first.
         more->emplace_back(body);
-        if (m_bTolerant) {
-            Warn(element + " has more than one comment: the first is shown, the others are kept");
-        }
+        Warn(element + " has more than one comment: the first is shown, the others are kept");
     }
     return consumed;
 }

@@ -10,21 +10,22 @@
 namespace kestrel {
 
 void CDbcReader::Warn(std::string text) {
-    if (m_bRetrying) return;
+    // The strict reader gives no warnings: what it cannot read refuses the file.
+    if (!m_bTolerant) return;
     m_vecWarnings.push_back({m_nLine, std::move(text)});
 }
 
 CSourceRange CDbcReader::RangeOf(std::string_view statement) const {
-    const char* const base = m_text.data();
-    if (statement.data() < base || statement.data() + statement.size() > base + m_text.size()) {
+    const char* const base = m_file.data();
+    if (statement.data() < base || statement.data() + statement.size() > base + m_file.size()) {
         return {};
     }
     size_t end = static_cast<size_t>(statement.data() - base) + statement.size();
-    while (end < m_text.size() && (m_text[end] == ' ' || m_text[end] == '\t')) ++end;
-    if (end < m_text.size() && m_text[end] == '\r') {
+    while (end < m_file.size() && (m_file[end] == ' ' || m_file[end] == '\t')) ++end;
+    if (end < m_file.size() && m_file[end] == '\r') {
         ++end;
-        if (end < m_text.size() && m_text[end] == '\n') ++end;
-    } else if (end < m_text.size() && m_text[end] == '\n') {
+        if (end < m_file.size() && m_file[end] == '\n') ++end;
+    } else if (end < m_file.size() && m_file[end] == '\n') {
         ++end;
     }
     const size_t offset = static_cast<size_t>(statement.data() - base);
@@ -32,19 +33,10 @@ CSourceRange CDbcReader::RangeOf(std::string_view statement) const {
 }
 
 void CDbcReader::Keep(int section, std::string_view text, bool unplaced, std::string_view why) {
-    if (m_bRetrying) {
-        m_bKeptAgain = true;
-        m_bRetryKept = false;
-        return;
-    }
     if (unplaced) {
         m_vecRetries.push_back(
             {m_db.m_vecKeptStatements.size(), m_vecWarnings.size(), m_pKeyword, m_nLine});
     }
-    if (!unplaced && m_bRetryKept) {
-        m_vecRetries.push_back({m_db.m_vecKeptStatements.size(), kNoWarning, m_pKeyword, m_nLine});
-    }
-    m_bRetryKept = false;
     CKeptStatement kept;
     kept.m_nSection = section;
     kept.m_szText.assign(text);
@@ -52,6 +44,11 @@ void CDbcReader::Keep(int section, std::string_view text, bool unplaced, std::st
     kept.m_source = RangeOf(text);
     m_db.m_vecKeptStatements.push_back(std::move(kept));
     if (unplaced) Warn(std::string(why) + "; kept as text and written back as it is");
+}
+
+void CDbcReader::KeepUntilDefined(int section) {
+    m_vecRetries.push_back({m_db.m_vecKeptStatements.size(), kNoWarning, m_pKeyword, m_nLine});
+    Keep(section, m_statement, false);
 }
 
 int CDbcReader::AddNode(std::string_view name, const std::string& why) {

@@ -43,10 +43,8 @@ std::vector<std::unique_ptr<CNODEData>> CDbcReader::ReadNodeList(std::string_vie
             !listed.emplace(token, 0).second ||
             (known >= 0 && !m_db.m_arrNodes[static_cast<size_t>(known)]->m_bAddedByReader);
         if (listedBefore) {
-            if (m_bTolerant) {
-                Warn("node " + std::string(token) +
-                     " is listed more than once in the node list (BU_): read as one node");
-            }
+            Warn("node " + std::string(token) +
+                 " is listed more than once in the node list (BU_): read as one node");
             continue;
         }
         auto node = std::make_unique<CNODEData>(&m_db);

@@ -116,6 +116,9 @@ class CDbcReader {
     // returns 0 (a handler's failure result). The first reason of a line holds.
     int Refuse(std::string reason);
     // Reasons that several handlers give.
+    static std::string NoMessageText(std::string_view id, std::string_view what);
+    static std::string NoSignalText(std::string_view id, std::string_view name,
+                                    std::string_view what);
     int RefuseNoMessage(std::string_view id, std::string_view what);
     int RefuseNoSignal(std::string_view id, std::string_view name, std::string_view what);
 
@@ -128,6 +131,12 @@ class CDbcReader {
     bool StartsStatement(std::string_view line) const;
     // Keeps a statement as text; an unplaced one is also warned about.
     void Keep(int section, std::string_view text, bool unplaced, std::string_view why = {});
+    // Keeps the statement being read as text without a warning, and reads it
+    // again at the end: a value or default of an attribute whose definition
+    // was kept as text, which a definition further down may take instead.
+    void KeepUntilDefined(int section);
+    // A warning of the tolerant reader, shown once the file is read; the
+    // strict reader drops it (it refuses what it cannot read instead).
     void Warn(std::string text);
     // The source range of a statement whose text is a part of the file: its
     // bytes, the blanks after it and its line end; empty for any other text.
@@ -137,7 +146,9 @@ class CDbcReader {
     void AddReceiverNodes();
     // Unplaced statements that name what the file defines further down are
     // read again once the whole file is read, as a save puts every message
-    // before them.
+    // before them. A statement read again is placed when its handler neither
+    // fails nor keeps it; what it keeps or warns about then is dropped, as the
+    // first reading already kept and warned.
     void PlaceForwardReferences();
     // The nodes a node list names, in order, without the pseudo-node.
     std::vector<std::unique_ptr<CNODEData>> ReadNodeList(std::string_view rest);
@@ -147,6 +158,10 @@ class CDbcReader {
     // Keeps a comment (lineStart: its "CM_"), warning with why unless empty;
     // returns the bytes consumed or -1.
     long KeepComment(size_t lineStart, std::string_view why);
+    // A comment whose element is not found: the strict reader refuses the
+    // file with the reason (and shows box, if any); the tolerant one keeps the
+    // comment and warns with the reason. Returns what HandleComment returns.
+    long Unresolved(size_t lineStart, std::string reason, const char* box = nullptr);
     // Bytes of the current message's frame, at least 8.
     int CurrentFrameBytes() const;
 
@@ -161,6 +176,9 @@ class CDbcReader {
     // The message the signal lines that follow belong to; null before the
     // first message and after one that could not be read.
     CMSGData* m_pCurMessage = nullptr;
+    // The file being read; m_text is the file too, except while a kept
+    // comment is read again (then it is the comment's statement).
+    std::string_view m_file;
     std::string_view m_text;
     long m_nLine = 0;
     std::string m_strReason;
@@ -188,12 +206,6 @@ class CDbcReader {
     };
     std::vector<CRetry> m_vecRetries;
     const CKeywordRow* m_pKeyword = nullptr;  // of the statement being read
-    bool m_bRetrying = false;   // reading a statement again: nothing is kept or warned
-    bool m_bKeptAgain = false;  // the statement read again was not placed
-    // The next statement kept is read again at the end too: a value or default
-    // of an attribute whose definition was kept as text, which a definition
-    // further down may take instead.
-    bool m_bRetryKept = false;
     static constexpr size_t kNoWarning = static_cast<size_t>(-1);
 };
 

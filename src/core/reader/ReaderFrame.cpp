@@ -147,14 +147,22 @@ int CDbcReader::Refuse(std::string reason) {
     return 0;
 }
 
+std::string CDbcReader::NoMessageText(std::string_view id, std::string_view what) {
+    return "no message has the identifier " + std::string(id) + " (" + std::string(what) + ")";
+}
+
+std::string CDbcReader::NoSignalText(std::string_view id, std::string_view name,
+                                     std::string_view what) {
+    return "message " + std::string(id) + " has no signal " + std::string(name) + " (" +
+           std::string(what) + ")";
+}
+
 int CDbcReader::RefuseNoMessage(std::string_view id, std::string_view what) {
-    return Refuse("no message has the identifier " + std::string(id) + " (" + std::string(what) +
-                  ")");
+    return Refuse(NoMessageText(id, what));
 }
 
 int CDbcReader::RefuseNoSignal(std::string_view id, std::string_view name, std::string_view what) {
-    return Refuse("message " + std::string(id) + " has no signal " + std::string(name) + " (" +
-                  std::string(what) + ")");
+    return Refuse(NoSignalText(id, name, what));
 }
 
 bool CDbcReader::StartsStatement(std::string_view line) const {
@@ -308,6 +316,7 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
     m_db.Clear();
     m_pCurMessage = nullptr;
     for (auto& index : m_defIndex) index.clear();
+    m_file = text;
     m_text = text;
     m_nLine = 1;
     m_strReason.clear();
@@ -510,11 +519,15 @@ void CDbcReader::ReadBitTiming(std::string_view rest) {
 
 void CDbcReader::PlaceForwardReferences() {
     if (m_vecRetries.empty()) return;
-    std::vector<bool> placedKept(m_db.m_vecKeptStatements.size(), false);
-    std::vector<bool> placedWarning(m_vecWarnings.size(), false);
+    const std::vector<CRetry> retries = std::move(m_vecRetries);
+    m_vecRetries.clear();
+    auto& kept = m_db.m_vecKeptStatements;
+    const size_t keptCount = kept.size();
+    const size_t warningCount = m_vecWarnings.size();
+    std::vector<bool> placedKept(keptCount, false);
+    std::vector<bool> placedWarning(warningCount, false);
     const std::string_view text = m_text;
-    m_bRetrying = true;
-    for (const CRetry& retry : m_vecRetries) {
+    for (const CRetry& retry : retries) {
         const EKeyword kind = retry.keyword ? retry.keyword->tolerant : EKeyword::kNone;
         const std::string statement = m_db.m_vecKeptStatements[retry.kept].m_szText;
         std::string joined = statement;
@@ -528,7 +541,6 @@ void CDbcReader::PlaceForwardReferences() {
         const std::string_view rest = tokens.Rest();
         m_nLine = retry.line;
         m_statementSource = m_db.m_vecKeptStatements[retry.kept].m_source;
-        m_bKeptAgain = false;
         m_strReason.clear();
         int result = 0;
         switch (kind) {
@@ -552,15 +564,19 @@ void CDbcReader::PlaceForwardReferences() {
             default:  // a signal before any message stays where it is
                 break;
         }
-        if (result == 1 && !m_bKeptAgain) {
+        const bool keptAgain = kept.size() > keptCount;
+        kept.erase(kept.begin() + static_cast<ptrdiff_t>(keptCount), kept.end());
+        m_vecWarnings.erase(m_vecWarnings.begin() + static_cast<ptrdiff_t>(warningCount),
+                            m_vecWarnings.end());
+        m_vecRetries.clear();
+        if (result == 1 && !keptAgain) {
             placedKept[retry.kept] = true;
             if (retry.warning < placedWarning.size()) placedWarning[retry.warning] = true;
         }
     }
-    m_bRetrying = false;
     m_strReason.clear();
     size_t k = 0;
-    std::erase_if(m_db.m_vecKeptStatements, [&](const CKeptStatement&) { return placedKept[k++]; });
+    std::erase_if(kept, [&](const CKeptStatement&) { return placedKept[k++]; });
     size_t w = 0;
     std::erase_if(m_vecWarnings, [&](const CWarning&) { return placedWarning[w++]; });
 }
