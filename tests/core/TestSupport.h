@@ -81,6 +81,30 @@ class CRecordingSink final : public IMessageSink {
     bool grouping = false;
 };
 
+// Records the tolerant reader's warnings apart from the messages (and the
+// reasons of refusals).
+class CWarningSink final : public IMessageSink {
+  public:
+    void ShowMessage(const std::string& text, long line) override {
+        messages.push_back({text, line});
+    }
+    void ShowRefusal(const std::string& text, long line, const std::string& reason) override {
+        messages.push_back({text, line});
+        reasons.push_back(reason);
+    }
+    void ShowWarning(const std::string& text, long line) override {
+        warnings.push_back({text, line});
+    }
+    bool Warned(std::string_view part) const {
+        return std::any_of(warnings.begin(), warnings.end(), [&](const CRecordedMessage& m) {
+            return m.text.find(part) != std::string::npos;
+        });
+    }
+    std::vector<CRecordedMessage> messages;
+    std::vector<std::string> reasons;
+    std::vector<CRecordedMessage> warnings;
+};
+
 struct CLoaded {
     std::unique_ptr<CDBCFileOperate> db = std::make_unique<CDBCFileOperate>();
     CRecordingSink sink;

@@ -20,23 +20,7 @@
 namespace kestrel {
 namespace {
 
-// Records warnings apart from the messages.
-class CWarningSink final : public IMessageSink {
-  public:
-    void ShowMessage(const std::string& text, long line) override {
-        messages.push_back({text, line});
-    }
-    void ShowWarning(const std::string& text, long line) override {
-        warnings.push_back({text, line});
-    }
-    bool Warned(std::string_view part) const {
-        return std::any_of(warnings.begin(), warnings.end(), [&](const test::CRecordedMessage& m) {
-            return m.text.find(part) != std::string::npos;
-        });
-    }
-    std::vector<test::CRecordedMessage> messages;
-    std::vector<test::CRecordedMessage> warnings;
-};
+using test::CWarningSink;
 
 struct CTolerantTrip {
     CWarningSink sink;

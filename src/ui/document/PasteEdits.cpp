@@ -6,6 +6,7 @@
 #include "core/model/Editing.h"
 #include "core/model/SignalPlace.h"
 #include "ui/document/Kestrel2Doc.h"
+#include "ui/document/StructureEdits.h"
 #include "ui/platform/CoreText.h"
 
 namespace kestrel::ui {
@@ -88,13 +89,7 @@ QString CPasteCommand::Check() const {
     const kestrel::CElementCounts counts = CountsAfter(db, *m_pPaste);
     kestrel::CKeyLayout layout = db.m_keyLayout;
     if (!kestrel::FitKeyLayout(counts, db.m_nMaxMessagesPerNode, layout)) {
-        return QStringLiteral(
-                   "Nothing was pasted: the database would have more nodes, messages per node or "
-                   "signals per message than its element keys can number (%1 nodes, %2 messages "
-                   "of one node, %3 signals of one message).")
-            .arg(counts.m_nNodes)
-            .arg(counts.m_nMaxMessages)
-            .arg(counts.m_nMaxSignals);
+        return KeyLayoutRefusal(QStringLiteral("Nothing was pasted"), counts);
     }
     return {};
 }

@@ -83,6 +83,16 @@ size_t TakeOut(kestrel::CDBCFileOperate& db, CDBCElementBase* parent, CDBCElemen
 
 }  // namespace
 
+QString KeyLayoutRefusal(const QString& what, const kestrel::CElementCounts& counts) {
+    return what + QStringLiteral(
+                      ": the database would have more nodes, messages per node or signals per "
+                      "message than its element keys can number (%1 nodes, %2 messages of one "
+                      "node, %3 signals of one message).")
+                      .arg(counts.m_nNodes)
+                      .arg(counts.m_nMaxMessages)
+                      .arg(counts.m_nMaxSignals);
+}
+
 // ---------------------------------------------------------------- add
 
 CAddElementCommand::CAddElementCommand(CKestrel2Doc* doc, int kind, uint32_t parentKey)
@@ -158,14 +168,8 @@ QString CAddElementCommand::Check() const {
     }
     kestrel::CKeyLayout layout = db.m_keyLayout;
     if (!kestrel::FitKeyLayout(counts, db.m_nMaxMessagesPerNode, layout)) {
-        return QStringLiteral(
-                   "The %1 cannot be added: the database would have more nodes, messages per node "
-                   "or signals per message than its element keys can number (%2 nodes, %3 "
-                   "messages of one node, %4 signals of one message).")
-            .arg(KindText(m_nKind).toLower())
-            .arg(counts.m_nNodes)
-            .arg(counts.m_nMaxMessages)
-            .arg(counts.m_nMaxSignals);
+        return KeyLayoutRefusal(
+            QStringLiteral("The %1 cannot be added").arg(KindText(m_nKind).toLower()), counts);
     }
     return {};
 }

@@ -16,6 +16,11 @@
 
 namespace kestrel::ui {
 
+// Why an edit that would give the database counts more elements than its
+// element keys can number is refused; what names the edit ("The node cannot be
+// added", "Nothing was pasted").
+QString KeyLayoutRefusal(const QString& what, const kestrel::CElementCounts& counts);
+
 // Add Node (under the bus: in front of the pseudo-node when it stands last;
 // the first node of a new database brings the pseudo-node after it, as a read
 // file has it), Add Message (to a node, with the lowest identifier not yet
