@@ -14,6 +14,7 @@
 
 #include "TestSupport.h"
 #include "core/document/DocumentCore.h"
+#include "core/model/Compare.h"
 #include "core/model/Editing.h"
 #include "core/writer/DbcWriter.h"
 #include "core/writer/KeepLayout.h"
@@ -500,6 +501,43 @@ TEST(KeepLayout, CorpusEditsReadAsTheNormalSave) {
         std::printf("  %-20s %3zu files, lines of diff: %5zu in all, %3zu at most\n", edits[e].name,
                     applied[e], total[e], most[e]);
     }
+}
+
+}  // namespace
+}  // namespace kestrel
+
+namespace kestrel {
+namespace {
+
+// A message identifier the reader takes only partly ("2147" of "2147\xda484000")
+// names its signals otherwise in the file than in the writer's text: the merge
+// cannot tie the file's signal line to the edited signal, and the save is
+// written anew rather than with the signal twice.
+TEST(KeepLayout, AMergeThatWouldReadOtherwiseWritesAnew) {
+    const std::string original =
+        "BU_: A B\n"
+        "BO_ 2147\xda"
+        "484000 Mux: 8 A\n"
+        " SG_ Sel M : 0|8@1+ (1,0) [0|3] \"\" B\n";
+    CDBCFileOperate db;
+    CNullMessageSink sink;
+    CReadOptions options;
+    options.m_bTolerant = true;
+    ASSERT_EQ(OpenDatabaseBytes(original, db, sink, nullptr, options), EOpenResult::kOpened);
+    CKeptLayout layout;
+    layout.SetOriginal(original, true);
+    EXPECT_EQ(layout.BuildText(db), original);
+    CSIGData& signal = *db.m_arrNodes.front()->m_arrMessages.front()->m_arrSignals.front();
+    signal.m_factor = CSigNumber::FromInt(3);
+    std::string normal;
+    BuildDbcText(db, normal);
+    const std::string kept = layout.BuildText(db);
+    CDBCFileOperate fromKept;
+    CDBCFileOperate fromNormal;
+    ASSERT_EQ(OpenDatabaseBytes(normal, fromNormal, sink, nullptr, options), EOpenResult::kOpened);
+    ASSERT_EQ(OpenDatabaseBytes(kept, fromKept, sink, nullptr, options), EOpenResult::kOpened);
+    std::string difference;
+    EXPECT_TRUE(CompareDatabases(fromNormal, fromKept, &difference)) << difference << "\n" << kept;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/document/DocumentCore.h"
+#include "core/model/Compare.h"
 #include "core/writer/DbcWriter.h"
 
 namespace kestrel {
@@ -613,8 +614,27 @@ std::string CKeptLayout::BuildText(const CDBCFileOperate& db) {
         m_bHasAsRead = true;
     }
     std::string text = MergeLayout(m_strOriginal, m_strAsRead, now);
+    if (text != m_strOriginal && !ReadsAsWritten(text, now)) {
+        // A statement of the original the merge could not tie to what the
+        // database holds (text the reader took otherwise than it looks):
+        // the file is written anew rather than as a file that reads otherwise.
+        text = now;
+    }
     m_strPending = std::move(now);
     return text;
+}
+
+bool CKeptLayout::ReadsAsWritten(std::string_view text, std::string_view written) const {
+    CNullMessageSink sink;
+    CReadOptions options;
+    options.m_bTolerant = m_bTolerant;
+    CDBCFileOperate fromWritten;
+    if (OpenDatabaseBytes(written, fromWritten, sink, nullptr, options) != EOpenResult::kOpened) {
+        return true;  // nothing to hold the text against
+    }
+    CDBCFileOperate fromText;
+    return OpenDatabaseBytes(text, fromText, sink, nullptr, options) == EOpenResult::kOpened &&
+           CompareDatabases(fromWritten, fromText, nullptr);
 }
 
 void CKeptLayout::Saved(std::string written) {

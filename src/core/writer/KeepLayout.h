@@ -37,12 +37,17 @@ class CKeptLayout {
     bool HasOriginal() const { return m_bHasOriginal; }
     const std::string& Original() const { return m_strOriginal; }
 
-    // The text a save of db writes, keeping the layout of the original.
+    // The text a save of db writes, keeping the layout of the original; the
+    // writer's text anew when the merged text would read as another database.
     std::string BuildText(const CDBCFileOperate& db);
     // The text BuildText returned is now the file: later saves keep its layout.
     void Saved(std::string written);
 
   private:
+    // True when text reads as the same database as written (the writer's
+    // text of the database now) with the reader the original was read with.
+    bool ReadsAsWritten(std::string_view text, std::string_view written) const;
+
     std::string m_strOriginal;
     std::string m_strAsRead;   // the writer's text of the database as read
     std::string m_strPending;  // the writer's text of the last BuildText
