@@ -94,7 +94,8 @@ TEST(DataFaults, NumbersPastTheModelAreWrittenAsRead) {
                      " SG_ Wide : 8|8@1+ (1,-99999999999999999999) [0|99999999999999999999] \"\" B",
                      " SG_ Max : 16|8@1+ (1.0,0.0) [0.0|18446744073709551615] \"\" B",
                      "BA_DEF_ SG_ \"Gain\" FLOAT -1E+400 1E+400;", "BA_DEF_DEF_ \"Gain\" 2E+999;",
-                     "BA_ \"Gain\" SG_ 100 Huge -3E+999;"});
+                     "BA_ \"Gain\" SG_ 100 Huge -3E+999;",
+                     "EV_ Far: 0 [-1E+400|1E+400] \"\" 2E+999 7 DUMMY_NODE_VECTOR0 Vector__XXX;"});
     const char* saved[] = {
         " SG_ Huge : 0|8@1+ (1.000000,0.000000) [0.000000|4.446241647709404462001681407E+481] \"\" "
         "B",
@@ -103,6 +104,7 @@ TEST(DataFaults, NumbersPastTheModelAreWrittenAsRead) {
         "BA_DEF_ SG_ \"Gain\" FLOAT -1E+400 1E+400 ;",
         "BA_DEF_DEF_ \"Gain\" 2E+999 ;",
         "BA_ \"Gain\" SG_ 100 Huge -3E+999;",
+        "EV_ Far: 0 [-1E+400|1E+400] \"\" 2E+999 7 DUMMY_NODE_VECTOR0 Vector__XXX;",
     };
     for (bool tolerant : {false, true}) {
         SCOPED_TRACE(tolerant ? "tolerant" : "strict");

@@ -91,6 +91,11 @@ struct CEnvVarRecord {
     double m_dMax = 0.0;
     std::string m_szUnit;
     double m_dInitial = 0.0;
+    // A number a double cannot hold (1E+400), as the file gave it; empty for
+    // every number the double above holds. Written back in its place.
+    std::string m_szMinText;
+    std::string m_szMaxText;
+    std::string m_szInitialText;
     std::string m_szAccessType;
     std::string m_szAccessNodes;  // the rest of the "EV_" line, final semicolon included
     std::string m_szValueDescs;

@@ -1,8 +1,19 @@
+#include <cmath>
+
 #include "core/reader/Reader.h"
 #include "core/reader/Tokens.h"
 #include "core/text/Numbers.h"
 
 namespace kestrel {
+
+namespace {
+
+// A number the double does not hold (1E+400 reads as inf) keeps its text.
+void KeepUnheldNumber(double value, std::string_view text, std::string& kept) {
+    if (!std::isfinite(value)) kept.assign(text);
+}
+
+}  // namespace
 
 int CDbcReader::HandleEnvVar(std::string_view rest) {
     CEnvVarRecord record;
@@ -38,6 +49,8 @@ int CDbcReader::HandleEnvVar(std::string_view rest) {
                 }
                 record.m_dMin = ParseAtof(minText);
                 record.m_dMax = ParseAtof(maxText);
+                KeepUnheldNumber(record.m_dMin, minText, record.m_szMinText);
+                KeepUnheldNumber(record.m_dMax, maxText, record.m_szMaxText);
                 break;
             }
             case 3:
@@ -45,6 +58,7 @@ int CDbcReader::HandleEnvVar(std::string_view rest) {
                 break;
             case 4:
                 record.m_dInitial = ParseAtof(token);
+                KeepUnheldNumber(record.m_dInitial, token, record.m_szInitialText);
                 break;
             case 5:
                 record.m_nId = ParseInteger(token);

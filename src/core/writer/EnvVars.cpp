@@ -5,6 +5,15 @@ namespace kestrel::dbcwriter {
 
 namespace {
 
+// The number as the file gave it when the double does not hold it.
+void AppendEnvNumber(std::string& out, double value, const std::string& text) {
+    if (text.empty()) {
+        AppendDoubleRoundTrip(out, value);
+    } else {
+        out += text;
+    }
+}
+
 void AppendEnvVarLine(std::string& out, const CEnvVarRecord& ev) {
     out += "EV_ ";
     out += ev.m_szName;
@@ -13,15 +22,15 @@ void AppendEnvVarLine(std::string& out, const CEnvVarRecord& ev) {
     out += IsClosedQuoted(ev.m_szName) ? " " : ": ";
     AppendInt(out, ev.m_nType);
     out += " [";
-    AppendDoubleRoundTrip(out, ev.m_dMin);
+    AppendEnvNumber(out, ev.m_dMin, ev.m_szMinText);
     out += '|';
-    AppendDoubleRoundTrip(out, ev.m_dMax);
+    AppendEnvNumber(out, ev.m_dMax, ev.m_szMaxText);
     out += "] ";
     // Every field is one token when read back; empty ones get the form the
     // format gives them so that the fields after them keep their places.
     out += ev.m_szUnit.empty() ? std::string_view("\"\"") : std::string_view(ev.m_szUnit);
     out += ' ';
-    AppendDoubleRoundTrip(out, ev.m_dInitial);
+    AppendEnvNumber(out, ev.m_dInitial, ev.m_szInitialText);
     out += ' ';
     AppendInt(out, ev.m_nId);
     out += ' ';
