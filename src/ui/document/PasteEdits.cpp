@@ -55,17 +55,6 @@ kestrel::CElementCounts CountsAfter(const kestrel::CDBCFileOperate& db,
     return counts;
 }
 
-QString KindText(int kind) {
-    switch (kind) {
-        case kestrel::kKindNode:
-            return QStringLiteral("Node");
-        case kestrel::kKindMessage:
-            return QStringLiteral("Message");
-        default:
-            return QStringLiteral("Signal");
-    }
-}
-
 }  // namespace
 
 CPasteCommand::CPasteCommand(CKestrel2Doc* doc, std::unique_ptr<kestrel::CPreparedPaste> paste,

@@ -14,17 +14,6 @@ using kestrel::CMSGData;
 using kestrel::CNODEData;
 using kestrel::CSIGData;
 
-QString KindText(int kind) {
-    switch (kind) {
-        case kestrel::kKindNode:
-            return QStringLiteral("Node");
-        case kestrel::kKindMessage:
-            return QStringLiteral("Message");
-        default:
-            return QStringLiteral("Signal");
-    }
-}
-
 // The kind of element each kind is added to.
 int ParentKind(int kind) {
     switch (kind) {
@@ -82,6 +71,17 @@ size_t TakeOut(kestrel::CDBCFileOperate& db, CDBCElementBase* parent, CDBCElemen
 }
 
 }  // namespace
+
+QString KindText(int kind) {
+    switch (kind) {
+        case kestrel::kKindNode:
+            return QStringLiteral("Node");
+        case kestrel::kKindMessage:
+            return QStringLiteral("Message");
+        default:
+            return QStringLiteral("Signal");
+    }
+}
 
 QString KeyLayoutRefusal(const QString& what, const kestrel::CElementCounts& counts) {
     return what + QStringLiteral(

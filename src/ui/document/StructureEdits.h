@@ -16,6 +16,9 @@
 
 namespace kestrel::ui {
 
+// "Node", "Message" or "Signal", as undo texts and boxes name an element kind.
+QString KindText(int kind);
+
 // Why an edit that would give the database counts more elements than its
 // element keys can number is refused; what names the edit ("The node cannot be
 // added", "Nothing was pasted").

@@ -39,17 +39,6 @@ CDBCElementBase* ElementOf(CKestrel2Doc* doc, uint32_t key) {
     return doc != nullptr && key != 0 ? doc->m_database.FindByKey(key) : nullptr;
 }
 
-QString KindText(int kind) {
-    switch (kind) {
-        case kestrel::kKindNode:
-            return QStringLiteral("node");
-        case kestrel::kKindMessage:
-            return QStringLiteral("message");
-        default:
-            return QStringLiteral("signal");
-    }
-}
-
 QString NameOf(const CDBCElementBase* element) {
     switch (element->GetKind()) {
         case kestrel::kKindNode:
@@ -86,7 +75,7 @@ QString PastedText(const kestrel::CPreparedPaste& paste) {
     QStringList names;
     for (const CDBCElementBase* element : paste.Elements()) names << NameOf(element);
     QString text = QStringLiteral("Pasted %1 %2.")
-                       .arg(KindText(paste.Kind()) +
+                       .arg(KindText(paste.Kind()).toLower() +
                                 (paste.Elements().size() > 1 ? QStringLiteral("s") : QString()),
                             FirstFew(names, QStringLiteral(", ")));
     QStringList renamed;
@@ -185,15 +174,15 @@ bool CopyToClipboard(CKestrel2Doc* doc, uint32_t key) {
     if (data == nullptr) return false;
     const CDBCElementBase* element = ElementOf(doc, key);
     QApplication::clipboard()->setMimeData(data);
-    ShowStatusText(
-        QStringLiteral("Copied %1 %2.").arg(KindText(element->GetKind()), NameOf(element)));
+    ShowStatusText(QStringLiteral("Copied %1 %2.")
+                       .arg(KindText(element->GetKind()).toLower(), NameOf(element)));
     return true;
 }
 
 bool CutToClipboard(CKestrel2Doc* doc, uint32_t key) {
     const CDBCElementBase* element = ElementOf(doc, key);
     if (!IsCopyable(element)) return false;
-    const QString kind = KindText(element->GetKind());
+    const QString kind = KindText(element->GetKind()).toLower();
     if (!CopyToClipboard(doc, key)) return false;
     auto remove = std::make_unique<CDeleteElementCommand>(doc, key);
     remove->setText(QStringLiteral("Cut ") + kind.at(0).toUpper() + kind.mid(1));
