@@ -16,6 +16,7 @@
 #include "core/document/DocumentCore.h"
 #include "core/model/Compare.h"
 #include "core/model/Editing.h"
+#include "core/model/ModelOps.h"
 #include "core/writer/DbcWriter.h"
 #include "core/writer/KeepLayout.h"
 
@@ -150,10 +151,7 @@ TEST(KeepLayout, EachEditChangesItsOwnLines) {
          [](CDBCFileOperate& db) { Message(db, "Brake").m_szName = "Brakes"; },
          {"-BO_ 200 Brake: 4 ECU2\n", "+BO_ 200 Brakes: 4 ECU2\n"}},
         {"rename signal: its SG_ line and the statements naming it",
-         [](CDBCFileOperate& db) {
-             Signal(db, "Engine", "Mode").m_szName = "Gear";
-             RenameSignalInRecords(Message(db, "Engine"), "Mode", "Gear");
-         },
+         [](CDBCFileOperate& db) { (void)RenameSignal(db, Signal(db, "Engine", "Mode"), "Gear"); },
          {"- SG_ Mode : 16|2@1+ (1,0) [0|3] \"\" ECU2\n",
           "+ SG_ Gear : 16|2@1+ (1,0) [0|3] \"\" ECU2\n",
           "-VAL_ 100 Mode 0 \"Off\" 1 \"On\" 2 \"Auto\" ;\n",
@@ -196,10 +194,7 @@ TEST(KeepLayout, EachEditChangesItsOwnLines) {
          },
          {"+BO_ 300 NewMSG_1: 0 ECU1\n", "+\n"}},
         {"message identifier: the statements naming it",
-         [](CDBCFileOperate& db) {
-             Message(db, "Engine").m_nId = 101;
-             ChangeMessageIdInRecords(db, 100, 101);
-         },
+         [](CDBCFileOperate& db) { (void)ChangeMessageId(db, Message(db, "Engine"), 101); },
          {"-BO_ 100 Engine: 8 ECU1\n", "+BO_ 101 Engine: 8 ECU1\n",
           "-CM_ BO_ 100 \"Engine data\";\n", "-CM_ SG_ 100 Speed \"Vehicle speed\";\n",
           "+CM_ BO_ 101 \"Engine data\";\n", "+CM_ SG_ 101 Speed \"Vehicle speed\";\n",
@@ -367,19 +362,15 @@ TEST(KeepLayout, CorpusEditsReadAsTheNormalSave) {
          },
          2},
         {"rename signal",
-         [](CDBCFileOperate&, CMSGData& message) {
+         [](CDBCFileOperate& db, CMSGData& message) {
              CSIGData& signal = *message.m_arrSignals.front();
-             const std::string before = signal.m_szName;
-             signal.m_szName += "_X";
-             RenameSignalInRecords(message, before, signal.m_szName);
+             (void)RenameSignal(db, signal, signal.m_szName + "_X");
              return true;
          },
          0},
         {"message identifier",
          [](CDBCFileOperate& db, CMSGData& message) {
-             const uint64_t before = message.m_nId;
-             message.m_nId = LowestFreeMessageId(db);
-             ChangeMessageIdInRecords(db, before, message.m_nId);
+             (void)ChangeMessageId(db, message, LowestFreeMessageId(db));
              return true;
          },
          0},
@@ -432,10 +423,7 @@ TEST(KeepLayout, CorpusEditsReadAsTheNormalSave) {
          0},
         {"delete message",
          [](CDBCFileOperate& db, CMSGData& message) {
-             (void)DetachFromRecords(db, message);
-             CNODEData& node = *message.m_pTransmitter;
-             (void)TakeMessage(node, static_cast<size_t>(IndexOfMessage(node, &message)));
-             db.RebuildIndexes();
+             (void)DeleteElement(db, message);
              return true;
          },
          0},

@@ -1,8 +1,9 @@
 #pragma once
 // Structure edits of the element tree: new nodes, messages and signals with
 // the fields an added element starts with, putting elements into the tree and
-// taking them out whole (so that an undo puts the same objects back), the
-// receivers that name a node, and the key layout that holds the counts.
+// taking them out whole (so that an undo puts the same objects back), and the
+// key layout that holds the counts. Renaming, renumbering and deleting, which
+// fix the records naming an element, are in ModelOps.h.
 //
 // None of these touches keys or lookup indexes: after a structure edit the
 // caller renumbers (CDBCFileOperate::RenumberKeys with FitKeyLayout) and
@@ -73,41 +74,6 @@ void RemarkOverlaps(CMSGData& message);
 
 // The receivers text a signal shows: its receiving nodes' names joined by ",".
 std::string ReceiversText(const CSIGData& signal);
-
-// A place where a node was a receiver, with the receivers text it had.
-struct CReceiverLink {
-    CSIGData* m_pSignal = nullptr;
-    size_t m_nIndex = 0;
-    std::string m_szText;
-};
-// Takes node out of every signal's receivers (and their texts), so that no
-// signal refers to it; returns what ReattachReceiver needs to put it back.
-std::vector<CReceiverLink> DetachReceiver(CDBCFileOperate& db, const CNODEData& node);
-void ReattachReceiver(CNODEData* node, const std::vector<CReceiverLink>& links);
-// Writes the receivers text of every signal that node receives again (after a
-// rename of node).
-void RewriteReceiversTexts(CDBCFileOperate& db, const CNODEData& node);
-
-// The kept records of a tolerant read follow renames: a node's name in the
-// messages' extra transmitters, a message's identifier in its signal groups,
-// a signal's name in its message's signal groups and as the multiplexor of
-// its siblings' value ranges. Each is its own inverse with from and to swapped.
-void RenameNodeInRecords(CDBCFileOperate& db, std::string_view from, std::string_view to);
-void ChangeMessageIdInRecords(CDBCFileOperate& db, uint64_t from, uint64_t to);
-void RenameSignalInRecords(CMSGData& message, std::string_view from, std::string_view to);
-
-// What a delete takes out of the kept records, so that none names an element
-// that is gone: the node's name from every message's transmitters; the signal
-// groups of each message deleted; a deleted signal from its message's groups
-// and the value ranges its siblings have for it as their multiplexor.
-struct CKeptRecordsBefore {
-    std::vector<CSignalGroupRecord> m_groups;
-    std::vector<std::pair<CMSGData*, std::vector<std::string>>> m_transmitters;
-    std::vector<std::pair<CSIGData*, std::vector<CMuxValueRanges>>> m_muxValues;
-};
-CKeptRecordsBefore DetachFromRecords(CDBCFileOperate& db, const CDBCElementBase& element);
-// Puts back what DetachFromRecords took (the element is back in the tree).
-void ReattachToRecords(CDBCFileOperate& db, CKeptRecordsBefore& before);
 
 // The largest number of messages of one node and of signals of one message.
 struct CElementCounts {

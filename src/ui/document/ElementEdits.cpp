@@ -7,6 +7,7 @@
 #include "core/model/Editing.h"
 #include "ui/document/Kestrel2Doc.h"
 #include "ui/platform/CoreText.h"
+#include "ui/platform/StatusText.h"
 #include "ui/platform/TypedInput.h"
 
 namespace kestrel::ui {
@@ -34,6 +35,11 @@ class CFirstRefusal {
 };
 
 }  // namespace
+
+void ShowRecordsChanged(const QString& step, const kestrel::CModelChange& change) {
+    const std::string records = change.RecordsText();
+    if (!records.empty()) ShowStatusText(step + QStringLiteral(": ") + FromCore(records) + '.');
+}
 
 // ---------------------------------------------------------------- signal
 
@@ -125,16 +131,20 @@ QString CSignalFieldsCommand::Check() const {
 }
 
 void CSignalFieldsCommand::Store(CEditScope& scope, kestrel::CSIGData& signal,
-                                 const CSignalFields& fields, const CSignalFields& previous) {
+                                 const CSignalFields& fields, const CSignalFields& previous,
+                                 bool redo) {
+    kestrel::CDBCFileOperate& db = Document()->m_database;
+    const bool renamed = fields.m_szName != previous.m_szName;
+    if (renamed && redo) {
+        m_rename = kestrel::RenameSignal(db, signal, fields.m_szName);
+        ShowRecordsChanged(text(), m_rename);
+    } else if (renamed) {
+        kestrel::UndoChange(db, m_rename);
+    }
     fields.ApplyTo(signal);
     scope.ElementChanged(&signal);
     scope.LayoutChanged();  // the signal's label in the diagram
-    if (fields.m_szName != previous.m_szName) {
-        if (signal.m_pMessage != nullptr) {
-            kestrel::RenameSignalInRecords(*signal.m_pMessage, previous.m_szName, fields.m_szName);
-        }
-        scope.SignalsRenamed(signal.m_pMessage);
-    }
+    if (renamed) scope.SignalsRenamed(signal.m_pMessage);
     if (fields.m_nStartBit != previous.m_nStartBit || fields.m_nLength != previous.m_nLength ||
         fields.m_nByteOrder != previous.m_nByteOrder) {
         scope.SignalsMoved(signal.m_pMessage);
@@ -180,14 +190,25 @@ QString CMessageFieldsCommand::Check() const {
 }
 
 void CMessageFieldsCommand::Store(CEditScope& scope, kestrel::CMSGData& message,
-                                  const CMessageFields& fields, const CMessageFields& previous) {
+                                  const CMessageFields& fields, const CMessageFields& previous,
+                                  bool redo) {
+    kestrel::CDBCFileOperate& db = Document()->m_database;
+    const bool renamed = fields.m_szName != previous.m_szName;
+    const bool renumbered = fields.m_nId != previous.m_nId;
+    if (redo) {
+        if (renamed) m_rename = kestrel::RenameMessage(db, message, fields.m_szName);
+        if (renumbered) {
+            m_renumber = kestrel::ChangeMessageId(db, message, fields.m_nId);
+            ShowRecordsChanged(text(), m_renumber);
+        }
+    } else {
+        if (renumbered) kestrel::UndoChange(db, m_renumber);
+        if (renamed) kestrel::UndoChange(db, m_rename);
+    }
     fields.ApplyTo(message);
     scope.ElementChanged(&message);
     scope.LayoutChanged();
-    if (fields.m_nId != previous.m_nId) {
-        kestrel::ChangeMessageIdInRecords(Document()->m_database, previous.m_nId, fields.m_nId);
-        scope.IndexesChanged();  // messages are found by identifier
-    }
+    if (renumbered) scope.IndexesChanged();  // messages are found by identifier
     if (fields.m_nDlc != previous.m_nDlc) {
         scope.SignalsMoved(&message);  // the frame the overlaps are looked for in
     }
@@ -211,13 +232,19 @@ QString CNodeFieldsCommand::Check() const {
 }
 
 void CNodeFieldsCommand::Store(CEditScope& scope, kestrel::CNODEData& node,
-                               const CNodeFields& fields, const CNodeFields& previous) {
+                               const CNodeFields& fields, const CNodeFields& previous, bool redo) {
+    kestrel::CDBCFileOperate& db = Document()->m_database;
+    const bool renamed = fields.m_szName != previous.m_szName;
+    if (renamed && redo) {
+        m_rename = kestrel::RenameNode(db, node, fields.m_szName);
+        ShowRecordsChanged(text(), m_rename);
+    } else if (renamed) {
+        kestrel::UndoChange(db, m_rename);
+    }
     node.m_szName = fields.m_szName;
     node.m_szComment = fields.m_szComment;
     node.m_bAddedByReader = fields.m_bAddedByReader;
-    if (fields.m_szName != previous.m_szName) {
-        kestrel::RewriteReceiversTexts(Document()->m_database, node);
-        kestrel::RenameNodeInRecords(Document()->m_database, previous.m_szName, fields.m_szName);
+    if (renamed) {
         scope.IndexesChanged();  // nodes are found by name
         scope.LayoutChanged();
     }

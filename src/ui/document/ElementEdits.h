@@ -13,9 +13,15 @@
 #include <vector>
 
 #include "core/model/Element.h"
+#include "core/model/ModelOps.h"
 #include "ui/document/EditStep.h"
 
 namespace kestrel::ui {
+
+// Tells the status bar what a rename, renumbering or delete did to the records
+// naming the element ("Rename Node: 2 records naming it changed."); nothing
+// when it changed none.
+void ShowRecordsChanged(const QString& step, const kestrel::CModelChange& change);
 
 // A command that writes one set of fields (Fields::Of reads them) into the
 // element of a key of kind Kind, and the fields it found there on undo.
@@ -33,14 +39,15 @@ class CFieldsCommand : public CEditCommand {
 
   protected:
     void Redo(CEditScope& scope) override {
-        if (Element* element = Target()) Store(scope, *element, m_after, m_before);
+        if (Element* element = Target()) Store(scope, *element, m_after, m_before, true);
     }
     void Undo(CEditScope& scope) override {
-        if (Element* element = Target()) Store(scope, *element, m_before, m_after);
+        if (Element* element = Target()) Store(scope, *element, m_before, m_after, false);
     }
-    // Writes fields into element (which held previous) and says what changed.
+    // Writes fields into element (which held previous) and says what changed;
+    // redo: the step is done (else undone).
     virtual void Store(CEditScope& scope, Element& element, const Fields& fields,
-                       const Fields& previous) = 0;
+                       const Fields& previous, bool redo) = 0;
     Element* Target() const { return static_cast<Element*>(FindElement(m_nKey, Kind)); }
 
     uint32_t m_nKey;
@@ -82,7 +89,10 @@ class CSignalFieldsCommand
 
   protected:
     void Store(CEditScope& scope, kestrel::CSIGData& element, const CSignalFields& fields,
-               const CSignalFields& previous) override;
+               const CSignalFields& previous, bool redo) override;
+
+  private:
+    kestrel::CModelChange m_rename;
 };
 
 // The fields of a message that its field edit writes.
@@ -107,7 +117,10 @@ class CMessageFieldsCommand
 
   protected:
     void Store(CEditScope& scope, kestrel::CMSGData& element, const CMessageFields& fields,
-               const CMessageFields& previous) override;
+               const CMessageFields& previous, bool redo) override;
+
+  private:
+    kestrel::CModelChange m_rename, m_renumber;
 };
 
 // The fields of a node that its field edit writes.
@@ -139,7 +152,10 @@ class CNodeFieldsCommand
 
   protected:
     void Store(CEditScope& scope, kestrel::CNODEData& element, const CNodeFields& fields,
-               const CNodeFields& previous) override;
+               const CNodeFields& previous, bool redo) override;
+
+  private:
+    kestrel::CModelChange m_rename;
 };
 
 // Renames a node, keeping its comment.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/model/EditRules.h"
+#include "ui/document/ElementEdits.h"
 #include "ui/document/Kestrel2Doc.h"
 
 namespace kestrel::ui {
@@ -230,8 +231,7 @@ void CAddElementCommand::Undo(CEditScope& scope) {
 CDeleteElementCommand::CDeleteElementCommand(CKestrel2Doc* doc, uint32_t key)
     : CEditCommand(doc, QStringLiteral("Delete")) {
     SetStructural();
-    kestrel::CDBCFileOperate& db = doc->m_database;
-    CDBCElementBase* element = key != 0 ? db.FindByKey(key) : nullptr;
+    CDBCElementBase* element = key != 0 ? doc->m_database.FindByKey(key) : nullptr;
     if (element == nullptr) {
         return;
     }
@@ -241,19 +241,15 @@ CDeleteElementCommand::CDeleteElementCommand(CKestrel2Doc* doc, uint32_t key)
             if (kestrel::IsPseudoNodeName(static_cast<CNODEData*>(element)->m_szName)) {
                 return;
             }
-            m_pParent = &db.m_bus;
             break;
         case kestrel::kKindMessage:
-            m_pParent = static_cast<CMSGData*>(element)->m_pTransmitter;
+            if (static_cast<CMSGData*>(element)->m_pTransmitter == nullptr) return;
             break;
         case kestrel::kKindSignal:
-            m_pParent = static_cast<CSIGData*>(element)->m_pMessage;
+            if (static_cast<CSIGData*>(element)->m_pMessage == nullptr) return;
             break;
         default:
             return;
-    }
-    if (m_pParent == nullptr) {
-        return;
     }
     m_pElement = element;
     setText(QStringLiteral("Delete ") + KindText(element->GetKind()));
@@ -264,13 +260,8 @@ CDeleteElementCommand::~CDeleteElementCommand() = default;
 void CDeleteElementCommand::Redo(CEditScope& scope) {
     kestrel::CDBCFileOperate& db = Document()->m_database;
     m_layoutBefore = db.m_keyLayout;
-    m_bHasNodesBefore = db.m_bHasNodes;
-    if (m_pElement->GetKind() == kestrel::kKindNode) {
-        // No signal may go on naming a node that is gone.
-        m_receiverLinks = kestrel::DetachReceiver(db, *static_cast<CNODEData*>(m_pElement));
-    }
-    m_keptBefore = kestrel::DetachFromRecords(db, *m_pElement);
-    m_nIndex = TakeOut(db, m_pParent, m_pElement, m_pNode, m_pMessage, m_pSignal);
+    m_change = kestrel::DeleteElement(db, *m_pElement);
+    ShowRecordsChanged(text(), m_change);
     scope.Renumber(m_layoutBefore, {m_pElement});
     if (m_pElement->GetKind() != kestrel::kKindSignal) {
         scope.IndexesChanged();
@@ -279,14 +270,7 @@ void CDeleteElementCommand::Redo(CEditScope& scope) {
 }
 
 void CDeleteElementCommand::Undo(CEditScope& scope) {
-    kestrel::CDBCFileOperate& db = Document()->m_database;
-    PutBack(db, m_pParent, m_nIndex, m_pNode, m_pMessage, m_pSignal);
-    if (m_pElement->GetKind() == kestrel::kKindNode) {
-        kestrel::ReattachReceiver(static_cast<CNODEData*>(m_pElement), m_receiverLinks);
-        m_receiverLinks.clear();
-    }
-    kestrel::ReattachToRecords(db, m_keptBefore);
-    db.m_bHasNodes = m_bHasNodesBefore;
+    kestrel::UndoChange(Document()->m_database, m_change);
     scope.Renumber(m_layoutBefore);
     if (m_pElement->GetKind() != kestrel::kKindSignal) {
         scope.IndexesChanged();

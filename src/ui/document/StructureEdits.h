@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/model/Editing.h"
+#include "core/model/ModelOps.h"
 #include "ui/document/EditStep.h"
 
 namespace kestrel::ui {
@@ -65,8 +66,8 @@ class CAddElementCommand : public CEditCommand {
 };
 
 // Delete: a node (not the pseudo-node) with its messages and signals, a
-// message with its signals, or a signal. A deleted node is also taken out of
-// every signal's receivers. What was selected elsewhere in the tree stays
+// message with its signals, or a signal, and out of every record naming it
+// (kestrel::DeleteElement). What was selected elsewhere in the tree stays
 // selected.
 class CDeleteElementCommand : public CEditCommand {
   public:
@@ -80,15 +81,8 @@ class CDeleteElementCommand : public CEditCommand {
 
   private:
     kestrel::CDBCElementBase* m_pElement = nullptr;
-    kestrel::CDBCElementBase* m_pParent = nullptr;
-    size_t m_nIndex = 0;
-    std::unique_ptr<kestrel::CNODEData> m_pNode;
-    std::unique_ptr<kestrel::CMSGData> m_pMessage;
-    std::unique_ptr<kestrel::CSIGData> m_pSignal;
-    std::vector<kestrel::CReceiverLink> m_receiverLinks;
-    kestrel::CKeptRecordsBefore m_keptBefore;  // what the delete took from the kept records
+    kestrel::CModelChange m_change;  // the delete, with the element while it is out
     kestrel::CKeyLayout m_layoutBefore;
-    int m_bHasNodesBefore = 0;
 };
 
 }  // namespace kestrel::ui
