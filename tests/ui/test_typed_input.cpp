@@ -153,6 +153,30 @@ TEST(TypedInputTest, PlacementRefusalsNameTheBounds) {
     }
 }
 
+// The edit boxes and the reader word one rule: over every place of a one-
+// and a 64-byte frame, a place the boxes take is one the reader reads, and
+// one they refuse for the frame the reader refuses too (the boxes also refuse
+// lengths past 64 bits, which the reader reads).
+TEST(TypedInputTest, BoxesAndReaderJudgeEveryPlaceAlike) {
+    for (const int frameBytes : {8, 64}) {
+        for (int byteOrder = 0; byteOrder <= 1; ++byteOrder) {
+            for (int64_t startBit = -1; startBit <= 8 * frameBytes; ++startBit) {
+                for (int64_t length = 0; length <= 65; ++length) {
+                    const bool boxes =
+                        SignalPlacementRefusal(startBit, length, byteOrder, frameBytes).isEmpty();
+                    const bool reader = kestrel::SignalPlacementRefusal(
+                                            "S", static_cast<int32_t>(startBit),
+                                            static_cast<int>(length), byteOrder, frameBytes)
+                                            .empty();
+                    ASSERT_EQ(boxes, reader && length <= kMaxTypedSignalLength)
+                        << frameBytes << " bytes, start " << startBit << ", length " << length
+                        << ", order " << byteOrder;
+                }
+            }
+        }
+    }
+}
+
 TEST(TypedInputTest, UnitsKeepTheirQuotes) {
     EXPECT_EQ(UnitText("\"km/h\""), QStringLiteral("km/h"));
     EXPECT_EQ(UnitText("rpm"), QStringLiteral("rpm"));

@@ -6,6 +6,7 @@
 
 #include "core/model/Database.h"
 #include "core/model/Element.h"
+#include "core/model/SignalPlace.h"
 
 namespace kestrel {
 
@@ -41,20 +42,19 @@ std::string SignalSizeZeroText(std::string_view name) {
 
 std::string SignalPlacementRefusal(std::string_view name, int32_t startBit, int length,
                                    int byteOrder) {
-    if (length > SignalBitsAvailable(startBit, byteOrder)) return SignalOutOfRangeText(name);
-    if (length <= 0) return SignalSizeZeroText(name);
-    return {};
+    return SignalPlacementRefusal(name, startBit, length, byteOrder, 8);
 }
 
 std::string SignalPlacementRefusal(std::string_view name, int32_t startBit, int length,
                                    int byteOrder, int frameBytes) {
-    if (frameBytes <= 8) return SignalPlacementRefusal(name, startBit, length, byteOrder);
-    if (length > SignalBitsAvailable(startBit, byteOrder, frameBytes)) {
+    const CPlacementJudgement judgement = JudgePlacement(startBit, length, byteOrder, frameBytes);
+    if (!judgement.m_bFits && frameBytes <= 8) return SignalOutOfRangeText(name);
+    if (!judgement.m_bFits) {
         return "The signal " + std::string(name) + " runs past the end of the " +
                std::to_string(frameBytes) + "-byte frame: its bits must lie between 0 and " +
                std::to_string(frameBytes * 8 - 1) + ".";
     }
-    if (length <= 0) return SignalSizeZeroText(name);
+    if (!judgement.m_bHasLength) return SignalSizeZeroText(name);
     return {};
 }
 

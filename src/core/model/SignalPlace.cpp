@@ -12,6 +12,19 @@ CSignalPlace PlaceOf(const CSIGData& signal) {
             static_cast<int>(signal.m_nByteOrder), signal.m_nMuxMode, signal.m_nMuxValue};
 }
 
+CPlacementJudgement JudgePlacement(int64_t startBit, int64_t length, int byteOrder,
+                                   int frameBytes) {
+    const int bytes = frameBytes < 8 ? 8 : frameBytes;
+    CPlacementJudgement judgement;
+    judgement.m_bStartInFrame = startBit >= 0 && startBit < int64_t{bytes} * 8;
+    judgement.m_nRoom = judgement.m_bStartInFrame
+                            ? SignalBitsAvailable(static_cast<int32_t>(startBit), byteOrder, bytes)
+                            : 0;
+    judgement.m_bHasLength = length >= 1;
+    judgement.m_bFits = length <= judgement.m_nRoom;
+    return judgement;
+}
+
 namespace {
 
 void FrameBitsOf(const CSignalPlace& place, int frameBytes, std::vector<uint64_t>& words) {

@@ -2,7 +2,9 @@
 // Where a signal may lie in its message's frame: inside the frame and the
 // message's size, and on bits no other signal of the message covers (two
 // multiplexed signals of different switch values may share bits, as the
-// overlap marks have it).
+// overlap marks have it). Every check of a signal's place (the reader's
+// refusals, the edit boxes', the layout grid's, paste) judges the frame by
+// JudgePlacement below and words its verdict for its reader.
 
 #include <cstdint>
 #include <string>
@@ -12,6 +14,19 @@ namespace kestrel {
 
 class CMSGData;
 class CSIGData;
+
+// A start bit, length and byte order (1 Intel, 0 Motorola) judged against a
+// frame of frameBytes bytes (at least 8 are counted).
+struct CPlacementJudgement {
+    bool m_bStartInFrame = false;  // the start bit is a bit of the frame
+    // Bits the signal can cover from its start bit before it runs past the
+    // frame's end: Intel counts up, Motorola down within a byte and on at bit 7
+    // of the next one; 0 for a start bit outside the frame.
+    int m_nRoom = 0;
+    bool m_bHasLength = false;  // at least one bit
+    bool m_bFits = false;       // no more bits than there is room for
+};
+CPlacementJudgement JudgePlacement(int64_t startBit, int64_t length, int byteOrder, int frameBytes);
 
 // A place in a frame, with what decides which signals it may share bits with.
 struct CSignalPlace {

@@ -110,18 +110,12 @@ QString CSignalFieldsCommand::Check() const {
     CFirstRefusal refusal;
     refusal.If(a.m_szName != b.m_szName && signal != nullptr,
                [&] { return kestrel::SignalRenameRefusal(*signal, a.m_szName); });
-    // A length beyond 255 cannot be held; it runs past the frame anyway.
+    // One rule for the place in the frame and the message (TypedInput).
     const bool moved = a.m_nStartBit != b.m_nStartBit || a.m_nLength != b.m_nLength ||
                        a.m_nByteOrder != b.m_nByteOrder;
-    const bool inMessage = signal != nullptr && signal->m_pMessage != nullptr;
     refusal.If(moved, [&] {
-        const int frameBytes = inMessage ? kestrel::FrameBytes(*signal->m_pMessage) : 8;
-        return ToCore(
-            SignalPlacementRefusal(a.m_nStartBit, a.m_nLength, a.m_nByteOrder, frameBytes));
-    });
-    refusal.If(moved && inMessage, [&] {
-        return kestrel::SignalFitRefusal(*signal->m_pMessage, a.m_szName, a.m_nStartBit,
-                                         a.m_nLength, a.m_nByteOrder);
+        return ToCore(SignalMoveRefusal(signal != nullptr ? signal->m_pMessage : nullptr,
+                                        a.m_szName, a.m_nStartBit, a.m_nLength, a.m_nByteOrder));
     });
     refusal.If(a.m_szComment != b.m_szComment,
                [&] { return kestrel::CommentRefusal(a.m_szComment); });

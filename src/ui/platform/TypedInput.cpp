@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "core/model/EditRules.h"
+#include "core/model/Element.h"
+#include "core/model/SignalPlace.h"
 #include "core/text/Numbers.h"
 #include "ui/platform/CoreText.h"
 
@@ -179,15 +181,16 @@ QString LengthRangeText() {
 }
 
 QString SignalPlacementRefusal(int64_t startBit, int64_t length, int byteOrder, int frameBytes) {
-    if (startBit < 0 || startBit > 8 * int64_t{frameBytes} - 1) {
+    const kestrel::CPlacementJudgement judgement =
+        kestrel::JudgePlacement(startBit, length, byteOrder, frameBytes);
+    if (!judgement.m_bStartInFrame) {
         return StartBitRangeText(frameBytes);
     }
-    if (length < 1 || length > 64) {
+    if (!judgement.m_bHasLength || length > kMaxTypedSignalLength) {
         return LengthRangeText();
     }
-    const int room =
-        kestrel::SignalBitsAvailable(static_cast<int32_t>(startBit), byteOrder, frameBytes);
-    if (length > room) {
+    const int room = judgement.m_nRoom;
+    if (!judgement.m_bFits) {
         return QStringLiteral(
                    "The signal runs past the end of the frame: from start bit %1 in %2 byte "
                    "order there is room for %3, not %4.")
@@ -197,6 +200,17 @@ QString SignalPlacementRefusal(int64_t startBit, int64_t length, int byteOrder, 
             .arg(length);
     }
     return {};
+}
+
+QString SignalMoveRefusal(const kestrel::CMSGData* message, std::string_view name, int64_t startBit,
+                          int64_t length, int byteOrder) {
+    const int frameBytes = message != nullptr ? kestrel::FrameBytes(*message) : 8;
+    QString refusal = SignalPlacementRefusal(startBit, length, byteOrder, frameBytes);
+    if (refusal.isEmpty() && message != nullptr) {
+        refusal = FromCore(kestrel::SignalFitRefusal(*message, name, static_cast<int32_t>(startBit),
+                                                     static_cast<int>(length), byteOrder));
+    }
+    return refusal;
 }
 
 // ---------------------------------------------------------------- units

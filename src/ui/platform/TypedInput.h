@@ -71,6 +71,13 @@ QString SignalNumberEditText(const kestrel::CSigNumber& number, int numberKind);
 // Motorola) as an edit would store them; empty when they fit a frame of
 // frameBytes bytes (a frame is at least 8 bytes: pass FrameBytes(message)).
 QString SignalPlacementRefusal(int64_t startBit, int64_t length, int byteOrder, int frameBytes = 8);
+// The longest signal an edit box takes, in bits.
+inline constexpr int64_t kMaxTypedSignalLength = 64;
+// A signal's new place in message (null: a frame of 8 bytes): the frame's
+// refusal above, then one that runs past the message's size
+// (kestrel::SignalFitRefusal, naming the signal as name).
+QString SignalMoveRefusal(const kestrel::CMSGData* message, std::string_view name, int64_t startBit,
+                          int64_t length, int byteOrder);
 // "The start bit must lie between 0 and 63." (8 * frameBytes - 1 for longer frames)
 QString StartBitRangeText(int frameBytes = 8);
 QString LengthRangeText();  // "The signal length must lie between 1 and 64 bits."

@@ -532,7 +532,7 @@ void CSIGEdit::accept() {
             Refuse(this, m_pLengthEdit, kEnterPositive);
             return;
         }
-        if (read != ERead::kOk || length < 1 || length > 64) {
+        if (read != ERead::kOk || length < 1 || length > kMaxTypedSignalLength) {
             Refuse(this, m_pLengthEdit, LengthRangeText());
             return;
         }
@@ -541,26 +541,15 @@ void CSIGEdit::accept() {
     fields.m_nByteOrder = m_pByteOrderCombo->currentIndex() == 0 ? 1 : 0;
     fields.m_bSigned = m_pSignedCombo->currentIndex() == 1 ? 1 : 0;
     if (startBitChanged || lengthChanged || fields.m_nByteOrder != signal.m_nByteOrder) {
-        const QString refusal = SignalPlacementRefusal(fields.m_nStartBit, fields.m_nLength,
-                                                       fields.m_nByteOrder, frameBytes);
+        const QString refusal =
+            SignalMoveRefusal(signal.m_pMessage, fields.m_szName, fields.m_nStartBit,
+                              fields.m_nLength, fields.m_nByteOrder);
         if (!refusal.isEmpty()) {
             QWidget* box = lengthChanged     ? static_cast<QWidget*>(m_pLengthEdit)
                            : startBitChanged ? static_cast<QWidget*>(m_pStartBitEdit)
                                              : static_cast<QWidget*>(m_pByteOrderCombo);
             Refuse(this, box, refusal);
             return;
-        }
-        if (signal.m_pMessage != nullptr) {
-            const std::string refusal =
-                kestrel::SignalFitRefusal(*signal.m_pMessage, fields.m_szName, fields.m_nStartBit,
-                                          fields.m_nLength, fields.m_nByteOrder);
-            if (!refusal.empty()) {
-                QWidget* box = lengthChanged     ? static_cast<QWidget*>(m_pLengthEdit)
-                               : startBitChanged ? static_cast<QWidget*>(m_pStartBitEdit)
-                                                 : static_cast<QWidget*>(m_pByteOrderCombo);
-                Refuse(this, box, FromCore(refusal));
-                return;
-            }
         }
     }
 
