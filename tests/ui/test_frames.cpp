@@ -40,6 +40,7 @@
 #include "ui/panes/tree/NodeListView.h"
 #include "ui/panes/tree/NodeTreeModel.h"
 #include "ui/platform/Settings.h"
+#include "ui/platform/StatusText.h"
 
 namespace kestrel::ui::test {
 namespace {
@@ -534,6 +535,28 @@ TEST_F(RecordsTest, SignalRecordsFollowRenamesAndDeletes) {
     ASSERT_EQ(Db().m_vecSignalGroups.size(), 1u);
     EXPECT_EQ(Db().m_vecSignalGroups[0].m_vecSignals, (std::vector<std::string>{"Mux", "Leaf"}));
     EXPECT_EQ(FindMessage(*m_doc, "M")->FindSignal("Leaf")->m_vecMuxValues.size(), 1u);
+}
+
+// The status bar says what a rename or delete did to the records naming the
+// element; an edit that changed none says nothing.
+TEST_F(RecordsTest, TheStatusBarSaysHowManyRecordsFollowed) {
+    QStringList texts;
+    const StatusTextHandler previous =
+        SetStatusTextHandler([&](const QString& text) { texts << text; });
+    kestrel::CSIGData& mux = *Msg("M").FindSignal("Mux");
+    CSignalFields renamed = CSignalFields::Of(mux);
+    renamed.m_szName = "Switch";
+    Push(std::make_unique<CSignalFieldsCommand>(m_doc.get(), mux.m_nKey, renamed));
+    Undo();
+    m_doc->UndoStack()->redo();
+    Undo();
+    Push(std::make_unique<CDeleteElementCommand>(m_doc.get(), Node("C").m_nKey));
+    Undo();
+    Push(std::make_unique<CRenameNodeCommand>(m_doc.get(), Node("Gateway").m_nKey, "GW"));
+    SetStatusTextHandler(previous);
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Edit Signal: 2 records naming it changed."),
+                                  QStringLiteral("Edit Signal: 2 records naming it changed."),
+                                  QStringLiteral("Delete Node: 1 record naming it changed.")}));
 }
 
 TEST_F(RecordsTest, AnAddedNodeIsMarkedUntilItIsEdited) {
