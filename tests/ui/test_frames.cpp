@@ -621,5 +621,16 @@ TEST_F(RecordsWindowTest, AClickOnAFurtherTransmittersItemSelectsTheMessage) {
     Shot(Frame(), QStringLiteral("frames-records-window"));
 }
 
+TEST_F(RecordsWindowTest, ARenameSaysOnTheStatusBarHowManyRecordsFollowed) {
+    WriteProfileInt(QString::fromLatin1(kKeyOpenAnyway), 1);
+    Open({DataFile("records.dbc")});
+    ASSERT_EQ(m_pApp->Documents().size(), 1u);
+    ASSERT_TRUE(Doc()->PushEdit(
+        std::make_unique<CRenameNodeCommand>(Doc(), Db().FindNode("C")->m_nKey, "Cab")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Frame()->MessageText(), QStringLiteral("Rename Node: 1 record naming it changed."));
+    Shot(Frame(), QStringLiteral("frames-records-rename"));
+}
+
 }  // namespace
 }  // namespace kestrel::ui::test
