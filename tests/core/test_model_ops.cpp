@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "TestSupport.h"
 #include "core/model/Database.h"
+#include "core/model/Editing.h"
 #include "core/model/ModelOps.h"
 #include "core/writer/DbcWriter.h"
 
@@ -352,6 +354,75 @@ TEST(ModelOps, SharedIdentifierRecordsFollowTheirOwnMessage) {
     EXPECT_EQ(db.m_vecSignalGroups[1].m_nMessageId, 6u);
     UndoChange(db, change);
     EXPECT_EQ(db.m_vecSignalGroups[1].m_nMessageId, 5u);
+}
+
+// Every corpus file, each operation on its first message and what names it:
+// the save reads back with no more warnings than the file gave (and strictly
+// when the file's save did), and undo gives the save of the file as read.
+TEST(ModelOps, CorpusSavesReadBackAndUndoGivesTheirBytes) {
+    const std::vector<
+        std::pair<const char*, std::function<CModelChange(CDBCFileOperate&, CMSGData&)>>>
+        ops = {
+            {"rename transmitter",
+             [](CDBCFileOperate& db, CMSGData& m) {
+                 return RenameNode(db, *m.m_pTransmitter, m.m_pTransmitter->m_szName + "_X");
+             }},
+            {"rename signal",
+             [](CDBCFileOperate& db, CMSGData& m) {
+                 CSIGData& signal = *m.m_arrSignals.front();
+                 return RenameSignal(db, signal, signal.m_szName + "_X");
+             }},
+            {"message identifier",
+             [](CDBCFileOperate& db, CMSGData& m) {
+                 return ChangeMessageId(db, m, LowestFreeMessageId(db));
+             }},
+            {"delete signal",
+             [](CDBCFileOperate& db, CMSGData& m) {
+                 return DeleteElement(db, *m.m_arrSignals.front());
+             }},
+            {"delete message",
+             [](CDBCFileOperate& db, CMSGData& m) { return DeleteElement(db, m); }},
+            {"delete transmitter",
+             [](CDBCFileOperate& db, CMSGData& m) { return DeleteElement(db, *m.m_pTransmitter); }},
+        };
+    size_t files = 0;
+    size_t strictFiles = 0;
+    for (const auto& path : test::CorpusFiles()) {
+        SCOPED_TRACE(path.string());
+        auto read = ReadTolerantly(test::ReadAll(path));
+        CDBCFileOperate& db = *read->db;
+        const std::string original = Save(db);
+        const size_t warnings = ReadTolerantly(original)->sink.warnings.size();
+        const bool strict = test::LoadText(original)->result == 1;
+        CMSGData* message = nullptr;
+        for (auto& node : db.m_arrNodes) {
+            for (auto& m : node->m_arrMessages) {
+                if (message == nullptr && !m->m_arrSignals.empty() &&
+                    !IsPseudoNodeName(node->m_szName)) {
+                    message = m.get();
+                }
+            }
+        }
+        if (message == nullptr) continue;
+        ++files;
+        if (strict) ++strictFiles;
+        for (const auto& [what, op] : ops) {
+            SCOPED_TRACE(what);
+            CModelChange change = op(db, *message);
+            ASSERT_TRUE(change.Done());
+            const std::string saved = Save(db);
+            auto again = ReadTolerantly(saved);
+            EXPECT_LE(again->sink.warnings.size(), warnings);
+            EXPECT_EQ(Save(*again->db), saved);
+            if (strict) {
+                EXPECT_EQ(test::LoadText(saved)->result, 1);
+            }
+            UndoChange(db, change);
+            ASSERT_EQ(Save(db), original);
+        }
+    }
+    std::printf("corpus: %zu files (%zu strict), %zu operations each\n", files, strictFiles,
+                ops.size());
 }
 
 }  // namespace
