@@ -261,6 +261,7 @@ void CDeleteElementCommand::Redo(CEditScope& scope) {
     kestrel::CDBCFileOperate& db = Document()->m_database;
     m_layoutBefore = db.m_keyLayout;
     m_change = kestrel::DeleteElement(db, *m_pElement);
+    if (!m_change.Done()) return;  // no longer in the tree
     ShowRecordsChanged(text(), m_change);
     scope.Renumber(m_layoutBefore, {m_pElement});
     if (m_pElement->GetKind() != kestrel::kKindSignal) {
