@@ -139,10 +139,7 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
     }
     if (target->empty()) {
         target->assign(body);
-        // Read again at the end, the comment is the kept statement's text,
-        // which is no part of the file: its range is the kept statement's.
-        const CSourceRange range = RangeOf(m_text.substr(lineStart, static_cast<size_t>(consumed)));
-        *source = range.Empty() ? m_statementSource : range;
+        *source = RangeOf(m_text.substr(lineStart, static_cast<size_t>(consumed)));
     } else {
         // A further comment for the same element is kept after the first.
         more->emplace_back(body);

@@ -16,16 +16,16 @@ void CDbcReader::Warn(std::string text) {
 }
 
 CSourceRange CDbcReader::RangeOf(std::string_view statement) const {
-    const char* const base = m_file.data();
-    if (statement.data() < base || statement.data() + statement.size() > base + m_file.size()) {
+    const char* const base = m_text.data();
+    if (statement.data() < base || statement.data() + statement.size() > base + m_text.size()) {
         return {};
     }
     size_t end = static_cast<size_t>(statement.data() - base) + statement.size();
-    while (end < m_file.size() && (m_file[end] == ' ' || m_file[end] == '\t')) ++end;
-    if (end < m_file.size() && m_file[end] == '\r') {
+    while (end < m_text.size() && (m_text[end] == ' ' || m_text[end] == '\t')) ++end;
+    if (end < m_text.size() && m_text[end] == '\r') {
         ++end;
-        if (end < m_file.size() && m_file[end] == '\n') ++end;
-    } else if (end < m_file.size() && m_file[end] == '\n') {
+        if (end < m_text.size() && m_text[end] == '\n') ++end;
+    } else if (end < m_text.size() && m_text[end] == '\n') {
         ++end;
     }
     const size_t offset = static_cast<size_t>(statement.data() - base);
@@ -35,7 +35,7 @@ CSourceRange CDbcReader::RangeOf(std::string_view statement) const {
 void CDbcReader::Keep(int section, std::string_view text, bool unplaced, std::string_view why) {
     if (unplaced) {
         m_vecRetries.push_back(
-            {m_db.m_vecKeptStatements.size(), m_vecWarnings.size(), m_pKeyword, m_nLine});
+            {m_db.m_vecKeptStatements.size(), m_vecWarnings.size(), m_nStatement});
     }
     CKeptStatement kept;
     kept.m_nSection = section;
@@ -47,7 +47,7 @@ void CDbcReader::Keep(int section, std::string_view text, bool unplaced, std::st
 }
 
 void CDbcReader::KeepUntilDefined(int section) {
-    m_vecRetries.push_back({m_db.m_vecKeptStatements.size(), kNoWarning, m_pKeyword, m_nLine});
+    m_vecRetries.push_back({m_db.m_vecKeptStatements.size(), kNoWarning, m_nStatement});
     Keep(section, m_statement, false);
 }
 
