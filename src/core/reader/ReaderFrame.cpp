@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 #include <span>
 
 #include "core/reader/Reader.h"
@@ -98,15 +99,24 @@ struct CLineSpan {
 };
 
 CLineSpan NextLine(std::string_view text, size_t cursor) {
-    // Lines are short: a plain scan beats two library searches per line.
+    // The line feed first, then a carriage return before it: two library
+    // scans beat a byte loop on lines of some length.
     const char* const base = text.data();
     const char* const end = base + text.size();
-    const char* p = base + cursor;
-    while (p < end && *p != '\n' && *p != '\r') ++p;
-    const size_t lineEnd = static_cast<size_t>(p - base);
-    if (p == end) return {cursor, lineEnd, text.size()};
-    if (*p == '\r' && p + 1 < end && p[1] == '\n') return {cursor, lineEnd, lineEnd + 2};
-    return {cursor, lineEnd, lineEnd + 1};
+    const char* const p = base + cursor;
+    const auto* feed = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    const char* const limit = feed ? feed : end;
+    const auto* ret =
+        static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(limit - p)));
+    if (ret) {
+        const size_t lineEnd = static_cast<size_t>(ret - base);
+        return {cursor, lineEnd, ret + 1 == feed ? lineEnd + 2 : lineEnd + 1};
+    }
+    if (feed) {
+        const size_t lineEnd = static_cast<size_t>(feed - base);
+        return {cursor, lineEnd, lineEnd + 1};
+    }
+    return {cursor, text.size(), text.size()};
 }
 
 bool IsBlankLine(std::string_view line) {
@@ -412,9 +422,16 @@ std::string_view CDbcReader::RestOf(const CStatement& statement) const {
                                             uint32_t i) { return entry.first < i; });
         return it->second;
     }
-    // The rest of its first line.
+    // The rest of its first line: a comment's text may go on over further
+    // lines; any other statement of one line is its line, or its line
+    // without the blanks at its end.
     const size_t from = statement.start + statement.restOffset;
-    return m_text.substr(from, NextLine(m_text, from).end - from);
+    if (statement.kind == EKeyword::kComment) {
+        return m_text.substr(from, NextLine(m_text, from).end - from);
+    }
+    size_t end = statement.start + statement.length;
+    while (end < m_text.size() && (m_text[end] == ' ' || m_text[end] == '\t')) ++end;
+    return m_text.substr(from, end - from);
 }
 
 std::string_view CDbcReader::KeywordOf(const CStatement& statement) const {
