@@ -61,13 +61,13 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
         return -1;
     }
     std::string* target = nullptr;
-    CSourceRange* source = nullptr;
+    const void* owner = nullptr;  // whose comment, in m_sources
     std::vector<std::string>* more = nullptr;
     std::string element;  // what the comment is for, in a warning
     if (tokens.Rest().front() == '"') {
         target = &m_db.m_szNetworkComment;
         more = &m_db.m_vecMoreNetworkComments;
-        source = &m_db.m_networkCommentSource;
+        owner = &m_db;
         element = "the network";
     } else {
         std::string_view keyword;
@@ -85,7 +85,7 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
             }
             target = &node->m_szComment;
             more = &node->m_vecMoreComments;
-            source = &node->m_commentSource;
+            owner = node;
             element = "node " + node->m_szName;
         } else if (keyword == "BO_") {
             if (!tokens.Take(' ', &token)) {
@@ -96,7 +96,7 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
             if (!message) return Unresolved(lineStart, NoMessageText(token, "comment"));
             target = &message->m_szComment;
             more = &message->m_vecMoreComments;
-            source = &message->m_commentSource;
+            owner = message;
             element = "message " + message->m_szName;
         } else if (keyword == "SG_") {
             if (!tokens.Take(' ', &token)) {
@@ -115,7 +115,7 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
             if (!signal) return Unresolved(lineStart, NoSignalText(id, token, "comment"));
             target = &signal->m_szComment;
             more = &signal->m_vecMoreComments;
-            source = &signal->m_commentSource;
+            owner = signal;
             element = "signal " + signal->m_szName;
         } else if (keyword == "EV_" && m_bTolerant) {
             return KeepComment(lineStart, {});
@@ -137,12 +137,20 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
         Refuse(CommentTextFault(lineStart));
         return -1;
     }
+    const CSourceRange range = RangeOf(m_text.substr(lineStart, static_cast<size_t>(consumed)));
     if (target->empty()) {
         target->assign(body);
-        *source = RangeOf(m_text.substr(lineStart, static_cast<size_t>(consumed)));
+        // An empty first comment gives way to the next one.
+        if (m_emptyFirstComments.erase(owner) != 0) {
+            m_db.m_sources.ReplaceFirst(ESourceKind::kComment, owner, range);
+        } else {
+            m_db.m_sources.Add(ESourceKind::kComment, owner, range);
+        }
+        if (body.empty()) m_emptyFirstComments.insert(owner);
     } else {
         // A further comment for the same element is kept after the first.
         more->emplace_back(body);
+        m_db.m_sources.Add(ESourceKind::kComment, owner, range);
         Warn(element + " has more than one comment: the first is shown, the others are kept");
     }
     return consumed;

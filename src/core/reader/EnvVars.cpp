@@ -75,6 +75,7 @@ int CDbcReader::HandleEnvVar(std::string_view rest) {
     }
     // A tolerant read keeps a line it cannot read as text instead.
     if (result == 1 || !m_bTolerant) m_db.AppendEnvVar(std::move(record));
+    if (result == 1) m_db.m_sources.Add(ESourceKind::kEnvVar, &m_db, m_statementSource);
     return result;
 }
 

@@ -35,7 +35,7 @@ CSourceRange CDbcReader::RangeOf(std::string_view statement) const {
 void CDbcReader::Keep(int section, std::string_view text, bool unplaced, std::string_view why) {
     if (unplaced) {
         m_vecRetries.push_back(
-            {m_db.m_vecKeptStatements.size(), m_vecWarnings.size(), m_nStatement});
+            {m_db.m_vecKeptStatements.size(), m_vecWarnings.size(), m_nStatement, m_current});
     }
     CKeptStatement kept;
     kept.m_nSection = section;
@@ -47,7 +47,7 @@ void CDbcReader::Keep(int section, std::string_view text, bool unplaced, std::st
 }
 
 void CDbcReader::KeepUntilDefined(int section) {
-    m_vecRetries.push_back({m_db.m_vecKeptStatements.size(), kNoWarning, m_nStatement});
+    m_vecRetries.push_back({m_db.m_vecKeptStatements.size(), kNoWarning, m_nStatement, m_current});
     Keep(section, m_statement, false);
 }
 
@@ -122,6 +122,7 @@ int CDbcReader::HandleTransmitterList(std::string_view rest) {
     }
     // A later list for the same message adds its names.
     for (std::string& name : list) message->m_vecTransmitters.push_back(std::move(name));
+    m_db.m_sources.Add(ESourceKind::kTransmitters, message, m_statementSource);
     return 1;
 }
 
@@ -177,6 +178,7 @@ int CDbcReader::HandleMuxValues(std::string_view rest) {
                       " give no value range");
     }
     signal->m_vecMuxValues.push_back(std::move(entry));
+    m_db.m_sources.Add(ESourceKind::kMuxValues, signal, m_statementSource);
     return 1;
 }
 
@@ -203,6 +205,7 @@ int CDbcReader::HandleSignalGroup(std::string_view rest) {
     group.m_nRepetitions = ParseInteger(repetitions);
     while (tokens.Take(' ', &token)) group.m_vecSignals.emplace_back(token);
     m_db.m_vecSignalGroups.push_back(std::move(group));
+    m_db.m_sources.Add(ESourceKind::kSignalGroup, &m_db, m_statementSource);
     return 1;
 }
 

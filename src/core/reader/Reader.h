@@ -3,11 +3,13 @@
 // and hands the rest of the line to the keyword's handler.
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -100,6 +102,7 @@ class CDbcReader {
     // What a statement is made of.
     static const CKeywordRow* RowOf(const CStatement& statement);
     std::string_view TextOf(const CStatement& statement) const;
+    // Of the statement being placed (m_nStatement: its index).
     std::string_view RestOf(const CStatement& statement) const;
     std::string_view KeywordOf(const CStatement& statement) const;
     // Step 3: reports the warnings of a tolerant read.
@@ -203,7 +206,10 @@ class CDbcReader {
     CMSGData* m_pCurMessage = nullptr;
     // The file being read, and its statements.
     std::string_view m_text;
-    std::vector<CStatement> m_statements;
+    // Placed statements are dropped as placing goes on, so that a large file's
+    // statements and the model built from them are not held whole together.
+    std::deque<CStatement> m_statements;
+    CStatement m_current;  // the statement being placed
     long m_nLastLine = 1;  // the line after the last statement
     // Statements whose rest is a text of several lines joined into one, or
     // completed with its semicolon: statement index -> that rest.
@@ -225,11 +231,13 @@ class CDbcReader {
     std::string_view m_statement;      // the statement being read, as written
     CSourceRange m_statementSource;    // where it lies in the file
     CTextMap<int> m_unknownReceivers;  // receiver names the node list lacks
+    std::unordered_set<const void*> m_emptyFirstComments;  // owners whose first comment is ""
     std::vector<CSIGData*> m_vecPendingReceivers;
     struct CRetry {
         size_t kept;       // index in m_db.m_vecKeptStatements
         size_t warning;    // index in m_vecWarnings
-        size_t statement;  // index in m_statements
+        size_t statement;  // its index among the statements
+        CStatement cut;
     };
     std::vector<CRetry> m_vecRetries;
     static constexpr size_t kNoWarning = static_cast<size_t>(-1);

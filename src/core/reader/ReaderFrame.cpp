@@ -416,7 +416,7 @@ std::string_view CDbcReader::TextOf(const CStatement& statement) const {
 
 std::string_view CDbcReader::RestOf(const CStatement& statement) const {
     if ((statement.flags & kJoined) != 0) {
-        const auto index = static_cast<uint32_t>(&statement - m_statements.data());
+        const auto index = static_cast<uint32_t>(m_nStatement);
         const auto it = std::lower_bound(m_joined.begin(), m_joined.end(), index,
                                          [](const std::pair<uint32_t, std::string>& entry,
                                             uint32_t i) { return entry.first < i; });
@@ -540,8 +540,10 @@ int CDbcReader::PlaceStatement(const CStatement& cut) {
 int CDbcReader::PlaceStatements(IReadProgress* progress) {
     constexpr size_t kProgressStep = size_t{1} << 20;
     size_t nextProgress = kProgressStep;
-    for (m_nStatement = 0; m_nStatement < m_statements.size(); ++m_nStatement) {
-        const CStatement& statement = m_statements[m_nStatement];
+    for (m_nStatement = 0; !m_statements.empty(); ++m_nStatement) {
+        m_current = m_statements.front();
+        m_statements.pop_front();
+        const CStatement& statement = m_current;
         if (progress && statement.start >= nextProgress) {
             progress->Consumed(statement.start);
             nextProgress = statement.start + kProgressStep;
@@ -575,6 +577,7 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
     m_vecWarnings.clear();
     m_keptAttrNames.clear();
     m_unknownReceivers.clear();
+    m_emptyFirstComments.clear();
     m_vecPendingReceivers.clear();
     m_vecRetries.clear();
     CutStatements();
@@ -631,7 +634,7 @@ void CDbcReader::PlaceForwardReferences() {
     std::vector<bool> placedKept(keptCount, false);
     std::vector<bool> placedWarning(warningCount, false);
     for (const CRetry& retry : retries) {
-        const CStatement& statement = m_statements[retry.statement];
+        const CStatement& statement = retry.cut;
         m_nStatement = retry.statement;
         m_nLine = statement.line;
         m_statement = TextOf(statement);
