@@ -11,7 +11,7 @@ namespace kestrel {
 
 void CDbcReader::Warn(std::string text) {
     // The strict reader gives no warnings: what it cannot read refuses the file.
-    if (!m_bTolerant) return;
+    if (m_policy == EPolicy::kRefuse) return;
     m_vecWarnings.push_back({m_nLine, std::move(text)});
 }
 

@@ -27,7 +27,7 @@ class CDbcReader {
     // read, 0 when the load failed. m_nLine is then the line where it stopped.
     int Load(std::string_view text, IReadProgress* progress = nullptr);
     // Reads tolerantly from the next Load on: see CDBCFileOperate::LoadTolerant.
-    void SetTolerant(bool tolerant) { m_bTolerant = tolerant; }
+    void SetTolerant(bool tolerant);
     long Line() const { return m_nLine; }
     // Why the load failed, in plain words; empty after a successful load.
     const std::string& Reason() const { return m_strReason; }
@@ -84,6 +84,7 @@ class CDbcReader {
         kLineComment = 1,  // a "//" line of a tolerant read
         kJoined = 2,       // its rest is a joined text (m_joined)
         kUnended = 4,      // a namespace block without the BS_: line after it
+        kTextFault = 8,    // a comment whose text does not end as it must
     };
     // Step 1: cuts the whole text into m_statements.
     void CutStatements();
@@ -93,8 +94,8 @@ class CDbcReader {
     bool CutStatement(size_t start, size_t lineEnd, size_t next, CStatement* out, size_t* following,
                       long* lines);
     // Where a comment that starts at lineStart ends, as its handler reads it;
-    // 0 when its handler will not read it.
-    size_t CommentEnd(size_t lineStart, std::string_view rest) const;
+    // 0 when its handler will not read it (textFault: because of its text).
+    size_t CommentEnd(size_t lineStart, std::string_view rest, bool* textFault) const;
     // Step 2: places the statements into the model in file order; 0 when the
     // strict reader refuses one.
     int PlaceStatements(IReadProgress* progress);
@@ -186,10 +187,10 @@ class CDbcReader {
     // Keeps a comment (lineStart: its "CM_"), warning with why unless empty;
     // returns the bytes consumed or -1.
     long KeepComment(size_t lineStart, std::string_view why);
-    // A comment whose element is not found: the strict reader refuses the
-    // file with the reason (and shows box, if any); the tolerant one keeps the
-    // comment and warns with the reason. Returns what HandleComment returns.
-    long Unresolved(size_t lineStart, std::string reason, const char* box = nullptr);
+    // A comment whose element is not found: unresolved, with the reason (and
+    // the box the strict reader shows, if any). Returns what HandleComment
+    // returns; the policy keeps or refuses it.
+    long Unresolved(std::string reason, const char* box = nullptr);
     // Bytes of the current message's frame, at least 8.
     int CurrentFrameBytes() const;
 
@@ -220,7 +221,25 @@ class CDbcReader {
     CTextMap<size_t> m_defIndex[kDefListCount];
     std::vector<int> m_scratchIndices;
 
-    bool m_bTolerant = false;
+    // Grammar beyond the strict reader's, which the tolerant reader accepts;
+    // each handler tests the feature it reads, never the mode.
+    struct CDialect {
+        bool tolerantKeywords = false;     // the keyword table's tolerant column
+        bool lineComments = false;         // "//" lines (and a "//" after VERSION) are kept
+        bool statementsOverLines = false;  // to the semicolon, or supplied; node lists go on
+        bool looseComments = false;    // CM_: blanks before the semicolon, or none; CM_ EV_ kept
+        bool looseMarks = false;       // "NAME : size", "m0:", "M:", a lone "m", "m0M"
+        bool wideFrames = false;       // frames of any length; a 0-bit signal is warned of
+        bool unlistedNodes = false;    // a transmitter or receiver not listed becomes a node
+        bool keptDefinitions = false;  // EV_ and unheld-type attributes kept as text
+        bool namespaceAlone = false;   // NS_ without a BS_: line after its block
+    };
+    CDialect m_dialect;
+    // What happens to a statement that cannot be placed: the strict policy
+    // refuses the file with the first one (with its boxes) and drops
+    // warnings; the tolerant one keeps it as text and warns, and shows no box.
+    enum class EPolicy { kRefuse, kKeep };
+    EPolicy m_policy = EPolicy::kRefuse;
     int m_nSection = 0;  // EKeptSection of the last statement read
     struct CWarning {
         long line;

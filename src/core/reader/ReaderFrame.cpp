@@ -12,14 +12,20 @@ namespace kestrel {
 // tolerant: what the tolerant reader makes of it; section: where a tolerant
 // read keeps it when it cannot place it; semicolon: the statement runs to a
 // semicolon, possibly over several lines (the tolerant reader joins them);
-// handler: the handler of a one-statement keyword. Rows are in the order of
-// how often a file has them, the lookup runs once per line.
+// forward: it may name an element the file defines further down, so a
+// tolerant read that cannot place it tries again once the whole file is
+// placed; handler: what places it. Rows are in the order of how often a file
+// has them, the lookup runs once per line.
+//
+// A new keyword is one row here and one handler; a keyword the strict reader
+// refuses has kNone in its strict column.
 struct CDbcReader::CKeywordRow {
     std::string_view word;
     EKeyword strict;
     EKeyword tolerant;
     int section;
     bool semicolon;
+    bool forward;
     int (CDbcReader::*handler)(std::string_view rest);
 };
 
@@ -27,51 +33,51 @@ std::span<const CDbcReader::CKeywordRow> CDbcReader::KeywordRows() {
     using K = EKeyword;
     using R = CDbcReader;
     static constexpr CKeywordRow kRows[] = {
-        {"SG_", K::kSignal, K::kSignal, kKeptMessages, false, &R::HandleSignal},
-        {"BO_", K::kMessage, K::kMessage, kKeptMessages, false, &R::HandleMessage},
-        {"BA_", K::kAttrValue, K::kAttrValue, kKeptAttrValues, true, &R::HandleAttrValue},
-        {"CM_", K::kComment, K::kComment, kKeptComments, false, nullptr},
-        {"VAL_", K::kValueDescs, K::kValueDescs, kKeptValueDescs, true, &R::HandleValueDescs},
-        {"BA_DEF_", K::kAttrDef, K::kAttrDef, kKeptAttrDefs, true, &R::HandleAttrDef},
-        {"BA_DEF_DEF_", K::kAttrDefault, K::kAttrDefault, kKeptAttrDefaults, true,
+        {"SG_", K::kSignal, K::kSignal, kKeptMessages, false, false, &R::HandleSignal},
+        {"BO_", K::kMessage, K::kMessage, kKeptMessages, false, false, &R::HandleMessage},
+        {"BA_", K::kAttrValue, K::kAttrValue, kKeptAttrValues, true, true, &R::HandleAttrValue},
+        {"CM_", K::kComment, K::kComment, kKeptComments, false, true, nullptr},
+        {"VAL_", K::kValueDescs, K::kValueDescs, kKeptValueDescs, true, true, &R::HandleValueDescs},
+        {"BA_DEF_", K::kAttrDef, K::kAttrDef, kKeptAttrDefs, true, false, &R::HandleAttrDef},
+        {"BA_DEF_DEF_", K::kAttrDefault, K::kAttrDefault, kKeptAttrDefaults, true, true,
          &R::HandleAttrDefault},
-        {"SIG_VALTYPE_", K::kSigValType, K::kSigValType, kKeptValueTypes, true,
+        {"SIG_VALTYPE_", K::kSigValType, K::kSigValType, kKeptValueTypes, true, true,
          &R::HandleSigValType},
-        {"VAL_TABLE_", K::kValueTable, K::kValueTable, kKeptValueTables, true,
+        {"VAL_TABLE_", K::kValueTable, K::kValueTable, kKeptValueTables, true, false,
          &R::HandleValueTable},
-        {"EV_", K::kEnvVar, K::kEnvVar, kKeptEnvVars, true, &R::HandleEnvVar},
-        {"BU_", K::kNodes, K::kNodes, kKeptNodes, false, &R::HandleNodes},
-        {"BU_:", K::kNodes, K::kNodes, kKeptNodes, false, &R::HandleNodes},
-        {"VERSION", K::kVersion, K::kVersion, kKeptHead, false, nullptr},
-        {"NS_", K::kNamespace, K::kNamespace, kKeptHead, false, nullptr},
-        {"BS_:", K::kBitTiming, K::kBitTiming, kKeptHead, false, nullptr},
+        {"EV_", K::kEnvVar, K::kEnvVar, kKeptEnvVars, true, false, &R::HandleEnvVar},
+        {"BU_", K::kNodes, K::kNodes, kKeptNodes, false, false, &R::HandleNodes},
+        {"BU_:", K::kNodes, K::kNodes, kKeptNodes, false, false, &R::HandleNodes},
+        {"VERSION", K::kVersion, K::kVersion, kKeptHead, false, false, nullptr},
+        {"NS_", K::kNamespace, K::kNamespace, kKeptHead, false, false, nullptr},
+        {"BS_:", K::kBitTiming, K::kBitTiming, kKeptHead, false, false, nullptr},
         // The strict reader refuses signal groups in their handler's place.
-        {"SIG_GROUP_", K::kSignalGroup, K::kSignalGroup, kKeptSignalGroups, true,
+        {"SIG_GROUP_", K::kSignalGroup, K::kSignalGroup, kKeptSignalGroups, true, true,
          &R::HandleSignalGroup},
         // Reported once by the strict reader, kept whole by the tolerant one.
-        {"BA_DEF_REL_", K::kRelation, K::kKeptWhole, kKeptAttrDefs, true, nullptr},
-        {"BA_DEF_DEF_REL_", K::kRelation, K::kKeptWhole, kKeptAttrDefaults, true, nullptr},
+        {"BA_DEF_REL_", K::kRelation, K::kKeptWhole, kKeptAttrDefs, true, false, nullptr},
+        {"BA_DEF_DEF_REL_", K::kRelation, K::kKeptWhole, kKeptAttrDefaults, true, false, nullptr},
         // Read by the tolerant reader only.
-        {"NS_:", K::kNone, K::kNamespace, kKeptHead, false, nullptr},
-        {"BS_", K::kNone, K::kBitTiming, kKeptHead, false, nullptr},
-        {"BO_TX_BU_", K::kNone, K::kTransmitters, kKeptTransmitters, true,
+        {"NS_:", K::kNone, K::kNamespace, kKeptHead, false, false, nullptr},
+        {"BS_", K::kNone, K::kBitTiming, kKeptHead, false, false, nullptr},
+        {"BO_TX_BU_", K::kNone, K::kTransmitters, kKeptTransmitters, true, true,
          &R::HandleTransmitterList},
-        {"SG_MUL_VAL_", K::kNone, K::kMuxValues, kKeptMuxValues, true, &R::HandleMuxValues},
-        {"BA_REL_", K::kNone, K::kKeptWhole, kKeptAttrValues, true, nullptr},
-        {"BA_DEF_SGTYPE_", K::kNone, K::kKeptWhole, kKeptAttrDefs, true, nullptr},
-        {"BA_SGTYPE_", K::kNone, K::kKeptWhole, kKeptAttrValues, true, nullptr},
-        {"EV_DATA_", K::kNone, K::kKeptWhole, kKeptEnvVars, true, nullptr},
-        {"ENVVAR_DATA_", K::kNone, K::kKeptWhole, kKeptEnvVars, true, nullptr},
-        {"SGTYPE_", K::kNone, K::kKeptWhole, kKeptEnvVars, true, nullptr},
-        {"SGTYPE_VAL_", K::kNone, K::kKeptWhole, kKeptEnvVars, true, nullptr},
-        {"CAT_DEF_", K::kNone, K::kKeptWhole, kKeptCategories, true, nullptr},
-        {"CAT_", K::kNone, K::kKeptWhole, kKeptCategories, true, nullptr},
-        {"FILTER", K::kNone, K::kKeptWhole, kKeptCategories, true, nullptr},
-        {"SIG_TYPE_REF_", K::kNone, K::kKeptWhole, kKeptCategories, true, nullptr},
-        {"BU_SG_REL_", K::kNone, K::kKeptWhole, kKeptCategories, true, nullptr},
-        {"BU_EV_REL_", K::kNone, K::kKeptWhole, kKeptCategories, true, nullptr},
-        {"BU_BO_REL_", K::kNone, K::kKeptWhole, kKeptCategories, true, nullptr},
-        {"SIGTYPE_VALTYPE_", K::kNone, K::kKeptWhole, kKeptValueTypes, true, nullptr},
+        {"SG_MUL_VAL_", K::kNone, K::kMuxValues, kKeptMuxValues, true, true, &R::HandleMuxValues},
+        {"BA_REL_", K::kNone, K::kKeptWhole, kKeptAttrValues, true, false, nullptr},
+        {"BA_DEF_SGTYPE_", K::kNone, K::kKeptWhole, kKeptAttrDefs, true, false, nullptr},
+        {"BA_SGTYPE_", K::kNone, K::kKeptWhole, kKeptAttrValues, true, false, nullptr},
+        {"EV_DATA_", K::kNone, K::kKeptWhole, kKeptEnvVars, true, false, nullptr},
+        {"ENVVAR_DATA_", K::kNone, K::kKeptWhole, kKeptEnvVars, true, false, nullptr},
+        {"SGTYPE_", K::kNone, K::kKeptWhole, kKeptEnvVars, true, false, nullptr},
+        {"SGTYPE_VAL_", K::kNone, K::kKeptWhole, kKeptEnvVars, true, false, nullptr},
+        {"CAT_DEF_", K::kNone, K::kKeptWhole, kKeptCategories, true, false, nullptr},
+        {"CAT_", K::kNone, K::kKeptWhole, kKeptCategories, true, false, nullptr},
+        {"FILTER", K::kNone, K::kKeptWhole, kKeptCategories, true, false, nullptr},
+        {"SIG_TYPE_REF_", K::kNone, K::kKeptWhole, kKeptCategories, true, false, nullptr},
+        {"BU_SG_REL_", K::kNone, K::kKeptWhole, kKeptCategories, true, false, nullptr},
+        {"BU_EV_REL_", K::kNone, K::kKeptWhole, kKeptCategories, true, false, nullptr},
+        {"BU_BO_REL_", K::kNone, K::kKeptWhole, kKeptCategories, true, false, nullptr},
+        {"SIGTYPE_VALTYPE_", K::kNone, K::kKeptWhole, kKeptValueTypes, true, false, nullptr},
     };
     return kRows;
 }
@@ -151,9 +157,15 @@ std::string CDbcReader::VersionText() const {
            " to get support";
 }
 
+void CDbcReader::SetTolerant(bool tolerant) {
+    m_policy = tolerant ? EPolicy::kKeep : EPolicy::kRefuse;
+    const bool t = tolerant;
+    m_dialect = CDialect{t, t, t, t, t, t, t, t, t};
+}
+
 void CDbcReader::Show(const std::string& text) {
     // A tolerant read shows no boxes: what it cannot read becomes a warning.
-    if (m_bTolerant) return;
+    if (m_policy == EPolicy::kKeep) return;
     if (m_strReason.empty()) {
         m_sink.ShowMessage(text, m_nLine);
     } else {
@@ -242,7 +254,8 @@ size_t CDbcReader::SkipNamespaceBlock(size_t nsLineStart, long* linesPassed) con
     return std::string_view::npos;
 }
 
-size_t CDbcReader::CommentEnd(size_t lineStart, std::string_view rest) const {
+size_t CDbcReader::CommentEnd(size_t lineStart, std::string_view rest, bool* textFault) const {
+    *textFault = false;
     // What HandleComment refuses before it looks for the text.
     CTokenCursor tokens(rest);
     tokens.SkipBlanks();
@@ -257,10 +270,11 @@ size_t CDbcReader::CommentEnd(size_t lineStart, std::string_view rest) const {
         for (int i = 0; i < names; ++i) {
             if (!tokens.Take(' ', &token)) return 0;
         }
-        if (keyword == "EV_" && !m_bTolerant) return 0;
+        if (keyword == "EV_" && !m_dialect.looseComments) return 0;
     }
     std::string_view body;
     const long consumed = ExtractComment(lineStart, &body);
+    *textFault = consumed < 0;
     return consumed < 0 ? 0 : lineStart + static_cast<size_t>(consumed);
 }
 
@@ -300,11 +314,11 @@ bool CDbcReader::CutStatement(size_t start, size_t lineEnd, size_t next, CStatem
         rest = joined;
         isJoined = true;
     };
-    const bool lineComment = m_bTolerant && keyword.substr(0, 2) == "//";
-    const EKeyword kind = lineComment   ? EKeyword::kNone
-                          : !row        ? EKeyword::kNone
-                          : m_bTolerant ? row->tolerant
-                                        : row->strict;
+    const bool lineComment = m_dialect.lineComments && keyword.substr(0, 2) == "//";
+    const EKeyword kind = lineComment                  ? EKeyword::kNone
+                          : !row                       ? EKeyword::kNone
+                          : m_dialect.tolerantKeywords ? row->tolerant
+                                                       : row->strict;
     out->kind = kind;
     if (lineComment) {
         out->flags |= kLineComment;
@@ -312,7 +326,7 @@ bool CDbcReader::CutStatement(size_t start, size_t lineEnd, size_t next, CStatem
     } else if (kind == EKeyword::kNamespace) {
         long passed = 0;
         size_t bs = SkipNamespaceBlock(span.start, &passed);
-        if (bs == std::string_view::npos && m_bTolerant) {
+        if (bs == std::string_view::npos && m_dialect.namespaceAlone) {
             // No bit timing line: the block is the lines indented below NS_.
             passed = 1;
             bs = span.next;
@@ -333,7 +347,9 @@ bool CDbcReader::CutStatement(size_t start, size_t lineEnd, size_t next, CStatem
         }
     } else if (kind == EKeyword::kComment) {
         // Reading goes on right after the semicolon, on the same line.
-        const size_t end = CommentEnd(span.start, rest);
+        bool textFault = false;
+        const size_t end = CommentEnd(span.start, rest, &textFault);
+        if (textFault) out->flags |= kTextFault;
         if (end != 0) {
             statement = m_text.substr(span.start, end - span.start);
             *lines += CountLineBreaks(statement);
@@ -341,17 +357,17 @@ bool CDbcReader::CutStatement(size_t start, size_t lineEnd, size_t next, CStatem
             *following = end;
             return true;
         }
-        if (m_bTolerant) {
+        if (m_dialect.statementsOverLines) {
             // Kept as text: whole lines up to its semicolon.
             const size_t end2 = StatementEnd(span.start);
             statement = TrimTrailingBlanks(m_text.substr(span.start, end2 - span.start));
             breaks = CountLineBreaks(statement);
             after = NextLine(m_text, end2).next;
         }
-    } else if (m_bTolerant && kind == EKeyword::kNone) {
+    } else if (m_dialect.statementsOverLines && kind == EKeyword::kNone) {
         // An unknown statement is kept line by line.
         statement = TrimTrailingBlanks(line);
-    } else if (m_bTolerant && kind == EKeyword::kNodes) {
+    } else if (m_dialect.statementsOverLines && kind == EKeyword::kNodes) {
         // A node list may go on over indented lines.
         size_t end = span.end;
         size_t nextStart = span.next;
@@ -366,7 +382,7 @@ bool CDbcReader::CutStatement(size_t start, size_t lineEnd, size_t next, CStatem
             nextStart = nextLine.next;
         }
         if (end > span.end) join(end, nextStart);
-    } else if (m_bTolerant && row->semicolon) {
+    } else if (m_dialect.statementsOverLines && row->semicolon) {
         // A line that ends with a semicolon ends its statement.
         const std::string_view trimmed = TrimTrailingBlanks(line);
         const bool endsHere = !trimmed.empty() && trimmed.back() == ';';
@@ -469,21 +485,13 @@ int CDbcReader::PlaceStatement(const CStatement& cut) {
             result = Refuse("the namespace block (NS_) has no BS_: line after it");
             break;
         }
-        case EKeyword::kNodes:
-        case EKeyword::kMessage:
-        case EKeyword::kSignal:
-        case EKeyword::kAttrDef:
-        case EKeyword::kAttrDefault:
-        case EKeyword::kAttrValue:
-        case EKeyword::kValueDescs:
-        case EKeyword::kValueTable:
-        case EKeyword::kEnvVar:
-        case EKeyword::kSigValType:
-        case EKeyword::kTransmitters:
-        case EKeyword::kMuxValues:
-            result = (this->*row->handler)(rest);
-            break;
         case EKeyword::kComment:
+            if ((cut.flags & kTextFault) != 0 && m_policy == EPolicy::kKeep) {
+                // The tolerant policy reports a fault of the text before an
+                // element not found.
+                result = Refuse(CommentTextFault(cut.start));
+                break;
+            }
             if (HandleComment(cut.start, rest) >= 0) {
                 m_nSection = kKeptComments;
                 return 1;
@@ -491,8 +499,9 @@ int CDbcReader::PlaceStatement(const CStatement& cut) {
             result = 0;
             break;
         case EKeyword::kSignalGroup:
-            result = m_bTolerant ? HandleSignalGroup(rest)
-                                 : Refuse("signal groups (SIG_GROUP_) are not supported");
+            result = m_dialect.tolerantKeywords
+                         ? HandleSignalGroup(rest)
+                         : Refuse("signal groups (SIG_GROUP_) are not supported");
             break;
         case EKeyword::kRelation:
             if (!m_db.m_bRelTagsReported) {
@@ -504,7 +513,7 @@ int CDbcReader::PlaceStatement(const CStatement& cut) {
             Keep(section, text, false);
             break;
         case EKeyword::kNone:
-            if (m_bTolerant) {
+            if (m_policy == EPolicy::kKeep) {
                 Keep(m_nSection, text, true,
                      "the line starts with \"" + std::string(KeywordOf(cut)) +
                          "\", which is not a known keyword");
@@ -515,8 +524,11 @@ int CDbcReader::PlaceStatement(const CStatement& cut) {
             Show(VersionText());
             result = 0;
             break;
+        default:  // a keyword with a handler of its own
+            result = (this->*row->handler)(rest);
+            break;
     }
-    if (result == 0 && m_bTolerant) {
+    if (result == 0 && m_policy == EPolicy::kKeep) {
         // What the strict reader refuses is kept as text, with the reason.
         // Signals after a message that could not be read are not its own.
         if (kind == EKeyword::kMessage) m_pCurMessage = nullptr;
@@ -611,7 +623,7 @@ void CDbcReader::ReadVersion(std::string_view rest) {
     const std::string_view after = token.substr(0, 2) == "//"
                                        ? TrimTrailingBlanks(rest.substr(rest.find("//")))
                                        : TrimTrailingBlanks(tokens.Rest());
-    if (m_bTolerant && after.substr(0, 2) == "//") {
+    if (m_dialect.lineComments && after.substr(0, 2) == "//") {
         Keep(kKeptHead, after, true, "a comment line (//)");
     }
 }
@@ -642,24 +654,12 @@ void CDbcReader::PlaceForwardReferences() {
         m_strReason.clear();
         const std::string_view rest = RestOf(statement);
         int result = 0;
-        switch (statement.kind) {
-            case EKeyword::kComment:
-                result = HandleComment(statement.start, rest) >= 0 ? 1 : 0;
-                break;
-            case EKeyword::kAttrDefault:
-            case EKeyword::kAttrValue:
-            case EKeyword::kValueDescs:
-            case EKeyword::kSigValType:
-            case EKeyword::kSignalGroup:
-            case EKeyword::kTransmitters:
-            case EKeyword::kMuxValues:
-                if ((statement.flags & kLineComment) == 0) {
-                    result = (this->*RowOf(statement)->handler)(rest);
-                }
-                break;
-            default:  // a signal before any message stays where it is
-                break;
-        }
+        const CKeywordRow* row = RowOf(statement);
+        if (row && row->forward && (statement.flags & kLineComment) == 0) {
+            result = statement.kind == EKeyword::kComment
+                         ? (HandleComment(statement.start, rest) >= 0 ? 1 : 0)
+                         : (this->*row->handler)(rest);
+        }  // else: a signal before any message stays where it is
         const bool keptAgain = kept.size() > keptCount;
         kept.erase(kept.begin() + static_cast<ptrdiff_t>(keptCount), kept.end());
         m_vecWarnings.erase(m_vecWarnings.begin() + static_cast<ptrdiff_t>(warningCount),
