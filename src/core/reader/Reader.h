@@ -1,6 +1,18 @@
 #pragma once
-// The DBC reader: cuts the file into lines, classifies each line's first token
-// and hands the rest of the line to the keyword's handler.
+// The DBC reader. Load reads a file in three steps, none calling back into
+// another:
+//  1. CutStatements: the text becomes statements (keyword row, where it lies,
+//     its line; where a comment or a statement of several lines ends). Nothing
+//     of the model is looked at.
+//  2. PlaceStatements: each statement, in file order, goes to its row's
+//     handler, which places it into the model or says why it cannot (Refuse).
+//     The policy decides what that means: the strict reader refuses the file
+//     with the first such statement, the tolerant one keeps it as text and
+//     warns. Grammar only the tolerant reader accepts is a CDialect feature.
+//  3. PlaceForwardReferences: a kept statement that names an element the file
+//     defines further down is placed once everything else is.
+// A new keyword is one row of the keyword table (ReaderFrame.cpp) and one
+// handler.
 
 #include <cstdint>
 #include <deque>
