@@ -181,14 +181,15 @@ TEST(ReaderFrame, RecordsRememberTheirStatements) {
         const CMSGData* m = db.FindMessageById(100);
         EXPECT_EQ(source(m->m_source), "BO_ 100 M: 8 A\r\n");
         EXPECT_EQ(source(m->m_arrSignals[0]->m_source), " SG_ S : 0|8@1+ (1,0) [0|0] \"\" B  \n");
-        EXPECT_EQ(source(db.m_networkCommentSource), "CM_ \"net\";\r\n");
-        EXPECT_EQ(source(m->m_arrSignals[0]->m_commentSource),
+        EXPECT_EQ(source(db.m_sources.First(ESourceKind::kComment, &db)), "CM_ \"net\";\r\n");
+        EXPECT_EQ(source(db.m_sources.First(ESourceKind::kComment, m->m_arrSignals[0].get())),
                   "CM_ SG_ 100 S \"two\r\nlines\";\r\n");
         const CAttrRecord& def = db.m_vecMessageAttrDefs.at(0);
         EXPECT_EQ(source(def.m_source), "BA_DEF_ BO_ \"X\" INT 0 9;\r\n");
         EXPECT_EQ(source(def.m_defaultSource), "BA_DEF_DEF_ \"X\" 3;\r\n");
         EXPECT_EQ(source(m->m_vecAttrValues.at(0).m_source), "BA_ \"X\" BO_ 100 4;\r\n");
-        EXPECT_EQ(source(m->m_arrSignals[0]->m_valueDescsSource), "VAL_ 100 S 1 \"one\";\r\n");
+        EXPECT_EQ(source(db.m_sources.First(ESourceKind::kValueDescs, m->m_arrSignals[0].get())),
+                  "VAL_ 100 S 1 \"one\";\r\n");
         if (tolerant) {
             ASSERT_EQ(db.m_vecKeptStatements.size(), 1u);
             EXPECT_EQ(source(db.m_vecKeptStatements[0].m_source), "FOO_ bar;\r\n");
@@ -204,8 +205,46 @@ TEST(ReaderFrame, ForwardCommentRemembersItsStatement) {
     CDBCFileOperate db;
     CNullMessageSink sink;
     ASSERT_EQ(db.LoadTolerant(text, sink), 1);
-    const CSourceRange range = db.FindMessageById(300)->m_commentSource;
+    const CSourceRange range = db.m_sources.First(ESourceKind::kComment, db.FindMessageById(300));
     EXPECT_EQ(text.substr(range.m_nOffset, range.m_nLength), "CM_ BO_ 300 \"later\";\r\n");
+}
+
+// The records that are no element of their own remember their statements
+// beside the elements, in the order of the records; where a later statement
+// replaces an earlier one, the later one's range holds.
+TEST(ReaderFrame, OtherRecordsRememberTheirStatements) {
+    const std::string text =
+        "BU_: A\nVAL_TABLE_ T 1 \"a\";\nBO_ 100 M: 8 A\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" A\n"
+        " SG_ X m1 : 8|8@1+ (1,0) [0|0] \"\" A\n"
+        "BO_TX_BU_ 100 : A;\nEV_ E: 0 [0|1] \"\" 0 1 DUMMY_NODE_VECTOR0 A;\n"
+        "CM_ BO_ 100 \"\";\nCM_ BO_ 100 \"first\";\nCM_ BO_ 100 \"second\";\n"
+        "VAL_ 100 S 1 \"one\";\nVAL_ 100 S 2 \"two\";\n"
+        "SIG_GROUP_ 100 G 1 : S;\nSIG_VALTYPE_ 100 S : 1;\nSG_MUL_VAL_ 100 X S 1-1;\n";
+    CDBCFileOperate db;
+    CNullMessageSink sink;
+    ASSERT_EQ(db.LoadTolerant(text, sink), 1);
+    auto sources = [&](ESourceKind kind, const void* owner) {
+        std::vector<std::string> texts;
+        for (const CSourceRange& range : db.m_sources.Ranges(kind, owner))
+            texts.push_back(text.substr(range.m_nOffset, range.m_nLength));
+        return texts;
+    };
+    using V = std::vector<std::string>;
+    const CMSGData* m = db.FindMessageById(100);
+    const CSIGData* s = m->m_arrSignals[0].get();
+    const CSIGData* x = m->m_arrSignals[1].get();
+    EXPECT_EQ(m->m_szComment, "first");
+    EXPECT_EQ(sources(ESourceKind::kComment, m),
+              (V{"CM_ BO_ 100 \"first\";\n", "CM_ BO_ 100 \"second\";\n"}));
+    EXPECT_EQ(sources(ESourceKind::kValueDescs, s), V{"VAL_ 100 S 2 \"two\";\n"});
+    EXPECT_EQ(sources(ESourceKind::kValueType, s), V{"SIG_VALTYPE_ 100 S : 1;\n"});
+    EXPECT_EQ(sources(ESourceKind::kMuxValues, x), V{"SG_MUL_VAL_ 100 X S 1-1;\n"});
+    EXPECT_EQ(sources(ESourceKind::kTransmitters, m), V{"BO_TX_BU_ 100 : A;\n"});
+    EXPECT_EQ(sources(ESourceKind::kValueTable, &db), V{"VAL_TABLE_ T 1 \"a\";\n"});
+    EXPECT_EQ(sources(ESourceKind::kEnvVar, &db),
+              V{"EV_ E: 0 [0|1] \"\" 0 1 DUMMY_NODE_VECTOR0 A;\n"});
+    EXPECT_EQ(sources(ESourceKind::kSignalGroup, &db), V{"SIG_GROUP_ 100 G 1 : S;\n"});
+    EXPECT_TRUE(sources(ESourceKind::kComment, s).empty());
 }
 
 }  // namespace

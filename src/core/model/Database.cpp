@@ -32,6 +32,7 @@ void CDBCFileOperate::Clear() {
     m_vecValueTables.clear();
     m_vecSignalGroups.clear();
     m_vecKeptStatements.clear();
+    m_sources.Clear();
     m_nodeIndex.clear();
     m_messageIndex.clear();
     m_envVarIndex.clear();

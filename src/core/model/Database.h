@@ -158,13 +158,14 @@ class CDBCFileOperate {
     std::string m_szBitTiming;
     std::string m_szNetworkComment;
     std::vector<std::string> m_vecMoreNetworkComments;  // after the first, in file order
-    CSourceRange m_networkCommentSource;                // the first one's statement
     std::vector<CEnvVarRecord> m_vecEnvVars;
     std::vector<CValueTableRecord> m_vecValueTables;
     int m_nMaxMessagesPerNode = 0;
     // Records of a tolerant read: signal groups, and statements kept as text.
     std::vector<CSignalGroupRecord> m_vecSignalGroups;
     std::vector<CKeptStatement> m_vecKeptStatements;
+    // Where the records without a range of their own came from in the file.
+    CSourceTable m_sources;
 
     int m_bRelTagsReported = 0;
     std::string m_strSupportEmail = kDefaultSupportEmail;

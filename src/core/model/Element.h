@@ -55,9 +55,8 @@ class CDBCElementBase {
     int32_t m_nLayoutIndex = -1;
     // The statement that defined the element (a node: its node list; a
     // message: its BO_ line; a signal: its SG_ line); empty when made by an edit.
+    // Its comments' statements are in the database's m_sources.
     CSourceRange m_source;
-    // The statement of the element's (first) comment.
-    CSourceRange m_commentSource;
 };
 
 class CDBCBusData : public CDBCElementBase {
@@ -240,7 +239,6 @@ class CSIGData : public CDBCElementBase {
     std::vector<std::string> m_vecMoreComments;  // as CNODEData's
     std::string m_szValueDescs;
     int m_bHasValueDescs = 0;
-    CSourceRange m_valueDescsSource;  // its "VAL_" statement
     std::vector<CAttrRecord> m_vecAttrValues;
     // Extended multiplexing ("SG_MUL_VAL_" lines naming this signal), in file order.
     std::vector<CMuxValueRanges> m_vecMuxValues;

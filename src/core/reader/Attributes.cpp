@@ -45,7 +45,7 @@ int CDbcReader::HandleAttrDef(std::string_view rest) {
         which = kMessageDefs;
     } else if (first == "SG_") {
         which = kSignalDefs;
-    } else if (first == "EV_" && m_bTolerant) {
+    } else if (first == "EV_" && m_dialect.keptDefinitions) {
         return KeepAttrDef(tokens.Rest());
     } else if (first == "EV_") {
         Refuse("attribute definitions for environment variables (BA_DEF_ EV_) are not supported");
@@ -56,7 +56,7 @@ int CDbcReader::HandleAttrDef(std::string_view rest) {
     CAttrRecord record;
     const int result = ParseAttrDef(record, text);
     record.m_source = m_statementSource;
-    if (result == 0 && m_bTolerant && !record.m_szTypeName.empty()) {
+    if (result == 0 && m_dialect.keptDefinitions && !record.m_szTypeName.empty()) {
         // A type the model does not hold (BOOL, ...): the definition is kept as
         // written, and so are its default and values.
         return KeepAttrDef(text);
@@ -70,7 +70,8 @@ int CDbcReader::HandleAttrDef(std::string_view rest) {
             Refuse("attribute type \"" + record.m_szTypeName + "\" is not supported");
         }
     }
-    if (result == 1 || !m_bTolerant) AppendDef(which, std::move(record));
+    // As for an environment variable (HandleEnvVar).
+    if (result == 1 || m_policy == EPolicy::kRefuse) AppendDef(which, std::move(record));
     return result;
 }
 
@@ -189,7 +190,7 @@ int CDbcReader::HandleAttrValue(std::string_view rest) {
     if (!tokens.Take(' ', &target)) {
         return Refuse("the value of attribute \"" + std::string(name) + "\" is missing");
     }
-    if (m_bTolerant && target == "EV_") {
+    if (m_dialect.keptDefinitions && target == "EV_") {
         Keep(kKeptAttrValues, m_statement, false);
         return 1;
     }
@@ -197,7 +198,7 @@ int CDbcReader::HandleAttrValue(std::string_view rest) {
     auto what = [name] { return "attribute \"" + std::string(name) + "\""; };
     auto undefined = [&](const char* objects) {
         // A value of an attribute whose definition was kept as text is kept too.
-        if (m_bTolerant && IsKeptAttr(name)) {
+        if (IsKeptAttr(name)) {
             KeepUntilDefined(kKeptAttrValues);
             return 1;
         }

@@ -8,7 +8,7 @@ long CDbcReader::ExtractComment(size_t lineStart, std::string_view* body) const 
     const size_t open = m_text.find('"', lineStart);
     if (open == std::string_view::npos) return -1;
     const size_t close = m_text.find('"', open + 1);
-    if (m_bTolerant && close != std::string_view::npos) {
+    if (m_dialect.looseComments && close != std::string_view::npos) {
         // Blanks before the semicolon, or none at the end of the line.
         size_t after = close + 1;
         while (after < m_text.size() && (m_text[after] == ' ' || m_text[after] == '\t')) ++after;
@@ -46,8 +46,7 @@ std::string CDbcReader::CommentTextFault(size_t lineStart) const {
     return "no semicolon follows the comment's closing double quote";
 }
 
-long CDbcReader::Unresolved(size_t lineStart, std::string reason, const char* box) {
-    if (m_bTolerant) return KeepComment(lineStart, reason);
+long CDbcReader::Unresolved(std::string reason, const char* box) {
     Refuse(std::move(reason));
     if (box) Show(box);
     return -1;
@@ -61,13 +60,13 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
         return -1;
     }
     std::string* target = nullptr;
-    CSourceRange* source = nullptr;
+    const void* owner = nullptr;  // whose comment, in m_sources
     std::vector<std::string>* more = nullptr;
     std::string element;  // what the comment is for, in a warning
     if (tokens.Rest().front() == '"') {
         target = &m_db.m_szNetworkComment;
         more = &m_db.m_vecMoreNetworkComments;
-        source = &m_db.m_networkCommentSource;
+        owner = &m_db;
         element = "the network";
     } else {
         std::string_view keyword;
@@ -80,12 +79,12 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
             }
             CNODEData* node = m_db.FindNode(token);
             if (!node) {
-                return Unresolved(lineStart, "node " + std::string(token) +
-                                                 " of the comment is not in the node list");
+                return Unresolved("node " + std::string(token) +
+                                  " of the comment is not in the node list");
             }
             target = &node->m_szComment;
             more = &node->m_vecMoreComments;
-            source = &node->m_commentSource;
+            owner = node;
             element = "node " + node->m_szName;
         } else if (keyword == "BO_") {
             if (!tokens.Take(' ', &token)) {
@@ -93,10 +92,10 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
                 return -1;
             }
             CMSGData* message = m_db.FindMessageById(static_cast<uint64_t>(ParseInteger(token)));
-            if (!message) return Unresolved(lineStart, NoMessageText(token, "comment"));
+            if (!message) return Unresolved(NoMessageText(token, "comment"));
             target = &message->m_szComment;
             more = &message->m_vecMoreComments;
-            source = &message->m_commentSource;
+            owner = message;
             element = "message " + message->m_szName;
         } else if (keyword == "SG_") {
             if (!tokens.Take(' ', &token)) {
@@ -104,7 +103,7 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
                 return -1;
             }
             CMSGData* message = m_db.FindMessageById(static_cast<uint64_t>(ParseInteger(token)));
-            if (!message) return Unresolved(lineStart, NoMessageText(token, "comment"));
+            if (!message) return Unresolved(NoMessageText(token, "comment"));
             const std::string_view id = token;
             if (!tokens.Take(' ', &token)) {
                 Refuse("the comment for a signal of message " + std::string(id) +
@@ -112,12 +111,12 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
                 return -1;
             }
             CSIGData* signal = m_db.FindSignalOfId(message->m_nId, token);
-            if (!signal) return Unresolved(lineStart, NoSignalText(id, token, "comment"));
+            if (!signal) return Unresolved(NoSignalText(id, token, "comment"));
             target = &signal->m_szComment;
             more = &signal->m_vecMoreComments;
-            source = &signal->m_commentSource;
+            owner = signal;
             element = "signal " + signal->m_szName;
-        } else if (keyword == "EV_" && m_bTolerant) {
+        } else if (keyword == "EV_" && m_dialect.looseComments) {
             return KeepComment(lineStart, {});
         } else if (keyword == "EV_") {
             Refuse("comments on environment variables (CM_ EV_) are not supported");
@@ -125,8 +124,7 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
                  ") to get the support\n");
             return -1;
         } else {
-            return Unresolved(lineStart,
-                              "the comment is for \"" + std::string(keyword) +
+            return Unresolved("the comment is for \"" + std::string(keyword) +
                                   "\", which is not BU_, BO_, SG_ or EV_",
                               "Comment Setting Error");
         }
@@ -137,15 +135,20 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
         Refuse(CommentTextFault(lineStart));
         return -1;
     }
+    const CSourceRange range = RangeOf(m_text.substr(lineStart, static_cast<size_t>(consumed)));
     if (target->empty()) {
         target->assign(body);
-        // Read again at the end, the comment is the kept statement's text,
-        // which is no part of the file: its range is the kept statement's.
-        const CSourceRange range = RangeOf(m_text.substr(lineStart, static_cast<size_t>(consumed)));
-        *source = range.Empty() ? m_statementSource : range;
+        // An empty first comment gives way to the next one.
+        if (m_emptyFirstComments.erase(owner) != 0) {
+            m_db.m_sources.ReplaceFirst(ESourceKind::kComment, owner, range);
+        } else {
+            m_db.m_sources.Add(ESourceKind::kComment, owner, range);
+        }
+        if (body.empty()) m_emptyFirstComments.insert(owner);
     } else {
         // A further comment for the same element is kept after the first.
         more->emplace_back(body);
+        m_db.m_sources.Add(ESourceKind::kComment, owner, range);
         Warn(element + " has more than one comment: the first is shown, the others are kept");
     }
     return consumed;

@@ -74,7 +74,10 @@ int CDbcReader::HandleEnvVar(std::string_view rest) {
                "value, identifier, access type and access nodes)");
     }
     // A tolerant read keeps a line it cannot read as text instead.
-    if (result == 1 || !m_bTolerant) m_db.AppendEnvVar(std::move(record));
+    // A refused read leaves what it built up to the failing line, this record
+    // included; a kept one has it as text instead.
+    if (result == 1 || m_policy == EPolicy::kRefuse) m_db.AppendEnvVar(std::move(record));
+    if (result == 1) m_db.m_sources.Add(ESourceKind::kEnvVar, &m_db, m_statementSource);
     return result;
 }
 

@@ -11,21 +11,21 @@ namespace kestrel {
 
 void CDbcReader::Warn(std::string text) {
     // The strict reader gives no warnings: what it cannot read refuses the file.
-    if (!m_bTolerant) return;
+    if (m_policy == EPolicy::kRefuse) return;
     m_vecWarnings.push_back({m_nLine, std::move(text)});
 }
 
 CSourceRange CDbcReader::RangeOf(std::string_view statement) const {
-    const char* const base = m_file.data();
-    if (statement.data() < base || statement.data() + statement.size() > base + m_file.size()) {
+    const char* const base = m_text.data();
+    if (statement.data() < base || statement.data() + statement.size() > base + m_text.size()) {
         return {};
     }
     size_t end = static_cast<size_t>(statement.data() - base) + statement.size();
-    while (end < m_file.size() && (m_file[end] == ' ' || m_file[end] == '\t')) ++end;
-    if (end < m_file.size() && m_file[end] == '\r') {
+    while (end < m_text.size() && (m_text[end] == ' ' || m_text[end] == '\t')) ++end;
+    if (end < m_text.size() && m_text[end] == '\r') {
         ++end;
-        if (end < m_file.size() && m_file[end] == '\n') ++end;
-    } else if (end < m_file.size() && m_file[end] == '\n') {
+        if (end < m_text.size() && m_text[end] == '\n') ++end;
+    } else if (end < m_text.size() && m_text[end] == '\n') {
         ++end;
     }
     const size_t offset = static_cast<size_t>(statement.data() - base);
@@ -35,7 +35,7 @@ CSourceRange CDbcReader::RangeOf(std::string_view statement) const {
 void CDbcReader::Keep(int section, std::string_view text, bool unplaced, std::string_view why) {
     if (unplaced) {
         m_vecRetries.push_back(
-            {m_db.m_vecKeptStatements.size(), m_vecWarnings.size(), m_pKeyword, m_nLine});
+            {m_db.m_vecKeptStatements.size(), m_vecWarnings.size(), m_nStatement, m_current});
     }
     CKeptStatement kept;
     kept.m_nSection = section;
@@ -47,7 +47,7 @@ void CDbcReader::Keep(int section, std::string_view text, bool unplaced, std::st
 }
 
 void CDbcReader::KeepUntilDefined(int section) {
-    m_vecRetries.push_back({m_db.m_vecKeptStatements.size(), kNoWarning, m_pKeyword, m_nLine});
+    m_vecRetries.push_back({m_db.m_vecKeptStatements.size(), kNoWarning, m_nStatement, m_current});
     Keep(section, m_statement, false);
 }
 
@@ -122,6 +122,7 @@ int CDbcReader::HandleTransmitterList(std::string_view rest) {
     }
     // A later list for the same message adds its names.
     for (std::string& name : list) message->m_vecTransmitters.push_back(std::move(name));
+    m_db.m_sources.Add(ESourceKind::kTransmitters, message, m_statementSource);
     return 1;
 }
 
@@ -177,6 +178,7 @@ int CDbcReader::HandleMuxValues(std::string_view rest) {
                       " give no value range");
     }
     signal->m_vecMuxValues.push_back(std::move(entry));
+    m_db.m_sources.Add(ESourceKind::kMuxValues, signal, m_statementSource);
     return 1;
 }
 
@@ -203,6 +205,7 @@ int CDbcReader::HandleSignalGroup(std::string_view rest) {
     group.m_nRepetitions = ParseInteger(repetitions);
     while (tokens.Take(' ', &token)) group.m_vecSignals.emplace_back(token);
     m_db.m_vecSignalGroups.push_back(std::move(group));
+    m_db.m_sources.Add(ESourceKind::kSignalGroup, &m_db, m_statementSource);
     return 1;
 }
 

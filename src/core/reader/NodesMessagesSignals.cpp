@@ -56,7 +56,7 @@ std::vector<std::unique_ptr<CNODEData>> CDbcReader::ReadNodeList(std::string_vie
 }
 
 int CDbcReader::HandleNodes(std::string_view rest) {
-    if (m_bTolerant && !m_db.m_arrNodes.empty() && m_db.m_arrNodes.back()->m_bAddedByReader) {
+    if (!m_db.m_arrNodes.empty() && m_db.m_arrNodes.back()->m_bAddedByReader) {
         return HandleNodesAfterAdded(rest);
     }
     for (auto& node : ReadNodeList(rest)) m_db.AppendNode(std::move(node));
@@ -99,7 +99,7 @@ int CDbcReader::HandleMessage(std::string_view rest) {
                 message->m_nId = static_cast<uint64_t>(ParseInteger(token));
                 break;
             case 2:
-                if (m_bTolerant && token.back() != ':') {
+                if (m_dialect.looseMarks && token.back() != ':') {
                     // "NAME : size": the colon stands apart.
                     message->m_szName.assign(token);
                     tokens.SkipBlanks();
@@ -127,7 +127,7 @@ int CDbcReader::HandleMessage(std::string_view rest) {
     // A line without a transmitter takes the first node.
     int nodeIndex =
         hasTransmitter ? m_db.FindNodeIndex(transmitter) : (m_db.m_arrNodes.empty() ? -1 : 0);
-    if (nodeIndex < 0 && m_bTolerant) {
+    if (nodeIndex < 0 && m_dialect.unlistedNodes) {
         if (hasTransmitter) {
             nodeIndex = AddNode(transmitter, "transmitter \"" + std::string(transmitter) +
                                                  "\" of message " + message->m_szName +
@@ -147,7 +147,7 @@ int CDbcReader::HandleMessage(std::string_view rest) {
     CNODEData* node = m_db.m_arrNodes[static_cast<size_t>(nodeIndex)].get();
     message->m_pTransmitter = node;
     CMSGData* raw = message.get();
-    const CMSGData* sameId = m_bTolerant ? m_db.FindMessageById(raw->m_nId) : nullptr;
+    const CMSGData* sameId = m_db.FindMessageById(raw->m_nId);
     m_db.AppendMessage(nodeIndex, std::move(message));
     if (sameId) {
         // The first in node order takes what names the identifier.
@@ -187,12 +187,12 @@ int CDbcReader::HandleSignal(std::string_view rest) {
             case 1: {
                 if (token == ":") break;
                 // "m0:" or "M:": the colon written onto the multiplexing mark.
-                const bool glued = m_bTolerant && token.size() > 1 && token.back() == ':';
+                const bool glued = m_dialect.looseMarks && token.size() > 1 && token.back() == ':';
                 if (glued) token.remove_suffix(1);
                 if (token == "M") {
                     signal->m_nMuxMode = kMuxMultiplexor;
                     signal->m_bMuxAlsoMultiplexor = 0;
-                } else if (m_bTolerant && token == "m") {
+                } else if (m_dialect.looseMarks && token == "m") {
                     signal->m_nMuxMode = kMuxMultiplexor;
                     signal->m_bMuxAlsoMultiplexor = 0;
                     Warn("signal " + signal->m_szName +
@@ -201,7 +201,7 @@ int CDbcReader::HandleSignal(std::string_view rest) {
                     signal->m_nMuxMode = kMuxMultiplexed;
                     signal->m_nMuxValue = static_cast<int32_t>(ParseInteger(token.substr(1)));
                     // The last mark read holds, as for the mode and value.
-                    signal->m_bMuxAlsoMultiplexor = m_bTolerant && token.size() > 2 &&
+                    signal->m_bMuxAlsoMultiplexor = m_dialect.looseMarks && token.size() > 2 &&
                                                     token.front() == 'm' && token.back() == 'M';
                 }
                 if (glued) break;
@@ -221,7 +221,7 @@ int CDbcReader::HandleSignal(std::string_view rest) {
                 // A length the model cannot hold is refused, never cut; the strict
                 // reader's own limit (byte 7) comes first.
                 const bool holdable = length >= 0 && length <= kMaxSignalLength;
-                if (!holdable && (m_bTolerant || length < 0)) {
+                if (!holdable && (m_dialect.wideFrames || length < 0)) {
                     Refuse("signal " + signal->m_szName + " has a length of " +
                            std::to_string(length) + " bits, outside 0 to " +
                            std::to_string(kMaxSignalLength));
@@ -234,7 +234,7 @@ int CDbcReader::HandleSignal(std::string_view rest) {
                         static_cast<uint8_t>(ParseInteger(token.substr(at + 1, 1)));
                 }
                 signal->m_bSigned = !token.empty() && token.back() == '+' ? 0 : 1;
-                if (m_bTolerant) {
+                if (m_dialect.wideFrames) {
                     // Frames of any length; the signal's room is its own frame's.
                     const int bytes = CurrentFrameBytes();
                     // One that does not fit stays in its message all the same, as
@@ -260,7 +260,7 @@ int CDbcReader::HandleSignal(std::string_view rest) {
                     Show(SignalOutOfRangeText(signal->m_szName));
                     return 0;
                 }
-                if (signal->m_nLength == 0 && !m_bTolerant) {
+                if (signal->m_nLength == 0 && !m_dialect.wideFrames) {
                     Refuse("signal " + signal->m_szName + " has a length of 0 bits");
                     Show(SignalSizeZeroText(signal->m_szName));
                     return 0;
@@ -316,7 +316,7 @@ void CDbcReader::LinkReceivers(CSIGData& signal) {
         if (!name.empty()) {
             const size_t before = m_scratchIndices.size();
             m_db.FindNodeIndices(name, m_scratchIndices);
-            if (m_bTolerant && m_scratchIndices.size() == before) {
+            if (m_dialect.unlistedNodes && m_scratchIndices.size() == before) {
                 // Linked once the whole file is read: see AddReceiverNodes.
                 if (m_unknownReceivers.emplace(name, 0).second) {
                     Warn("receiver \"" + std::string(name) + "\" of signal " + signal.m_szName +

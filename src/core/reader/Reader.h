@@ -1,11 +1,28 @@
 #pragma once
-// The DBC reader: cuts the file into lines, classifies each line's first token
-// and hands the rest of the line to the keyword's handler.
+// The DBC reader. Load reads a file in three steps, none calling back into
+// another:
+//  1. CutStatements: the text becomes statements (keyword row, where it lies,
+//     its line; where a comment or a statement of several lines ends). Nothing
+//     of the model is looked at.
+//  2. PlaceStatements: each statement, in file order, goes to its row's
+//     handler, which places it into the model or says why it cannot (Refuse).
+//     The policy decides what that means: the strict reader refuses the file
+//     with the first such statement, the tolerant one keeps it as text and
+//     warns. Grammar only the tolerant reader accepts is a CDialect feature.
+//  3. PlaceForwardReferences: a kept statement that names an element the file
+//     defines further down is placed once everything else is.
+// A new keyword is one row of the keyword table (ReaderFrame.cpp) and one
+// handler.
 
+#include <cstdint>
+#include <deque>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/model/Database.h"
@@ -22,7 +39,7 @@ class CDbcReader {
     // read, 0 when the load failed. m_nLine is then the line where it stopped.
     int Load(std::string_view text, IReadProgress* progress = nullptr);
     // Reads tolerantly from the next Load on: see CDBCFileOperate::LoadTolerant.
-    void SetTolerant(bool tolerant) { m_bTolerant = tolerant; }
+    void SetTolerant(bool tolerant);
     long Line() const { return m_nLine; }
     // Why the load failed, in plain words; empty after a successful load.
     const std::string& Reason() const { return m_strReason; }
@@ -35,7 +52,7 @@ class CDbcReader {
 
   private:
     // What the reader makes of a statement's keyword.
-    enum class EKeyword {
+    enum class EKeyword : uint8_t {
         kNone,
         kVersion,
         kBitTiming,
@@ -61,24 +78,48 @@ class CDbcReader {
     // The keyword table (ReaderFrame.cpp): one row per keyword; null for a
     // word that is no keyword.
     struct CKeywordRow;
+    static std::span<const CKeywordRow> KeywordRows();
     static const CKeywordRow* FindKeyword(std::string_view word);
 
     // One statement of the text, as the first step cuts it: nothing of the
-    // model is looked at.
+    // model is looked at. 20 bytes, as a large file has millions.
     struct CStatement {
-        const CKeywordRow* row = nullptr;  // null: no keyword
-        EKeyword kind = EKeyword::kNone;   // what this reader makes of it
-        int section = 0;                   // where a tolerant read keeps it
-        std::string_view keyword;
-        std::string_view text;     // as written: its lines, without the last line end
-        std::string_view rest;     // after the keyword, lines joined, for its handler
-        long innerBreaks = 0;      // line breaks inside text
-        size_t next = 0;           // where the next statement starts
-        bool lineComment = false;  // a "//" line of a tolerant read
+        uint32_t start = 0;               // where its first line starts in the text
+        uint32_t length = 0;              // its text as written, without the last line end
+        uint32_t line = 0;                // the line where it starts
+        uint32_t restOffset = 0;          // where the text after the keyword starts, from start
+        uint8_t row = 0;                  // 1 + its row in the keyword table; 0: no keyword
+        EKeyword kind = EKeyword::kNone;  // what this reader makes of it
+        uint8_t flags = 0;                // EStatementFlags
     };
+    enum EStatementFlags : uint8_t {
+        kLineComment = 1,  // a "//" line of a tolerant read
+        kJoined = 2,       // its rest is a joined text (m_joined)
+        kUnended = 4,      // a namespace block without the BS_: line after it
+        kTextFault = 8,    // a comment whose text does not end as it must
+    };
+    // Step 1: cuts the whole text into m_statements.
+    void CutStatements();
     // Cuts the statement whose first line is [start, lineEnd) of the text (next:
-    // where the following line starts). False for a line that holds none.
-    bool CutStatement(size_t start, size_t lineEnd, size_t next, CStatement* out);
+    // where the following line starts) and says where the one after it starts
+    // and on which line. False for a line that holds none.
+    bool CutStatement(size_t start, size_t lineEnd, size_t next, CStatement* out, size_t* following,
+                      long* lines);
+    // Where a comment that starts at lineStart ends, as its handler reads it;
+    // 0 when its handler will not read it (textFault: because of its text).
+    size_t CommentEnd(size_t lineStart, std::string_view rest, bool* textFault) const;
+    // Step 2: places the statements into the model in file order; 0 when the
+    // strict reader refuses one.
+    int PlaceStatements(IReadProgress* progress);
+    int PlaceStatement(const CStatement& statement);
+    // What a statement is made of.
+    static const CKeywordRow* RowOf(const CStatement& statement);
+    std::string_view TextOf(const CStatement& statement) const;
+    // Of the statement being placed (m_nStatement: its index).
+    std::string_view RestOf(const CStatement& statement) const;
+    std::string_view KeywordOf(const CStatement& statement) const;
+    // Step 3: reports the warnings of a tolerant read.
+    void ReportWarnings();
 
     // Handlers: rest is the line's text just after the keyword; 1 go on, 0 fail.
     // The version text and the bit timing line, kept for the save.
@@ -158,10 +199,10 @@ class CDbcReader {
     // Keeps a comment (lineStart: its "CM_"), warning with why unless empty;
     // returns the bytes consumed or -1.
     long KeepComment(size_t lineStart, std::string_view why);
-    // A comment whose element is not found: the strict reader refuses the
-    // file with the reason (and shows box, if any); the tolerant one keeps the
-    // comment and warns with the reason. Returns what HandleComment returns.
-    long Unresolved(size_t lineStart, std::string reason, const char* box = nullptr);
+    // A comment whose element is not found: unresolved, with the reason (and
+    // the box the strict reader shows, if any). Returns what HandleComment
+    // returns; the policy keeps or refuses it.
+    long Unresolved(std::string reason, const char* box = nullptr);
     // Bytes of the current message's frame, at least 8.
     int CurrentFrameBytes() const;
 
@@ -176,16 +217,41 @@ class CDbcReader {
     // The message the signal lines that follow belong to; null before the
     // first message and after one that could not be read.
     CMSGData* m_pCurMessage = nullptr;
-    // The file being read; m_text is the file too, except while a kept
-    // comment is read again (then it is the comment's statement).
-    std::string_view m_file;
+    // The file being read, and its statements.
     std::string_view m_text;
+    // Placed statements are dropped as placing goes on, so that a large file's
+    // statements and the model built from them are not held whole together.
+    std::deque<CStatement> m_statements;
+    CStatement m_current;  // the statement being placed
+    long m_nLastLine = 1;  // the line after the last statement
+    // Statements whose rest is a text of several lines joined into one, or
+    // completed with its semicolon: statement index -> that rest.
+    std::vector<std::pair<uint32_t, std::string>> m_joined;
+    size_t m_nStatement = 0;  // index of the statement being placed
     long m_nLine = 0;
     std::string m_strReason;
     CTextMap<size_t> m_defIndex[kDefListCount];
     std::vector<int> m_scratchIndices;
 
-    bool m_bTolerant = false;
+    // Grammar beyond the strict reader's, which the tolerant reader accepts;
+    // each handler tests the feature it reads, never the mode.
+    struct CDialect {
+        bool tolerantKeywords = false;     // the keyword table's tolerant column
+        bool lineComments = false;         // "//" lines (and a "//" after VERSION) are kept
+        bool statementsOverLines = false;  // to the semicolon, or supplied; node lists go on
+        bool looseComments = false;    // CM_: blanks before the semicolon, or none; CM_ EV_ kept
+        bool looseMarks = false;       // "NAME : size", "m0:", "M:", a lone "m", "m0M"
+        bool wideFrames = false;       // frames of any length; a 0-bit signal is warned of
+        bool unlistedNodes = false;    // a transmitter or receiver not listed becomes a node
+        bool keptDefinitions = false;  // EV_ and unheld-type attributes kept as text
+        bool namespaceAlone = false;   // NS_ without a BS_: line after its block
+    };
+    CDialect m_dialect;
+    // What happens to a statement that cannot be placed: the strict policy
+    // refuses the file with the first one (with its boxes) and drops
+    // warnings; the tolerant one keeps it as text and warns, and shows no box.
+    enum class EPolicy { kRefuse, kKeep };
+    EPolicy m_policy = EPolicy::kRefuse;
     int m_nSection = 0;  // EKeptSection of the last statement read
     struct CWarning {
         long line;
@@ -193,19 +259,18 @@ class CDbcReader {
     };
     std::vector<CWarning> m_vecWarnings;
     CTextMap<int> m_keptAttrNames;     // attributes whose definition was kept as text
-    std::string m_joined;              // a statement of several lines, joined
     std::string_view m_statement;      // the statement being read, as written
     CSourceRange m_statementSource;    // where it lies in the file
     CTextMap<int> m_unknownReceivers;  // receiver names the node list lacks
+    std::unordered_set<const void*> m_emptyFirstComments;  // owners whose first comment is ""
     std::vector<CSIGData*> m_vecPendingReceivers;
     struct CRetry {
-        size_t kept;     // index in m_db.m_vecKeptStatements
-        size_t warning;  // index in m_vecWarnings
-        const CKeywordRow* keyword;
-        long line;
+        size_t kept;       // index in m_db.m_vecKeptStatements
+        size_t warning;    // index in m_vecWarnings
+        size_t statement;  // its index among the statements
+        CStatement cut;
     };
     std::vector<CRetry> m_vecRetries;
-    const CKeywordRow* m_pKeyword = nullptr;  // of the statement being read
     static constexpr size_t kNoWarning = static_cast<size_t>(-1);
 };
 

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cstring>
+#include <span>
 
 #include "core/reader/Reader.h"
 #include "core/reader/Tokens.h"
@@ -10,71 +12,85 @@ namespace kestrel {
 // tolerant: what the tolerant reader makes of it; section: where a tolerant
 // read keeps it when it cannot place it; semicolon: the statement runs to a
 // semicolon, possibly over several lines (the tolerant reader joins them);
-// handler: the handler of a one-statement keyword. Rows are in the order of
-// how often a file has them, the lookup runs once per line.
+// forward: it may name an element the file defines further down, so a
+// tolerant read that cannot place it tries again once the whole file is
+// placed; handler: what places it. Rows are in the order of how often a file
+// has them, the lookup runs once per line.
+//
+// A new keyword is one row here and one handler; a keyword the strict reader
+// refuses has kNone in its strict column.
 struct CDbcReader::CKeywordRow {
     std::string_view word;
     EKeyword strict;
     EKeyword tolerant;
     int section;
     bool semicolon;
+    bool forward;
     int (CDbcReader::*handler)(std::string_view rest);
 };
 
-const CDbcReader::CKeywordRow* CDbcReader::FindKeyword(std::string_view word) {
+std::span<const CDbcReader::CKeywordRow> CDbcReader::KeywordRows() {
     using K = EKeyword;
     using R = CDbcReader;
     static constexpr CKeywordRow kRows[] = {
-        {"SG_", K::kSignal, K::kSignal, kKeptMessages, false, &R::HandleSignal},
-        {"BO_", K::kMessage, K::kMessage, kKeptMessages, false, &R::HandleMessage},
-        {"BA_", K::kAttrValue, K::kAttrValue, kKeptAttrValues, true, &R::HandleAttrValue},
-        {"CM_", K::kComment, K::kComment, kKeptComments, false, nullptr},
-        {"VAL_", K::kValueDescs, K::kValueDescs, kKeptValueDescs, true, &R::HandleValueDescs},
-        {"BA_DEF_", K::kAttrDef, K::kAttrDef, kKeptAttrDefs, true, &R::HandleAttrDef},
-        {"BA_DEF_DEF_", K::kAttrDefault, K::kAttrDefault, kKeptAttrDefaults, true,
+        {"SG_", K::kSignal, K::kSignal, kKeptMessages, false, false, &R::HandleSignal},
+        {"BO_", K::kMessage, K::kMessage, kKeptMessages, false, false, &R::HandleMessage},
+        {"BA_", K::kAttrValue, K::kAttrValue, kKeptAttrValues, true, true, &R::HandleAttrValue},
+        {"CM_", K::kComment, K::kComment, kKeptComments, false, true, nullptr},
+        {"VAL_", K::kValueDescs, K::kValueDescs, kKeptValueDescs, true, true, &R::HandleValueDescs},
+        {"BA_DEF_", K::kAttrDef, K::kAttrDef, kKeptAttrDefs, true, false, &R::HandleAttrDef},
+        {"BA_DEF_DEF_", K::kAttrDefault, K::kAttrDefault, kKeptAttrDefaults, true, true,
          &R::HandleAttrDefault},
-        {"SIG_VALTYPE_", K::kSigValType, K::kSigValType, kKeptValueTypes, true,
+        {"SIG_VALTYPE_", K::kSigValType, K::kSigValType, kKeptValueTypes, true, true,
          &R::HandleSigValType},
-        {"VAL_TABLE_", K::kValueTable, K::kValueTable, kKeptValueTables, true,
+        {"VAL_TABLE_", K::kValueTable, K::kValueTable, kKeptValueTables, true, false,
          &R::HandleValueTable},
-        {"EV_", K::kEnvVar, K::kEnvVar, kKeptEnvVars, true, &R::HandleEnvVar},
-        {"BU_", K::kNodes, K::kNodes, kKeptNodes, false, &R::HandleNodes},
-        {"BU_:", K::kNodes, K::kNodes, kKeptNodes, false, &R::HandleNodes},
-        {"VERSION", K::kVersion, K::kVersion, kKeptHead, false, nullptr},
-        {"NS_", K::kNamespace, K::kNamespace, kKeptHead, false, nullptr},
-        {"BS_:", K::kBitTiming, K::kBitTiming, kKeptHead, false, nullptr},
+        {"EV_", K::kEnvVar, K::kEnvVar, kKeptEnvVars, true, false, &R::HandleEnvVar},
+        {"BU_", K::kNodes, K::kNodes, kKeptNodes, false, false, &R::HandleNodes},
+        {"BU_:", K::kNodes, K::kNodes, kKeptNodes, false, false, &R::HandleNodes},
+        {"VERSION", K::kVersion, K::kVersion, kKeptHead, false, false, nullptr},
+        {"NS_", K::kNamespace, K::kNamespace, kKeptHead, false, false, nullptr},
+        {"BS_:", K::kBitTiming, K::kBitTiming, kKeptHead, false, false, nullptr},
         // The strict reader refuses signal groups in their handler's place.
-        {"SIG_GROUP_", K::kSignalGroup, K::kSignalGroup, kKeptSignalGroups, true,
+        {"SIG_GROUP_", K::kSignalGroup, K::kSignalGroup, kKeptSignalGroups, true, true,
          &R::HandleSignalGroup},
         // Reported once by the strict reader, kept whole by the tolerant one.
-        {"BA_DEF_REL_", K::kRelation, K::kKeptWhole, kKeptAttrDefs, true, nullptr},
-        {"BA_DEF_DEF_REL_", K::kRelation, K::kKeptWhole, kKeptAttrDefaults, true, nullptr},
+        {"BA_DEF_REL_", K::kRelation, K::kKeptWhole, kKeptAttrDefs, true, false, nullptr},
+        {"BA_DEF_DEF_REL_", K::kRelation, K::kKeptWhole, kKeptAttrDefaults, true, false, nullptr},
         // Read by the tolerant reader only.
-        {"NS_:", K::kNone, K::kNamespace, kKeptHead, false, nullptr},
-        {"BS_", K::kNone, K::kBitTiming, kKeptHead, false, nullptr},
-        {"BO_TX_BU_", K::kNone, K::kTransmitters, kKeptTransmitters, true,
+        {"NS_:", K::kNone, K::kNamespace, kKeptHead, false, false, nullptr},
+        {"BS_", K::kNone, K::kBitTiming, kKeptHead, false, false, nullptr},
+        {"BO_TX_BU_", K::kNone, K::kTransmitters, kKeptTransmitters, true, true,
          &R::HandleTransmitterList},
-        {"SG_MUL_VAL_", K::kNone, K::kMuxValues, kKeptMuxValues, true, &R::HandleMuxValues},
-        {"BA_REL_", K::kNone, K::kKeptWhole, kKeptAttrValues, true, nullptr},
-        {"BA_DEF_SGTYPE_", K::kNone, K::kKeptWhole, kKeptAttrDefs, true, nullptr},
-        {"BA_SGTYPE_", K::kNone, K::kKeptWhole, kKeptAttrValues, true, nullptr},
-        {"EV_DATA_", K::kNone, K::kKeptWhole, kKeptEnvVars, true, nullptr},
-        {"ENVVAR_DATA_", K::kNone, K::kKeptWhole, kKeptEnvVars, true, nullptr},
-        {"SGTYPE_", K::kNone, K::kKeptWhole, kKeptEnvVars, true, nullptr},
-        {"SGTYPE_VAL_", K::kNone, K::kKeptWhole, kKeptEnvVars, true, nullptr},
-        {"CAT_DEF_", K::kNone, K::kKeptWhole, kKeptCategories, true, nullptr},
-        {"CAT_", K::kNone, K::kKeptWhole, kKeptCategories, true, nullptr},
-        {"FILTER", K::kNone, K::kKeptWhole, kKeptCategories, true, nullptr},
-        {"SIG_TYPE_REF_", K::kNone, K::kKeptWhole, kKeptCategories, true, nullptr},
-        {"BU_SG_REL_", K::kNone, K::kKeptWhole, kKeptCategories, true, nullptr},
-        {"BU_EV_REL_", K::kNone, K::kKeptWhole, kKeptCategories, true, nullptr},
-        {"BU_BO_REL_", K::kNone, K::kKeptWhole, kKeptCategories, true, nullptr},
-        {"SIGTYPE_VALTYPE_", K::kNone, K::kKeptWhole, kKeptValueTypes, true, nullptr},
+        {"SG_MUL_VAL_", K::kNone, K::kMuxValues, kKeptMuxValues, true, true, &R::HandleMuxValues},
+        {"BA_REL_", K::kNone, K::kKeptWhole, kKeptAttrValues, true, false, nullptr},
+        {"BA_DEF_SGTYPE_", K::kNone, K::kKeptWhole, kKeptAttrDefs, true, false, nullptr},
+        {"BA_SGTYPE_", K::kNone, K::kKeptWhole, kKeptAttrValues, true, false, nullptr},
+        {"EV_DATA_", K::kNone, K::kKeptWhole, kKeptEnvVars, true, false, nullptr},
+        {"ENVVAR_DATA_", K::kNone, K::kKeptWhole, kKeptEnvVars, true, false, nullptr},
+        {"SGTYPE_", K::kNone, K::kKeptWhole, kKeptEnvVars, true, false, nullptr},
+        {"SGTYPE_VAL_", K::kNone, K::kKeptWhole, kKeptEnvVars, true, false, nullptr},
+        {"CAT_DEF_", K::kNone, K::kKeptWhole, kKeptCategories, true, false, nullptr},
+        {"CAT_", K::kNone, K::kKeptWhole, kKeptCategories, true, false, nullptr},
+        {"FILTER", K::kNone, K::kKeptWhole, kKeptCategories, true, false, nullptr},
+        {"SIG_TYPE_REF_", K::kNone, K::kKeptWhole, kKeptCategories, true, false, nullptr},
+        {"BU_SG_REL_", K::kNone, K::kKeptWhole, kKeptCategories, true, false, nullptr},
+        {"BU_EV_REL_", K::kNone, K::kKeptWhole, kKeptCategories, true, false, nullptr},
+        {"BU_BO_REL_", K::kNone, K::kKeptWhole, kKeptCategories, true, false, nullptr},
+        {"SIGTYPE_VALTYPE_", K::kNone, K::kKeptWhole, kKeptValueTypes, true, false, nullptr},
     };
-    for (const CKeywordRow& row : kRows) {
+    return kRows;
+}
+
+const CDbcReader::CKeywordRow* CDbcReader::FindKeyword(std::string_view word) {
+    for (const CKeywordRow& row : KeywordRows()) {
         if (row.word.size() == word.size() && row.word == word) return &row;
     }
     return nullptr;
+}
+
+const CDbcReader::CKeywordRow* CDbcReader::RowOf(const CStatement& statement) {
+    return statement.row == 0 ? nullptr : &KeywordRows()[statement.row - 1u];
 }
 
 namespace {
@@ -89,15 +105,24 @@ struct CLineSpan {
 };
 
 CLineSpan NextLine(std::string_view text, size_t cursor) {
-    // Lines are short: a plain scan beats two library searches per line.
+    // The line feed first, then a carriage return before it: two library
+    // scans beat a byte loop on lines of some length.
     const char* const base = text.data();
     const char* const end = base + text.size();
-    const char* p = base + cursor;
-    while (p < end && *p != '\n' && *p != '\r') ++p;
-    const size_t lineEnd = static_cast<size_t>(p - base);
-    if (p == end) return {cursor, lineEnd, text.size()};
-    if (*p == '\r' && p + 1 < end && p[1] == '\n') return {cursor, lineEnd, lineEnd + 2};
-    return {cursor, lineEnd, lineEnd + 1};
+    const char* const p = base + cursor;
+    const auto* feed = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    const char* const limit = feed ? feed : end;
+    const auto* ret =
+        static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(limit - p)));
+    if (ret) {
+        const size_t lineEnd = static_cast<size_t>(ret - base);
+        return {cursor, lineEnd, ret + 1 == feed ? lineEnd + 2 : lineEnd + 1};
+    }
+    if (feed) {
+        const size_t lineEnd = static_cast<size_t>(feed - base);
+        return {cursor, lineEnd, lineEnd + 1};
+    }
+    return {cursor, text.size(), text.size()};
 }
 
 bool IsBlankLine(std::string_view line) {
@@ -132,9 +157,15 @@ std::string CDbcReader::VersionText() const {
            " to get support";
 }
 
+void CDbcReader::SetTolerant(bool tolerant) {
+    m_policy = tolerant ? EPolicy::kKeep : EPolicy::kRefuse;
+    const bool t = tolerant;
+    m_dialect = CDialect{t, t, t, t, t, t, t, t, t};
+}
+
 void CDbcReader::Show(const std::string& text) {
     // A tolerant read shows no boxes: what it cannot read becomes a warning.
-    if (m_bTolerant) return;
+    if (m_policy == EPolicy::kKeep) return;
     if (m_strReason.empty()) {
         m_sink.ShowMessage(text, m_nLine);
     } else {
@@ -223,7 +254,32 @@ size_t CDbcReader::SkipNamespaceBlock(size_t nsLineStart, long* linesPassed) con
     return std::string_view::npos;
 }
 
-bool CDbcReader::CutStatement(size_t start, size_t lineEnd, size_t next, CStatement* out) {
+size_t CDbcReader::CommentEnd(size_t lineStart, std::string_view rest, bool* textFault) const {
+    *textFault = false;
+    // What HandleComment refuses before it looks for the text.
+    CTokenCursor tokens(rest);
+    tokens.SkipBlanks();
+    if (tokens.AtEnd()) return 0;
+    if (tokens.Rest().front() != '"') {
+        std::string_view keyword;
+        std::string_view token;
+        tokens.Take(' ', &keyword);
+        const int names = keyword == "SG_"                                            ? 2
+                          : keyword == "BU_" || keyword == "BU_:" || keyword == "BO_" ? 1
+                                                                                      : 0;
+        for (int i = 0; i < names; ++i) {
+            if (!tokens.Take(' ', &token)) return 0;
+        }
+        if (keyword == "EV_" && !m_dialect.looseComments) return 0;
+    }
+    std::string_view body;
+    const long consumed = ExtractComment(lineStart, &body);
+    *textFault = consumed < 0;
+    return consumed < 0 ? 0 : lineStart + static_cast<size_t>(consumed);
+}
+
+bool CDbcReader::CutStatement(size_t start, size_t lineEnd, size_t next, CStatement* out,
+                              size_t* following, long* lines) {
     const CLineSpan span{start, lineEnd, next};
     const std::string_view line = m_text.substr(span.start, span.end - span.start);
     if (line.empty() || IsBlankLine(line)) return false;
@@ -234,89 +290,298 @@ bool CDbcReader::CutStatement(size_t start, size_t lineEnd, size_t next, CStatem
     if (length == 0) return false;
     std::string_view rest = tokens.Rest();
     const CKeywordRow* row = FindKeyword(keyword);
-    EKeyword kind = EKeyword::kNone;
-    int section = kKeptHead;
-    size_t cursor = span.next;
-    // The whole statement, for a tolerant read: its lines, and how many
-    // line breaks lie inside it.
+    *out = CStatement();
+    out->start = static_cast<uint32_t>(span.start);
+    out->line = static_cast<uint32_t>(*lines);
+    out->restOffset = static_cast<uint32_t>(tokens.Pos());
+    out->row = row ? static_cast<uint8_t>(row - KeywordRows().data() + 1) : 0;
+    // The whole statement: its lines, and how many line breaks lie inside it.
     std::string_view statement = line;
-    long innerBreaks = 0;
+    size_t after = span.next;
+    long breaks = 0;
+    std::string joined;
+    bool isJoined = false;
     // The statement runs over its first line to end; its handler reads its
     // lines joined into one.
-    auto join = [&](size_t end, size_t following) {
+    auto join = [&](size_t end, size_t nextStart) {
         statement = m_text.substr(span.start, end - span.start);
-        innerBreaks = CountLineBreaks(statement);
-        cursor = following;
-        m_joined.assign(statement);
-        for (char& c : m_joined) {
+        breaks = CountLineBreaks(statement);
+        after = nextStart;
+        joined.assign(statement.substr(tokens.Pos()));
+        for (char& c : joined) {
             if (c == '\r' || c == '\n') c = ' ';
         }
-        rest = std::string_view(m_joined).substr(tokens.Pos());
+        rest = joined;
+        isJoined = true;
     };
-    *out = CStatement();
-    if (!m_bTolerant) {
-        kind = row ? row->strict : EKeyword::kNone;
-    } else {
-        if (keyword.substr(0, 2) == "//") {
-            out->lineComment = true;
-            out->text = TrimTrailingBlanks(line);
+    const bool lineComment = m_dialect.lineComments && keyword.substr(0, 2) == "//";
+    const EKeyword kind = lineComment                  ? EKeyword::kNone
+                          : !row                       ? EKeyword::kNone
+                          : m_dialect.tolerantKeywords ? row->tolerant
+                                                       : row->strict;
+    out->kind = kind;
+    if (lineComment) {
+        out->flags |= kLineComment;
+        statement = TrimTrailingBlanks(line);
+    } else if (kind == EKeyword::kNamespace) {
+        long passed = 0;
+        size_t bs = SkipNamespaceBlock(span.start, &passed);
+        if (bs == std::string_view::npos && m_dialect.namespaceAlone) {
+            // No bit timing line: the block is the lines indented below NS_.
+            passed = 1;
+            bs = span.next;
+            while (bs < m_text.size()) {
+                const CLineSpan nextLine = NextLine(m_text, bs);
+                const std::string_view text =
+                    m_text.substr(nextLine.start, nextLine.end - nextLine.start);
+                if (!text.empty() && text[0] != ' ' && text[0] != '\t') break;
+                ++passed;
+                bs = nextLine.next;
+            }
+        }
+        if (bs == std::string_view::npos) {
+            out->flags |= kUnended;  // the strict reader refuses it
+        } else {
+            after = bs;
+            breaks = passed - 1;
+        }
+    } else if (kind == EKeyword::kComment) {
+        // Reading goes on right after the semicolon, on the same line.
+        bool textFault = false;
+        const size_t end = CommentEnd(span.start, rest, &textFault);
+        if (textFault) out->flags |= kTextFault;
+        if (end != 0) {
+            statement = m_text.substr(span.start, end - span.start);
+            *lines += CountLineBreaks(statement);
+            out->length = static_cast<uint32_t>(statement.size());
+            *following = end;
             return true;
         }
-        kind = row ? row->tolerant : EKeyword::kNone;
-        if (row) section = row->section;
-        if (kind == EKeyword::kNone) {
-            // An unknown statement is kept line by line.
-            statement = TrimTrailingBlanks(line);
-        } else if (kind == EKeyword::kNodes) {
-            // A node list may go on over indented lines.
-            size_t end = span.end;
-            size_t after = span.next;
-            while (after < m_text.size()) {
-                const CLineSpan following = NextLine(m_text, after);
-                const std::string_view text =
-                    m_text.substr(following.start, following.end - following.start);
-                if (text.empty() || (text[0] != ' ' && text[0] != '\t') || StartsStatement(text)) {
-                    break;
-                }
-                end = following.end;
-                after = following.next;
+        if (m_dialect.statementsOverLines) {
+            // Kept as text: whole lines up to its semicolon.
+            const size_t end2 = StatementEnd(span.start);
+            statement = TrimTrailingBlanks(m_text.substr(span.start, end2 - span.start));
+            breaks = CountLineBreaks(statement);
+            after = NextLine(m_text, end2).next;
+        }
+    } else if (m_dialect.statementsOverLines && kind == EKeyword::kNone) {
+        // An unknown statement is kept line by line.
+        statement = TrimTrailingBlanks(line);
+    } else if (m_dialect.statementsOverLines && kind == EKeyword::kNodes) {
+        // A node list may go on over indented lines.
+        size_t end = span.end;
+        size_t nextStart = span.next;
+        while (nextStart < m_text.size()) {
+            const CLineSpan nextLine = NextLine(m_text, nextStart);
+            const std::string_view text =
+                m_text.substr(nextLine.start, nextLine.end - nextLine.start);
+            if (text.empty() || (text[0] != ' ' && text[0] != '\t') || StartsStatement(text)) {
+                break;
             }
-            if (end > span.end) join(end, after);
-        } else if (row->semicolon) {
-            // A line that ends with a semicolon ends its statement.
-            const std::string_view trimmed = TrimTrailingBlanks(line);
-            const bool endsHere = !trimmed.empty() && trimmed.back() == ';';
-            const size_t end = endsHere ? span.end : StatementEnd(span.start);
-            if (end > span.end) join(end, NextLine(m_text, end).next);
-            statement = TrimTrailingBlanks(statement);
-            if (kind != EKeyword::kKeptWhole && kind != EKeyword::kNone &&
-                StripFinalSemicolon(rest).size() == TrimTrailingBlanks(rest).size()) {
-                // A statement without its final semicolon, read as meant.
-                std::string completed(TrimTrailingBlanks(rest));
-                completed += ';';
-                m_joined = std::move(completed);
-                rest = m_joined;
-            }
+            end = nextLine.end;
+            nextStart = nextLine.next;
+        }
+        if (end > span.end) join(end, nextStart);
+    } else if (m_dialect.statementsOverLines && row->semicolon) {
+        // A line that ends with a semicolon ends its statement.
+        const std::string_view trimmed = TrimTrailingBlanks(line);
+        const bool endsHere = !trimmed.empty() && trimmed.back() == ';';
+        const size_t end = endsHere ? span.end : StatementEnd(span.start);
+        if (end > span.end) join(end, NextLine(m_text, end).next);
+        statement = TrimTrailingBlanks(statement);
+        if (kind != EKeyword::kKeptWhole &&
+            StripFinalSemicolon(rest).size() == TrimTrailingBlanks(rest).size()) {
+            // A statement without its final semicolon, read as meant.
+            std::string completed(TrimTrailingBlanks(rest));
+            completed += ';';
+            joined = std::move(completed);
+            isJoined = true;
         }
     }
-    out->row = row;
-    out->kind = kind;
-    out->section = section;
-    out->keyword = keyword;
-    out->text = statement;
-    out->rest = rest;
-    out->innerBreaks = innerBreaks;
-    out->next = cursor;
+    out->length = static_cast<uint32_t>(statement.size());
+    if (isJoined) {
+        out->flags |= kJoined;
+        m_joined.emplace_back(static_cast<uint32_t>(m_statements.size()), std::move(joined));
+    }
+    *lines += breaks + 1;
+    *following = after;
     return true;
 }
 
-int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
+void CDbcReader::CutStatements() {
+    m_statements.clear();
+    m_joined.clear();
+    size_t cursor = 0;
+    long line = 1;
+    while (cursor < m_text.size()) {
+        const CLineSpan span = NextLine(m_text, cursor);
+        CStatement statement;
+        if (!CutStatement(span.start, span.end, span.next, &statement, &cursor, &line)) {
+            cursor = span.next;
+            ++line;
+            continue;
+        }
+        m_statements.push_back(statement);
+    }
+    m_nLastLine = line;
+}
+
+std::string_view CDbcReader::TextOf(const CStatement& statement) const {
+    return m_text.substr(statement.start, statement.length);
+}
+
+std::string_view CDbcReader::RestOf(const CStatement& statement) const {
+    if ((statement.flags & kJoined) != 0) {
+        const auto index = static_cast<uint32_t>(m_nStatement);
+        const auto it = std::lower_bound(m_joined.begin(), m_joined.end(), index,
+                                         [](const std::pair<uint32_t, std::string>& entry,
+                                            uint32_t i) { return entry.first < i; });
+        return it->second;
+    }
+    // The rest of its first line: a comment's text may go on over further
+    // lines; any other statement of one line is its line, or its line
+    // without the blanks at its end.
+    const size_t from = statement.start + statement.restOffset;
+    if (statement.kind == EKeyword::kComment) {
+        return m_text.substr(from, NextLine(m_text, from).end - from);
+    }
+    size_t end = statement.start + statement.length;
+    while (end < m_text.size() && (m_text[end] == ' ' || m_text[end] == '\t')) ++end;
+    return m_text.substr(from, end - from);
+}
+
+std::string_view CDbcReader::KeywordOf(const CStatement& statement) const {
+    CTokenCursor tokens(TextOf(statement));
+    std::string_view keyword;
+    tokens.Take(' ', &keyword);
+    return keyword;
+}
+
+int CDbcReader::PlaceStatement(const CStatement& cut) {
+    const CKeywordRow* row = RowOf(cut);
+    const std::string_view text = TextOf(cut);
+    if ((cut.flags & kLineComment) != 0) {
+        Keep(m_nSection, text, true, "a comment line (//)");
+        return 1;
+    }
+    const std::string_view rest = RestOf(cut);
+    const EKeyword kind = cut.kind;
+    int section = row ? row->section : kKeptHead;
+    m_statement = text;
+    m_statementSource = RangeOf(text);
+    int result = 1;
+    switch (kind) {
+        case EKeyword::kVersion:
+            ReadVersion(rest);
+            break;
+        case EKeyword::kBitTiming:
+            ReadBitTiming(rest);
+            break;
+        case EKeyword::kNamespace: {
+            if ((cut.flags & kUnended) == 0) return 1;
+            long passed = 0;
+            SkipNamespaceBlock(cut.start, &passed);
+            m_nLine += passed - 1;
+            result = Refuse("the namespace block (NS_) has no BS_: line after it");
+            break;
+        }
+        case EKeyword::kComment:
+            if ((cut.flags & kTextFault) != 0 && m_policy == EPolicy::kKeep) {
+                // The tolerant policy reports a fault of the text before an
+                // element not found.
+                result = Refuse(CommentTextFault(cut.start));
+                break;
+            }
+            if (HandleComment(cut.start, rest) >= 0) {
+                m_nSection = kKeptComments;
+                return 1;
+            }
+            result = 0;
+            break;
+        case EKeyword::kSignalGroup:
+            result = m_dialect.tolerantKeywords
+                         ? HandleSignalGroup(rest)
+                         : Refuse("signal groups (SIG_GROUP_) are not supported");
+            break;
+        case EKeyword::kRelation:
+            if (!m_db.m_bRelTagsReported) {
+                Show(kRelationText);
+                m_db.m_bRelTagsReported = 1;
+            }
+            break;
+        case EKeyword::kKeptWhole:
+            Keep(section, text, false);
+            break;
+        case EKeyword::kNone:
+            if (m_policy == EPolicy::kKeep) {
+                Keep(m_nSection, text, true,
+                     "the line starts with \"" + std::string(KeywordOf(cut)) +
+                         "\", which is not a known keyword");
+                return 1;
+            }
+            Refuse("the line starts with \"" + std::string(KeywordOf(cut)) +
+                   "\", which is not a supported keyword");
+            Show(VersionText());
+            result = 0;
+            break;
+        default:  // a keyword with a handler of its own
+            result = (this->*row->handler)(rest);
+            break;
+    }
+    if (result == 0 && m_policy == EPolicy::kKeep) {
+        // What the strict reader refuses is kept as text, with the reason.
+        // Signals after a message that could not be read are not its own.
+        if (kind == EKeyword::kMessage) m_pCurMessage = nullptr;
+        // A signal of no message is written before every message, where it
+        // reads back as one of no message again.
+        if (kind == EKeyword::kSignal) section = kKeptHead;
+        Keep(section, text, true,
+             m_strReason.empty() ? std::string("the line could not be read") : m_strReason);
+        m_strReason.clear();
+        result = 1;
+    }
+    if (result == 0) {
+        Refuse("the line could not be read");
+        Show(ReadErrorText());
+        return 0;
+    }
+    m_nSection = section;
+    return 1;
+}
+
+int CDbcReader::PlaceStatements(IReadProgress* progress) {
     constexpr size_t kProgressStep = size_t{1} << 20;
     size_t nextProgress = kProgressStep;
+    for (m_nStatement = 0; !m_statements.empty(); ++m_nStatement) {
+        m_current = m_statements.front();
+        m_statements.pop_front();
+        const CStatement& statement = m_current;
+        if (progress && statement.start >= nextProgress) {
+            progress->Consumed(statement.start);
+            nextProgress = statement.start + kProgressStep;
+        }
+        m_nLine = statement.line;
+        if (PlaceStatement(statement) == 0) return 0;
+    }
+    m_nLine = m_nLastLine > 1 ? m_nLastLine - 1 : 1;
+    return 1;
+}
+
+void CDbcReader::ReportWarnings() {
+    if (m_vecWarnings.empty()) return;
+    m_sink.BeginGroup();
+    for (const CWarning& warning : m_vecWarnings) m_sink.ShowWarning(warning.text, warning.line);
+    m_sink.EndGroup();
+}
+
+// Reading a file takes three steps, none of which calls back into another:
+// the text is cut into statements (nothing of the model is looked at), the
+// statements are placed into the model in file order, and what names an
+// element defined further down is placed once the whole file is placed.
+int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
     m_db.Clear();
     m_pCurMessage = nullptr;
     for (auto& index : m_defIndex) index.clear();
-    m_file = text;
     m_text = text;
     m_nLine = 1;
     m_strReason.clear();
@@ -324,162 +589,16 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
     m_vecWarnings.clear();
     m_keptAttrNames.clear();
     m_unknownReceivers.clear();
+    m_emptyFirstComments.clear();
     m_vecPendingReceivers.clear();
     m_vecRetries.clear();
-    size_t cursor = 0;
-    while (cursor < m_text.size()) {
-        if (progress && cursor >= nextProgress) {
-            progress->Consumed(cursor);
-            nextProgress = cursor + kProgressStep;
-        }
-        const CLineSpan span = NextLine(m_text, cursor);
-        cursor = span.next;
-        CStatement cut;
-        if (!CutStatement(span.start, span.end, span.next, &cut)) {
-            ++m_nLine;
-            continue;
-        }
-        if (cut.lineComment) {
-            Keep(m_nSection, cut.text, true, "a comment line (//)");
-            ++m_nLine;
-            continue;
-        }
-        cursor = cut.next;
-        const CKeywordRow* row = cut.row;
-        const std::string_view keyword = cut.keyword;
-        const std::string_view rest = cut.rest;
-        EKeyword kind = cut.kind;
-        int section = cut.section;
-        std::string_view statement = cut.text;
-        long innerBreaks = cut.innerBreaks;
-        m_statement = statement;
-        m_statementSource = RangeOf(statement);
-        m_pKeyword = row;
-        int result = 1;
-        switch (kind) {
-            case EKeyword::kVersion:
-                ReadVersion(rest);
-                break;
-            case EKeyword::kBitTiming:
-                ReadBitTiming(rest);
-                break;
-            case EKeyword::kNamespace: {
-                long passed = 0;
-                size_t bs = SkipNamespaceBlock(span.start, &passed);
-                if (bs == std::string_view::npos && m_bTolerant) {
-                    // No bit timing line: the block is the lines indented below NS_.
-                    passed = 1;
-                    bs = span.next;
-                    while (bs < m_text.size()) {
-                        const CLineSpan next = NextLine(m_text, bs);
-                        const std::string_view text =
-                            m_text.substr(next.start, next.end - next.start);
-                        if (!text.empty() && text[0] != ' ' && text[0] != '\t') break;
-                        ++passed;
-                        bs = next.next;
-                    }
-                }
-                if (bs == std::string_view::npos) {
-                    m_nLine += passed - 1;
-                    result = Refuse("the namespace block (NS_) has no BS_: line after it");
-                } else {
-                    m_nLine += passed;
-                    cursor = bs;
-                    continue;
-                }
-                break;
-            }
-            case EKeyword::kNodes:
-            case EKeyword::kMessage:
-            case EKeyword::kSignal:
-            case EKeyword::kAttrDef:
-            case EKeyword::kAttrDefault:
-            case EKeyword::kAttrValue:
-            case EKeyword::kValueDescs:
-            case EKeyword::kValueTable:
-            case EKeyword::kEnvVar:
-            case EKeyword::kSigValType:
-            case EKeyword::kTransmitters:
-            case EKeyword::kMuxValues:
-                result = (this->*row->handler)(rest);
-                break;
-            case EKeyword::kComment: {
-                const long consumed = HandleComment(span.start, rest);
-                if (consumed < 0) {
-                    result = 0;
-                    break;
-                }
-                // Reading goes on right after the semicolon, on the same line.
-                const size_t after = span.start + static_cast<size_t>(consumed);
-                m_nLine += CountLineBreaks(m_text.substr(span.start, after - span.start));
-                cursor = after;
-                m_nSection = kKeptComments;
-                continue;
-            }
-            case EKeyword::kSignalGroup:
-                result = m_bTolerant ? HandleSignalGroup(rest)
-                                     : Refuse("signal groups (SIG_GROUP_) are not supported");
-                break;
-            case EKeyword::kRelation:
-                if (!m_db.m_bRelTagsReported) {
-                    Show(kRelationText);
-                    m_db.m_bRelTagsReported = 1;
-                }
-                break;
-            case EKeyword::kKeptWhole:
-                Keep(section, statement, false);
-                break;
-            case EKeyword::kNone:
-                if (m_bTolerant) {
-                    Keep(m_nSection, statement, true,
-                         "the line starts with \"" + std::string(keyword) +
-                             "\", which is not a known keyword");
-                    m_nLine += innerBreaks + 1;
-                    continue;
-                }
-                Refuse("the line starts with \"" + std::string(keyword) +
-                       "\", which is not a supported keyword");
-                Show(VersionText());
-                result = 0;
-                break;
-        }
-        if (result == 0 && m_bTolerant) {
-            // What the strict reader refuses is kept as text, with the reason.
-            if (kind == EKeyword::kComment) {
-                const size_t end = StatementEnd(span.start);
-                statement = TrimTrailingBlanks(m_text.substr(span.start, end - span.start));
-                innerBreaks = CountLineBreaks(statement);
-                cursor = NextLine(m_text, end).next;
-            }
-            // Signals after a message that could not be read are not its own.
-            if (kind == EKeyword::kMessage) m_pCurMessage = nullptr;
-            // A signal of no message is written before every message, where it
-            // reads back as one of no message again.
-            if (kind == EKeyword::kSignal) section = kKeptHead;
-            Keep(section, statement, true,
-                 m_strReason.empty() ? std::string("the line could not be read") : m_strReason);
-            m_strReason.clear();
-            result = 1;
-        }
-        if (result == 0) {
-            Refuse("the line could not be read");
-            Show(ReadErrorText());
-            return 0;
-        }
-        m_nSection = section;
-        m_nLine += innerBreaks + 1;
-    }
-    m_nLine = m_nLine > 1 ? m_nLine - 1 : 1;
+    CutStatements();
+    if (PlaceStatements(progress) == 0) return 0;
     const long lastLine = m_nLine;
     PlaceForwardReferences();
     m_nLine = lastLine;
     AddReceiverNodes();
-    if (!m_vecWarnings.empty()) {
-        m_sink.BeginGroup();
-        for (const CWarning& warning : m_vecWarnings)
-            m_sink.ShowWarning(warning.text, warning.line);
-        m_sink.EndGroup();
-    }
+    ReportWarnings();
     return 1;
 }
 
@@ -504,7 +623,7 @@ void CDbcReader::ReadVersion(std::string_view rest) {
     const std::string_view after = token.substr(0, 2) == "//"
                                        ? TrimTrailingBlanks(rest.substr(rest.find("//")))
                                        : TrimTrailingBlanks(tokens.Rest());
-    if (m_bTolerant && after.substr(0, 2) == "//") {
+    if (m_dialect.lineComments && after.substr(0, 2) == "//") {
         Keep(kKeptHead, after, true, "a comment line (//)");
     }
 }
@@ -526,44 +645,21 @@ void CDbcReader::PlaceForwardReferences() {
     const size_t warningCount = m_vecWarnings.size();
     std::vector<bool> placedKept(keptCount, false);
     std::vector<bool> placedWarning(warningCount, false);
-    const std::string_view text = m_text;
     for (const CRetry& retry : retries) {
-        const EKeyword kind = retry.keyword ? retry.keyword->tolerant : EKeyword::kNone;
-        const std::string statement = m_db.m_vecKeptStatements[retry.kept].m_szText;
-        std::string joined = statement;
-        for (char& c : joined) {
-            if (c == '\r' || c == '\n') c = ' ';
-        }
-        if (StripFinalSemicolon(joined).size() == TrimTrailingBlanks(joined).size()) joined += ';';
-        CTokenCursor tokens(joined);
-        std::string_view keyword;
-        tokens.Take(' ', &keyword);
-        const std::string_view rest = tokens.Rest();
-        m_nLine = retry.line;
-        m_statementSource = m_db.m_vecKeptStatements[retry.kept].m_source;
+        const CStatement& statement = retry.cut;
+        m_nStatement = retry.statement;
+        m_nLine = statement.line;
+        m_statement = TextOf(statement);
+        m_statementSource = RangeOf(m_statement);
         m_strReason.clear();
+        const std::string_view rest = RestOf(statement);
         int result = 0;
-        switch (kind) {
-            case EKeyword::kComment: {
-                m_text = statement;  // the comment's text is found in the statement
-                CTokenCursor words(statement);
-                words.Take(' ', &keyword);
-                result = HandleComment(0, words.Rest()) >= 0 ? 1 : 0;
-                m_text = text;
-                break;
-            }
-            case EKeyword::kAttrDefault:
-            case EKeyword::kAttrValue:
-            case EKeyword::kValueDescs:
-            case EKeyword::kSigValType:
-            case EKeyword::kSignalGroup:
-            case EKeyword::kTransmitters:
-            case EKeyword::kMuxValues:
-                result = (this->*retry.keyword->handler)(rest);
-                break;
-            default:  // a signal before any message stays where it is
-                break;
-        }
+        const CKeywordRow* row = RowOf(statement);
+        if (row && row->forward && (statement.flags & kLineComment) == 0) {
+            result = statement.kind == EKeyword::kComment
+                         ? (HandleComment(statement.start, rest) >= 0 ? 1 : 0)
+                         : (this->*row->handler)(rest);
+        }  // else: a signal before any message stays where it is
         const bool keptAgain = kept.size() > keptCount;
         kept.erase(kept.begin() + static_cast<ptrdiff_t>(keptCount), kept.end());
         m_vecWarnings.erase(m_vecWarnings.begin() + static_cast<ptrdiff_t>(warningCount),
