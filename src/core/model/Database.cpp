@@ -150,7 +150,9 @@ void CDBCFileOperate::RenumberKeys(const CKeyLayout& newLayout,
     }
     ForEachElement(m_arrNodes, [&](CDBCElementBase& element, int node, int message, int signal) {
         const uint32_t key = PackKey(node, message, signal, newLayout);
-        element.m_nOldKey = element.m_nKey;
+        // Written only when it differs: an edit renumbers a few elements of
+        // many, and a write to each would touch every element's memory.
+        if (element.m_nOldKey != element.m_nKey) element.m_nOldKey = element.m_nKey;
         if (key != element.m_nKey) {
             // An element put back by an undo comes with key 0: nothing held it.
             if (element.m_nKey != 0) changes[element.m_nKey] = key;
