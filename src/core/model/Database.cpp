@@ -185,7 +185,8 @@ void CDBCFileOperate::RenumberKeys(const CKeyLayout& newLayout,
                 continue;
             }
             for (size_t k = 0; k < message.m_arrSignals.size(); ++k) {
-                renumber(*message.m_arrSignals[k], PackKey(n, m, static_cast<int>(k + 1), newLayout));
+                renumber(*message.m_arrSignals[k],
+                         PackKey(n, m, static_cast<int>(k + 1), newLayout));
             }
         }
     }
