@@ -1,7 +1,8 @@
 // The editing commands on the generator's 160,000-signal database, in the
 // whole program offscreen: each command with its renumbering, layout pass,
 // pane refresh and the repaint that follows. Undo runs untimed between runs,
-// so every run starts from the same database.
+// so every run starts from the same database (BM_UndoPasteMessage times the
+// undo instead).
 
 #include <benchmark/benchmark.h>
 
@@ -206,6 +207,24 @@ void BM_PasteMessage(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PasteMessage)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The undo of that paste (the paste runs untimed before each).
+void BM_UndoPasteMessage(benchmark::State& state) {
+    CProgram& p = Program();
+    const QString text = QString::fromStdString(kestrel::bench::WideMessageText());
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!kestrel::ui::PasteText(p.doc, nullptr, p.MiddleNode().m_nKey, text)) {
+            state.SkipWithError("the paste did not run");
+            break;
+        }
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        p.doc->UndoStack()->undo();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_UndoPasteMessage)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

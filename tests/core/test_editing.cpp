@@ -147,6 +147,99 @@ TEST(EditingKeys, LargeTreesKeepEveryKeyDistinctThroughAddsAndDeletes) {
     }
 }
 
+// Renumbering under the same layout looks only at the signals of messages
+// that changed since the last numbering: after each edit every element still
+// has the key of its place, and the observer maps every old key to it.
+TEST(EditingKeys, RenumberingGivesEveryElementTheKeyOfItsPlaceAfterEachEdit) {
+    auto db = Synthetic(3, 4, 5);
+    CKeyRecorder recorder;
+    db->m_pKeyObserver = &recorder;
+    auto message = [&](size_t i, size_t j) -> CMSGData& {
+        return *db->m_arrNodes[i]->m_arrMessages[j];
+    };
+    std::vector<std::unique_ptr<CSIGData>> takenSignals;
+    std::vector<std::unique_ptr<CMSGData>> takenMessages;
+    const struct {
+        const char* edit;
+        std::function<std::vector<CDBCElementBase*>()> run;
+    } edits[] = {
+        {"a signal inserted in the middle",
+         [&]() -> std::vector<CDBCElementBase*> {
+             InsertSignal(message(0, 1), 2, NewSignal(*db, message(0, 1)));
+             return {};
+         }},
+        {"two signals swapped",
+         [&]() -> std::vector<CDBCElementBase*> {
+             std::swap(message(1, 0).m_arrSignals[1], message(1, 0).m_arrSignals[3]);
+             return {};
+         }},
+        {"a signal of each of two messages of one size exchanged",
+         [&]() -> std::vector<CDBCElementBase*> {
+             std::swap(message(1, 1).m_arrSignals[0], message(1, 2).m_arrSignals[0]);
+             std::swap(message(1, 1).m_arrSignals[0]->m_pMessage,
+                       message(1, 2).m_arrSignals[0]->m_pMessage);
+             return {};
+         }},
+        {"a message taken out of the middle",
+         [&]() -> std::vector<CDBCElementBase*> {
+             auto& list = db->m_arrNodes[2]->m_arrMessages;
+             takenMessages.push_back(std::move(list[1]));
+             list.erase(list.begin() + 1);
+             return {takenMessages.back().get()};
+         }},
+        {"a message put back where it was",
+         [&]() -> std::vector<CDBCElementBase*> {
+             auto& list = db->m_arrNodes[2]->m_arrMessages;
+             list.insert(list.begin() + 1, std::move(takenMessages.back()));
+             takenMessages.pop_back();
+             return {};
+         }},
+        {"a signal taken out",
+         [&]() -> std::vector<CDBCElementBase*> {
+             auto& list = message(0, 3).m_arrSignals;
+             takenSignals.push_back(std::move(list[0]));
+             list.erase(list.begin());
+             return {takenSignals.back().get()};
+         }},
+        {"nothing", [&]() -> std::vector<CDBCElementBase*> { return {}; }},
+    };
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.edit);
+        std::vector<std::pair<CDBCElementBase*, uint32_t>> before;
+        auto each = [&](const std::function<void(CDBCElementBase&, int, int, int)>& visit) {
+            for (size_t i = 0; i < db->m_arrNodes.size(); ++i) {
+                CNODEData& node = *db->m_arrNodes[i];
+                visit(node, int(i + 1), 0, 0);
+                for (size_t j = 0; j < node.m_arrMessages.size(); ++j) {
+                    visit(*node.m_arrMessages[j], int(i + 1), int(j + 1), 0);
+                    for (size_t k = 0; k < node.m_arrMessages[j]->m_arrSignals.size(); ++k) {
+                        visit(*node.m_arrMessages[j]->m_arrSignals[k], int(i + 1), int(j + 1),
+                              int(k + 1));
+                    }
+                }
+            }
+        };
+        const std::vector<CDBCElementBase*> removed = edit.run();
+        each([&](CDBCElementBase& e, int, int, int) { before.emplace_back(&e, e.m_nKey); });
+        recorder.calls.clear();
+        db->RenumberKeys(db->m_keyLayout, removed);
+        each([&](CDBCElementBase& e, int i, int j, int k) {
+            EXPECT_EQ(e.m_nKey, db->PackKey(i, j, k, db->m_keyLayout)) << i << " " << j << " " << k;
+        });
+        const CKeyMap map = recorder.calls.empty() ? CKeyMap() : recorder.calls.front();
+        for (const auto& [element, key] : before) {
+            if (key != 0) {
+                EXPECT_EQ(MapKey(map, key), element->m_nKey);
+            }
+        }
+        for (CDBCElementBase* gone : removed) {
+            EXPECT_EQ(gone->m_nKey, 0u);
+        }
+        ExpectKeysDistinct(*db);
+    }
+    db->m_pKeyObserver = nullptr;
+}
+
 TEST(EditingKeys, CountsNoKeyCanHoldAreRefused) {
     CElementCounts counts;
     counts.m_nNodes = 1 << 12;

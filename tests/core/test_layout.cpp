@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <tuple>
+
 #include "TestSupport.h"
 #include "core/layout/Diagram.h"
 
@@ -601,6 +604,121 @@ TEST(DiagramLayout, RelayoutKeepsDisplayStates) {
     d->layout.ResetDisplayStates(d->db());
     EXPECT_EQ(d->signal(0, 0, 0).m_nState, kStateNormal);
     EXPECT_EQ(d->message(0, 0).m_nState, kStateNormal);
+}
+
+// A pass after an edit takes what it can from the pass before: after each
+// edit it lays out exactly what a whole pass of another layout with the same
+// history lays out, whether the edit reported the messages it changed or not,
+// and whether the boxes stay, move or change size.
+TEST(DiagramLayout, AnEditPassLaysOutWhatTheWholePassDoes) {
+    std::vector<std::string> lines = {"BU_: A B C"};
+    for (int node = 0; node < 3; ++node) {
+        for (int m = 0; m < 3 + node; ++m) {
+            const std::string name = "M" + std::to_string(node) + std::to_string(m);
+            lines.push_back("BO_ " + std::to_string(100 * node + m) + " " + name + ": " +
+                            (m == 1 ? "16" : "8") + " " + "ABC"[node]);
+            for (int k = 0; k < 2 + 3 * m; ++k) {
+                lines.push_back(" SG_ " + name + "_S" + std::to_string(k) + " : " +
+                                std::to_string((5 * k) % 64) + "|4@" + (k % 3 ? "1" : "0") +
+                                "+ (1,0) [0|0] \"\" B");
+            }
+        }
+    }
+    std::string text;
+    for (const auto& line : lines) text += line + "\r\n";
+    auto d = LayOut(text);
+    CDiagramLayout whole;
+    whole.RunLayoutPass(d->db());
+    std::vector<std::unique_ptr<CNODEData>> gone;
+
+    auto newSignal = [&](CMSGData& message, const std::string& name, int start) {
+        auto signal = std::make_unique<CSIGData>(&d->db());
+        signal->m_szName = name;
+        signal->m_pMessage = &message;
+        signal->m_nStartBit = start;
+        signal->m_nLength = 3;
+        message.m_arrSignals.push_back(std::move(signal));
+    };
+    const struct {
+        const char* edit;
+        std::function<std::vector<const CMSGData*>()> run;
+    } edits[] = {
+        {"rename a signal, reported",
+         [&]() -> std::vector<const CMSGData*> {
+             d->signal(1, 2, 3).m_szName = "Renamed_Longer";
+             return {&d->message(1, 2)};
+         }},
+        {"move a signal, reported",
+         [&]() -> std::vector<const CMSGData*> {
+             d->signal(0, 1, 0).m_nStartBit = 100;
+             return {&d->message(0, 1)};
+         }},
+        {"add a signal, not reported",
+         [&]() -> std::vector<const CMSGData*> {
+             newSignal(d->message(2, 0), "Added", 40);
+             return {};
+         }},
+        {"add a message to the node of the most: every box moves down",
+         [&]() -> std::vector<const CMSGData*> {
+             auto message = std::make_unique<CMSGData>(&d->db());
+             message->m_szName = "New";
+             message->m_nDlc = 8;
+             newSignal(*message, "Fresh", 0);
+             d->node(2).m_arrMessages.push_back(std::move(message));
+             return {};
+         }},
+        {"take the first node out: every column moves left",
+         [&]() -> std::vector<const CMSGData*> {
+             gone.push_back(std::move(d->db().m_arrNodes.front()));
+             d->db().m_arrNodes.erase(d->db().m_arrNodes.begin());
+             return {};
+         }},
+        {"lengthen a frame: every message step grows",
+         [&]() -> std::vector<const CMSGData*> {
+             d->message(0, 0).m_nDlc = 64;
+             return {&d->message(0, 0)};
+         }},
+        {"a long label: the label rows rise",
+         [&]() -> std::vector<const CMSGData*> {
+             d->signal(1, 0, 0).m_szName = std::string(120, 'L');
+             return {&d->message(1, 0)};
+         }},
+        {"nothing changed", [&]() -> std::vector<const CMSGData*> { return {}; }},
+    };
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.edit);
+        const std::vector<const CMSGData*> changed = edit.run();
+        d->layout.RunLayoutPass(d->db(), changed);  // first: it reads the last pass's indexes
+        whole.RunLayoutPass(d->db());
+        const CDiagramLayout& a = d->layout;
+        const CDiagramLayout& b = whole;
+        EXPECT_EQ(a.m_metrics.m_nCanvasWidth, b.m_metrics.m_nCanvasWidth);
+        EXPECT_EQ(a.m_metrics.m_nCanvasHeight, b.m_metrics.m_nCanvasHeight);
+        EXPECT_EQ(a.m_metrics.m_nLabelRows, b.m_metrics.m_nLabelRows);
+        EXPECT_EQ(a.m_metrics.m_nMessageStep, b.m_metrics.m_nMessageStep);
+        EXPECT_EQ(a.m_metrics.m_rcBus, b.m_metrics.m_rcBus);
+        ASSERT_EQ(a.m_nodes.size(), b.m_nodes.size());
+        for (size_t i = 0; i < a.m_nodes.size(); ++i) {
+            EXPECT_EQ(a.m_nodes[i].m_rcBox, b.m_nodes[i].m_rcBox) << i;
+            EXPECT_EQ(a.m_nodes[i].m_nReachLeft, b.m_nodes[i].m_nReachLeft) << i;
+            EXPECT_EQ(a.m_nodes[i].m_nReachRight, b.m_nodes[i].m_nReachRight) << i;
+        }
+        ASSERT_EQ(a.m_messages.size(), b.m_messages.size());
+        for (size_t i = 0; i < a.m_messages.size(); ++i) {
+            EXPECT_EQ(a.m_messages[i].m_rcBox, b.m_messages[i].m_rcBox) << i;
+            EXPECT_EQ(a.m_messages[i].m_nFirstSignal, b.m_messages[i].m_nFirstSignal) << i;
+            EXPECT_EQ(a.m_messages[i].m_nReachRight, b.m_messages[i].m_nReachRight) << i;
+        }
+        ASSERT_EQ(a.m_signals.size(), b.m_signals.size());
+        for (size_t i = 0; i < a.m_signals.size(); ++i) {
+            const CSignalGeometry& x = a.m_signals[i];
+            const CSignalGeometry& y = b.m_signals[i];
+            EXPECT_EQ(
+                std::tie(x.m_nLeft, x.m_nRight, x.m_nLabelX, x.m_nLabelY, x.m_nRuns, x.m_nRow),
+                std::tie(y.m_nLeft, y.m_nRight, y.m_nLabelX, y.m_nLabelY, y.m_nRuns, y.m_nRow))
+                << i;
+        }
+    }
 }
 
 TEST(DiagramLayout, Captions) {

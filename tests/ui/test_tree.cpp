@@ -13,7 +13,9 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTableView>
 #include <QToolBar>
@@ -26,6 +28,7 @@
 #include "ui/panes/detail/SheetsWnd.h"
 #include "ui/panes/detail/SigTab.h"
 #include "ui/panes/properties/PropertiesWnd.h"
+#include "ui/panes/tree/ClipboardCommands.h"
 #include "ui/panes/tree/ExplorerCommands.h"
 
 namespace kestrel::ui::test {
@@ -395,6 +398,120 @@ TEST_F(TreeTest, EditsRefreshItemsAndKeepExpansionAndSelection) {
     EXPECT_EQ(view->Tree()->currentIndex().data().toString(), QStringLiteral("Pressure"));
     EXPECT_EQ(Detail()->MessagePage()->MessageModel()->rowCount(), 1);
     EXPECT_EQ(Detail()->SignalPage()->SignalModel()->rowCount(), 1);
+}
+
+// Structure edits remove and insert the tree's rows: on a real file, every
+// expanded item stays expanded and the tree stays where it was scrolled after
+// each edit, its undo and its redo, whether the rows come or go.
+TEST_F(TreeTest, StructureEditsKeepExpansionAndScrollPosition) {
+    QString missing;
+    const QString path = CorpusFile(QStringLiteral("opendbc/dbc_hyundai_2015_ccan.dbc"), &missing);
+    if (path.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString();
+    }
+    Open({path});
+    CNodeListView* view = Tree();
+    CViewTree* tree = view->Tree();
+    CNodeTreeModel* model = view->Model();
+    // Nodes of a few messages: the first scrolled out of sight above, the
+    // second at the top (with its message of the fewest signals open), the
+    // third below it.
+    std::vector<kestrel::CNODEData*> nodes;
+    for (const auto& node : Db().m_arrNodes) {
+        if (node->m_arrMessages.size() >= 3 && node->m_arrMessages.size() <= 6) {
+            nodes.push_back(node.get());
+        }
+    }
+    ASSERT_GE(nodes.size(), 3u);
+    kestrel::CNODEData* node = nodes[1];
+    kestrel::CMSGData* open = node->m_arrMessages.front().get();
+    for (const auto& message : node->m_arrMessages) {
+        if (message->m_arrSignals.size() < open->m_arrSignals.size()) {
+            open = message.get();
+        }
+    }
+    tree->collapseAll();
+    tree->expand(model->RootIndex());
+    for (const kestrel::CDBCElementBase* element :
+         std::initializer_list<const kestrel::CDBCElementBase*>{
+             nodes[0], node, open, nodes[2], nodes[2]->m_arrMessages.front().get()}) {
+        tree->expand(model->IndexOf(element));
+    }
+    tree->scrollTo(model->IndexOf(node), QAbstractItemView::PositionAtTop);
+    QCoreApplication::processEvents();
+
+    auto expanded = [&] {
+        std::vector<const kestrel::CDBCElementBase*> list;
+        const QModelIndex root = model->RootIndex();
+        for (int i = 0; i < model->rowCount(root); ++i) {
+            const QModelIndex n = model->index(i, 0, root);
+            if (tree->isExpanded(n)) list.push_back(model->ElementOf(n));
+            for (int j = 0; j < model->rowCount(n); ++j) {
+                const QModelIndex m = model->index(j, 0, n);
+                if (tree->isExpanded(m)) list.push_back(model->ElementOf(m));
+            }
+        }
+        return list;
+    };
+    auto topElement = [&] { return model->ElementOf(tree->indexAt(QPoint(2, 2))); };
+    const std::vector<const kestrel::CDBCElementBase*> expandedBefore = expanded();
+    ASSERT_EQ(expandedBefore.size(), 5u);
+    const int scroll = tree->verticalScrollBar()->value();
+    ASSERT_GT(scroll, 0);
+    ASSERT_EQ(topElement(), node);
+    auto check = [&](const std::string& step) {
+        QCoreApplication::processEvents();
+        EXPECT_EQ(expanded(), expandedBefore) << step;
+        EXPECT_EQ(tree->verticalScrollBar()->value(), scroll) << step;
+        EXPECT_EQ(topElement(), node) << step;
+        // The selected element is shown, and was shown without scrolling.
+        const QModelIndex current = tree->currentIndex();
+        EXPECT_TRUE(current.isValid()) << step;
+        EXPECT_TRUE(tree->viewport()->rect().intersects(tree->visualRect(current))) << step;
+    };
+
+    const struct {
+        const char* step;
+        std::function<bool()> run;
+    } edits[] = {
+        {"add a signal to the open message",
+         [&] {
+             return Doc()->PushEdit(
+                 std::make_unique<CAddElementCommand>(Doc(), kestrel::kKindSignal, open->m_nKey));
+         }},
+        {"add a message",
+         [&] {
+             return Doc()->PushEdit(
+                 std::make_unique<CAddElementCommand>(Doc(), kestrel::kKindMessage, node->m_nKey));
+         }},
+        {"delete a message",
+         [&] {
+             return Doc()->PushEdit(std::make_unique<CDeleteElementCommand>(
+                 Doc(), node->m_arrMessages.back()->m_nKey));
+         }},
+        {"paste a copy of the open message",
+         [&] {
+             const std::unique_ptr<QMimeData> data(ElementMimeData(Doc(), open->m_nKey));
+             return PasteMimeData(Doc(), nullptr, node->m_nKey, data.get());
+         }},
+        {"cut a signal of the open message",
+         [&] { return CutToClipboard(Doc(), open->m_arrSignals.back()->m_nKey); }},
+    };
+    for (const auto& edit : edits) {
+        const std::string step = edit.step;
+        ASSERT_TRUE(edit.run()) << step;
+        check(step);
+        if (step.rfind("paste", 0) == 0) {
+            Shot(Frame(), QStringLiteral("tree-after-paste"));
+        }
+        Doc()->UndoStack()->undo();
+        check(step + ", undone");
+        Doc()->UndoStack()->redo();
+        check(step + ", redone");
+        Doc()->UndoStack()->undo();
+        check(step + ", undone again");
+    }
+    Shot(Frame(), QStringLiteral("tree-after-undo"));
 }
 
 TEST_F(TreeTest, SwitchingAndClosingDocumentsFollowsTheActiveOne) {

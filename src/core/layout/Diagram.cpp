@@ -20,9 +20,40 @@ int ClampSide(int64_t v) {
 }
 
 int Digits(int64_t v) {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
-    return static_cast<int>(result.ptr - buffer);
+    // As std::to_chars writes it: a sign, then the digits.
+    int digits = v < 0 ? 2 : 1;
+    uint64_t magnitude = v < 0 ? uint64_t{0} - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    while (magnitude >= 10) {
+        magnitude /= 10;
+        ++digits;
+    }
+    return digits;
+}
+
+// Whether message's signal order is the one SortSignals gives: every signal
+// once, by ascending start bit, equal start bits by ascending index. Reads
+// what the layout reads anyway, and spares the sort of every message in
+// every pass.
+bool SignalOrderSorted(const CMSGData& message, std::vector<char>& seen) {
+    const size_t n = message.m_arrSignals.size();
+    if (message.m_vecSignalOrder.size() != n) return false;
+    seen.assign(n, 0);
+    int previous = -1;
+    int32_t previousStart = 0;
+    for (const int index : message.m_vecSignalOrder) {
+        if (index < 0 || static_cast<size_t>(index) >= n || seen[static_cast<size_t>(index)]) {
+            return false;
+        }
+        seen[static_cast<size_t>(index)] = 1;
+        const int32_t start = message.m_arrSignals[static_cast<size_t>(index)]->m_nStartBit;
+        if (previous >= 0 &&
+            (start < previousStart || (start == previousStart && index < previous))) {
+            return false;
+        }
+        previous = index;
+        previousStart = start;
+    }
+    return true;
 }
 
 int NormalState(int state) {
@@ -121,6 +152,59 @@ int CDiagramLayout::GetWidestLabelRow(const CMSGData& message, int rows) {
     return static_cast<int>(std::min<int64_t>(widest, kMaxCanvasSide));
 }
 
+void CDiagramLayout::CountLabelRows(const CDBCFileOperate& db,
+                                    const std::vector<const CMSGData*>* changed) {
+    std::vector<CLabelRows> counted;
+    counted.reserve(db.CountMessages());
+    m_previousIndex.clear();
+    m_previousIndex.reserve(counted.capacity());
+    for (const auto& node : db.m_arrNodes) {
+        for (const auto& message : node->m_arrMessages) {
+            CLabelRows rows;
+            rows.m_pMessage = message.get();
+            rows.m_nSignals = message->m_arrSignals.size();
+            const auto last = static_cast<size_t>(message->m_nLayoutIndex);
+            if (changed != nullptr && m_pLabelRowsDatabase == &db && message->m_nLayoutIndex >= 0 &&
+                last < m_labelRows.size() && m_labelRows[last].m_pMessage == message.get() &&
+                m_labelRows[last].m_nSignals == rows.m_nSignals &&
+                std::find(changed->begin(), changed->end(), message.get()) == changed->end()) {
+                counted.push_back(m_labelRows[last]);
+                m_previousIndex.push_back(message->m_nLayoutIndex);
+                continue;
+            }
+            m_previousIndex.push_back(-1);
+            int64_t sums[4][kFirstCountedRows + 3] = {};
+            for (size_t i = 0; i < message->m_arrSignals.size(); ++i) {
+                const int length = LabelLength(*message->m_arrSignals[i]) + 2;
+                for (int r = 0; r < 4; ++r) {
+                    sums[r][i % static_cast<size_t>(kFirstCountedRows + r)] += length;
+                }
+            }
+            for (int r = 0; r < 4; ++r) {
+                const int64_t widest =
+                    message->m_arrSignals.empty()
+                        ? -2
+                        : *std::max_element(sums[r], sums[r] + kFirstCountedRows + r) - 2;
+                rows.m_nWidest[r] = static_cast<int>(std::min<int64_t>(widest, kMaxCanvasSide));
+            }
+            counted.push_back(rows);
+        }
+    }
+    m_labelRows = std::move(counted);
+    m_pLabelRowsDatabase = &db;
+}
+
+int CDiagramLayout::WidestLabelRow(const CDBCFileOperate& db, int rows) const {
+    if (!m_bLabelRowsFresh || rows < kFirstCountedRows || rows > kFirstCountedRows + 3) {
+        return GetWidestLabelRow(db, rows);
+    }
+    int widest = 0;
+    for (const CLabelRows& counted : m_labelRows) {
+        widest = std::max(widest, counted.m_nWidest[rows - kFirstCountedRows]);
+    }
+    return widest;
+}
+
 int CDiagramLayout::GetWidestLabelRow(const CDBCFileOperate& db, int rows) {
     int widest = 0;
     for (const auto& node : db.m_arrNodes) {
@@ -135,21 +219,21 @@ CCanvasRecord CDiagramLayout::ComputeCanvas(const CDBCFileOperate& db, int nodeC
                                             int maxMessages) {
     int rows = m_nLabelBand / 15;
     int64_t width = int64_t{m_nNodeStep} * nodeCount + 200;
-    int widest = GetWidestLabelRow(db, rows);
+    int widest = WidestLabelRow(db, rows);
     const int budget = m_nLabelBudget / 7;
     if (widest >= budget + 4) {
         if (widest < budget + 10) {
-            widest = GetWidestLabelRow(db, 7);
+            widest = WidestLabelRow(db, 7);
             rows = 7;
             m_nMessageStep = 175;
             m_nLabelBand = 120;
         } else if (widest < budget + 15) {
-            widest = GetWidestLabelRow(db, 8);
+            widest = WidestLabelRow(db, 8);
             rows = 8;
             m_nLabelBand = 135;
             m_nMessageStep = 190;
         } else {
-            widest = GetWidestLabelRow(db, 9);
+            widest = WidestLabelRow(db, 9);
             rows = 9;
             width += 200;
             m_nLabelBand = 135;
@@ -175,13 +259,33 @@ void CDiagramLayout::Clear() {
     m_nodes.clear();
     m_messages.clear();
     m_signals.clear();
+    m_labelRows.clear();
+    m_previousIndex.clear();
+    m_pLabelRowsDatabase = nullptr;
     m_pDatabase = nullptr;
     ForgetElements();
 }
 
 void CDiagramLayout::RunLayoutPass(CDBCFileOperate& db) {
+    RunCountedPass(db, nullptr);
+}
+
+void CDiagramLayout::RunLayoutPass(CDBCFileOperate& db,
+                                   const std::vector<const CMSGData*>& changed) {
+    RunCountedPass(db, &changed);
+}
+
+void CDiagramLayout::RunCountedPass(CDBCFileOperate& db,
+                                    const std::vector<const CMSGData*>* changed) {
+    CountLabelRows(db, changed);
     const int maxMessages = db.CountMaxMessages();
-    LayoutDiagram(db, ComputeCanvas(db, static_cast<int>(db.m_arrNodes.size()), maxMessages));
+    m_bLabelRowsFresh = true;
+    const CCanvasRecord canvas =
+        ComputeCanvas(db, static_cast<int>(db.m_arrNodes.size()), maxMessages);
+    m_bLabelRowsFresh = false;
+    m_bReusing = changed != nullptr;
+    LayoutDiagram(db, canvas);
+    m_bReusing = false;
 }
 
 void CDiagramLayout::PlaceBusInClient(int width, int height) {
@@ -191,6 +295,7 @@ void CDiagramLayout::PlaceBusInClient(int width, int height) {
 }
 
 void CDiagramLayout::LayoutDiagram(CDBCFileOperate& db, const CCanvasRecord& canvas) {
+    const int labelRowsBefore = m_metrics.m_nLabelRows;
     m_pDatabase = &db;
     m_metrics.m_nCanvasWidth = std::max(canvas.m_nWidth, 1);
     m_metrics.m_nCanvasHeight = std::max(canvas.m_nHeight, 1);
@@ -211,6 +316,13 @@ void CDiagramLayout::LayoutDiagram(CDBCFileOperate& db, const CCanvasRecord& can
         for (const auto& message : node->m_arrMessages) {
             signalCount += message->m_arrSignals.size();
         }
+    }
+    CPreviousPass previous;
+    previous.m_bReuse = m_bReusing;
+    previous.m_nLabelRows = labelRowsBefore;
+    if (m_bReusing) {
+        previous.m_messages.swap(m_messages);
+        previous.m_signals.swap(m_signals);
     }
     m_nodes.assign(db.m_arrNodes.size(), CNodeGeometry{});
     m_messages.assign(messageCount, CMessageGeometry{});
@@ -237,7 +349,6 @@ void CDiagramLayout::LayoutDiagram(CDBCFileOperate& db, const CCanvasRecord& can
             CMSGData& message = *node.m_arrMessages[j];
             const int mi = nextMessage++;
             CMessageGeometry& mg = m_messages[static_cast<size_t>(mi)];
-            message.m_nLayoutIndex = mi;
             if (message.m_nState != kStateNormal) m_marked.push_back(&message);
             mg.m_nNode = static_cast<int>(i);
             mg.m_nFirstSignal = nextSignal;
@@ -245,39 +356,35 @@ void CDiagramLayout::LayoutDiagram(CDBCFileOperate& db, const CCanvasRecord& can
             mg.m_nRows = FrameRows(message);
             nextSignal += mg.m_nSignalCount;
             Place(mg, trunkRight, 0, static_cast<int>(j));
-            message.SortSignals();
-            message.MarkOverlaps();
+            const CMessageGeometry* last = Reusable(message, mi, mg, previous);
+            message.m_nLayoutIndex = mi;
             for (size_t k = 0; k < message.m_arrSignals.size(); ++k) {
                 CSIGData& signal = *message.m_arrSignals[k];
-                signal.m_nLayoutIndex = static_cast<int32_t>(mg.m_nFirstSignal + int(k));
+                const int32_t index = mg.m_nFirstSignal + static_cast<int32_t>(k);
+                if (signal.m_nLayoutIndex != index) signal.m_nLayoutIndex = index;
                 if (signal.m_nState != kStateNormal) m_marked.push_back(&signal);
             }
-            for (size_t k = 0; k < message.m_vecSignalOrder.size(); ++k) {
-                const CSIGData& signal =
-                    *message.m_arrSignals[static_cast<size_t>(message.m_vecSignalOrder[k])];
-                Place(signal, m_signals[static_cast<size_t>(signal.m_nLayoutIndex)], mg);
-                if (mg.m_nRows == 1) PlaceLabel(message, static_cast<int>(k));
-            }
-            if (mg.m_nRows > 1) PlaceFrameLabels(message);
-            // What the message's column reaches: circle, box, signals, labels, caption.
-            reachLeft = std::min(reachLeft, mg.m_rcBox.left - 60);
-            int64_t right = int64_t{mg.m_rcBox.right} + 2 +
-                            kDrawnCharWidth * int64_t(FormatCaption(message).size() + 1);
-            for (size_t k = 0; k < message.m_arrSignals.size(); ++k) {
-                const CSignalGeometry& sg = m_signals[static_cast<size_t>(mg.m_nFirstSignal) + k];
-                const int count = BoxCount(*message.m_arrSignals[k]);
-                for (int b = 0; b < count; ++b) {
-                    const CLRect box = SignalBox(*message.m_arrSignals[k], b);
-                    reachLeft = std::min(reachLeft, box.left - 1);
-                    right = std::max<int64_t>(right, box.right + 1);
+            if (last != nullptr) {
+                // Laid out as in the last pass, moved with the box: the same
+                // signals and labels, which lie relative to the box alone.
+                const int dx = mg.m_rcBox.left - last->m_rcBox.left;
+                const int dy = mg.m_rcBox.top - last->m_rcBox.top;
+                for (int k = 0; k < mg.m_nSignalCount; ++k) {
+                    CSignalGeometry sg =
+                        previous.m_signals[static_cast<size_t>(last->m_nFirstSignal + k)];
+                    sg.m_nLeft += dx;
+                    sg.m_nRight += dx;
+                    sg.m_nLabelX += dx;
+                    sg.m_nLabelY += dy;
+                    m_signals[static_cast<size_t>(mg.m_nFirstSignal + k)] = sg;
                 }
-                right = std::max<int64_t>(
-                    right, int64_t{sg.m_nLabelX} +
-                               kDrawnCharWidth * int64_t(LabelLength(*message.m_arrSignals[k])));
+                mg.m_nReachLeft = last->m_nReachLeft + dx;
+                mg.m_nReachRight = last->m_nReachRight + dx;
+            } else {
+                LayoutSignals(message, mg);
             }
-            reachRight = static_cast<int>(std::min<int64_t>(right, kMaxCanvasSide) > reachRight
-                                              ? std::min<int64_t>(right, kMaxCanvasSide)
-                                              : reachRight);
+            reachLeft = std::min(reachLeft, mg.m_nReachLeft);
+            reachRight = std::max(reachRight, mg.m_nReachRight);
         }
         ng.m_nReachLeft = reachLeft;
         ng.m_nReachRight = reachRight;
@@ -286,6 +393,72 @@ void CDiagramLayout::LayoutDiagram(CDBCFileOperate& db, const CCanvasRecord& can
     for (auto it = m_highlightNodes.begin(); it != m_highlightNodes.end();) {
         it = it->first->m_nState == kStateReceived ? std::next(it) : m_highlightNodes.erase(it);
     }
+}
+
+void CDiagramLayout::LayoutSignals(CMSGData& message, CMessageGeometry& mg) {
+    if (!SignalOrderSorted(message, m_seen)) message.SortSignals();
+    message.MarkOverlaps();
+    for (size_t k = 0; k < message.m_vecSignalOrder.size(); ++k) {
+        const CSIGData& signal =
+            *message.m_arrSignals[static_cast<size_t>(message.m_vecSignalOrder[k])];
+        Place(signal, m_signals[static_cast<size_t>(signal.m_nLayoutIndex)], mg);
+        if (mg.m_nRows == 1) PlaceLabel(message, static_cast<int>(k));
+    }
+    if (mg.m_nRows > 1) PlaceFrameLabels(message);
+    // What the message's column reaches: circle, box, signals, labels, caption.
+    int reachLeft = mg.m_rcBox.left - 60;
+    int64_t right = int64_t{mg.m_rcBox.right} + 2 +
+                    kDrawnCharWidth * int64_t(FormatCaption(message).size() + 1);
+    for (size_t k = 0; k < message.m_arrSignals.size(); ++k) {
+        const CSignalGeometry& sg = m_signals[static_cast<size_t>(mg.m_nFirstSignal) + k];
+        const int count = BoxCount(*message.m_arrSignals[k]);
+        for (int b = 0; b < count; ++b) {
+            const CLRect box = SignalBox(*message.m_arrSignals[k], b);
+            reachLeft = std::min(reachLeft, box.left - 1);
+            right = std::max<int64_t>(right, box.right + 1);
+        }
+        right = std::max<int64_t>(
+            right, int64_t{sg.m_nLabelX} +
+                       kDrawnCharWidth * int64_t(LabelLength(*message.m_arrSignals[k])));
+    }
+    mg.m_nReachLeft = reachLeft;
+    mg.m_nReachRight = static_cast<int>(std::min<int64_t>(right, kMaxCanvasSide));
+}
+
+const CMessageGeometry* CDiagramLayout::Reusable(const CMSGData& message, int index,
+                                                 const CMessageGeometry& mg,
+                                                 const CPreviousPass& previous) const {
+    // Only in a pass after an edit, for a message CountLabelRows found
+    // unchanged, laid out in the same box under the same label rows, with the
+    // same signals in the same places.
+    if (!previous.m_bReuse || static_cast<size_t>(index) >= m_previousIndex.size()) {
+        return nullptr;
+    }
+    const int last = m_previousIndex[static_cast<size_t>(index)];
+    if (last < 0 || static_cast<size_t>(last) >= previous.m_messages.size() ||
+        previous.m_nLabelRows != m_metrics.m_nLabelRows) {
+        return nullptr;
+    }
+    const CMessageGeometry& lg = previous.m_messages[static_cast<size_t>(last)];
+    // A box of the same size, anywhere; nothing of the message met the edges
+    // of the canvas's coordinates there or would here.
+    const int64_t dx = int64_t{mg.m_rcBox.left} - lg.m_rcBox.left;
+    const int64_t limit = kMaxCanvasSide / 2;
+    if (mg.m_rcBox.right - mg.m_rcBox.left != lg.m_rcBox.right - lg.m_rcBox.left ||
+        mg.m_rcBox.bottom - mg.m_rcBox.top != lg.m_rcBox.bottom - lg.m_rcBox.top ||
+        lg.m_rcBox.left < 0 || mg.m_rcBox.left < 0 || lg.m_nReachRight >= limit ||
+        lg.m_nReachRight + dx >= limit || lg.m_nRows != mg.m_nRows ||
+        lg.m_nSignalCount != mg.m_nSignalCount ||
+        static_cast<size_t>(lg.m_nFirstSignal) + static_cast<size_t>(lg.m_nSignalCount) >
+            previous.m_signals.size()) {
+        return nullptr;
+    }
+    for (size_t k = 0; k < message.m_arrSignals.size(); ++k) {
+        if (message.m_arrSignals[k]->m_nLayoutIndex != lg.m_nFirstSignal + static_cast<int>(k)) {
+            return nullptr;
+        }
+    }
+    return &lg;
 }
 
 void CDiagramLayout::PlaceBus(int left, int top, int right, int bottom) {

@@ -111,6 +111,9 @@ struct CMessageGeometry {
     int m_nFirstSignal = 0;  // index into CDiagramLayout::m_signals
     int m_nSignalCount = 0;
     int m_nRows = 1;  // rows of eight bytes
+    // Horizontal reach of the message's box, signals, labels, circle and caption.
+    int m_nReachLeft = 0;
+    int m_nReachRight = 0;
     // The connection point: where the message meets its node's trunk (the
     // middle of the bottom row).
     CLPoint ConnectPoint() const { return {m_rcBox.left - 1, m_rcBox.bottom - 15}; }
@@ -183,8 +186,13 @@ class CDiagramLayout {
     CCanvasRecord ComputeCanvas(const CDBCFileOperate& db, int nodeCount, int maxMessages);
     void LayoutDiagram(CDBCFileOperate& db, const CCanvasRecord& canvas);
     // ComputeCanvas with the node count and the largest message count, then
-    // LayoutDiagram: the whole pass, as after a load or an edit.
+    // LayoutDiagram: the whole pass, as after a load.
     void RunLayoutPass(CDBCFileOperate& db);
+    // The same pass after an edit: the label rows of every message the last
+    // pass laid out are taken from that pass, except those of changed (whose
+    // signals' names, start bits, lengths or list changed) and of messages
+    // whose signal count differs. The result is that of the whole pass.
+    void RunLayoutPass(CDBCFileOperate& db, const std::vector<const CMSGData*>& changed);
     // The bus of a database without nodes, across a client area of width x
     // height: 10 units from each side, 150 above the bottom.
     void PlaceBusInClient(int width, int height);
@@ -268,6 +276,47 @@ class CDiagramLayout {
 
   private:
     void Mark(CDBCElementBase& element, int oldState);
+    // The label rows of every message in tree order, from the last pass where
+    // allowed (see RunLayoutPass), else counted again.
+    void CountLabelRows(const CDBCFileOperate& db, const std::vector<const CMSGData*>* changed);
+    // The largest widest label row over the database, from the counted rows
+    // where they hold rows.
+    int WidestLabelRow(const CDBCFileOperate& db, int rows) const;
+
+    // Widest label rows of one message for the row counts the canvas takes
+    // (kFirstCountedRows and the three after it).
+    static constexpr int kFirstCountedRows = 6;
+    struct CLabelRows {
+        const CMSGData* m_pMessage = nullptr;
+        size_t m_nSignals = 0;
+        int m_nWidest[4] = {};
+    };
+    // By message layout index of the last pass, of m_pLabelRowsDatabase;
+    // m_bLabelRowsFresh while a pass lays out what they were counted of.
+    std::vector<CLabelRows> m_labelRows;
+    const CDBCFileOperate* m_pLabelRowsDatabase = nullptr;
+    bool m_bLabelRowsFresh = false;
+    // CountLabelRows, ComputeCanvas, LayoutDiagram.
+    void RunCountedPass(CDBCFileOperate& db, const std::vector<const CMSGData*>* changed);
+    // What a pass after an edit may take from the pass before.
+    struct CPreviousPass {
+        bool m_bReuse = false;
+        int m_nLabelRows = 0;
+        std::vector<CMessageGeometry> m_messages;
+        std::vector<CSignalGeometry> m_signals;
+    };
+    // Sorts, marks and places message's signals and labels, and sets its reach.
+    void LayoutSignals(CMSGData& message, CMessageGeometry& mg);
+    // The geometry of message in the last pass when its signals and labels,
+    // moved with its box to mg (message index in this pass), lie where they
+    // would be placed now; else null.
+    const CMessageGeometry* Reusable(const CMSGData& message, int index, const CMessageGeometry& mg,
+                                     const CPreviousPass& previous) const;
+    // Layout index in the last pass of each message of this one that
+    // CountLabelRows found unchanged, else -1; m_bReusing during such a pass.
+    std::vector<int> m_previousIndex;
+    bool m_bReusing = false;
+    std::vector<char> m_seen;  // scratch of the signal order check
 
     std::vector<CDBCElementBase*> m_marked;
     std::vector<CDBCElementBase*> m_changed;

@@ -18,6 +18,9 @@ void CDBCFileOperate::Clear() {
         node->m_arrMessages.clear();
     }
     m_arrNodes.clear();
+    m_numberedSignals.clear();
+    m_numberedRuns.clear();
+    m_bNumbered = false;
     m_vecNetworkAttrDefs.clear();
     m_vecNodeAttrDefs.clear();
     m_vecMessageAttrDefs.clear();
@@ -99,6 +102,7 @@ void CDBCFileOperate::AssignKeys() {
             }
         }
     }
+    RecordNumbering();
 }
 
 void CDBCFileOperate::NotifyKeys(const CKeyMap& oldToNew) {
@@ -142,27 +146,86 @@ void ForEachBelow(CDBCElementBase& element, Visit visit) {
 void CDBCFileOperate::RenumberKeys(const CKeyLayout& newLayout,
                                    const std::vector<CDBCElementBase*>& removed) {
     CKeyMap changes;
+    std::vector<const CMSGData*> walkAnyway;  // of signals just taken out
     for (CDBCElementBase* root : removed) {
+        if (root->GetKind() == kKindSignal) {
+            walkAnyway.push_back(static_cast<const CSIGData*>(root)->m_pMessage);
+        }
         ForEachBelow(*root, [&](CDBCElementBase& element) {
             if (element.m_nKey != 0) changes[element.m_nKey] = 0;
             element.m_nOldKey = element.m_nKey;
             element.m_nKey = 0;
         });
     }
-    ForEachElement(m_arrNodes, [&](CDBCElementBase& element, int node, int message, int signal) {
-        const uint32_t key = PackKey(node, message, signal, newLayout);
-        element.m_nOldKey = element.m_nKey;
+    auto renumber = [&](CDBCElementBase& element, uint32_t key) {
+        // Written only when it differs: an edit renumbers a few elements of
+        // many, and a write to each would touch every element's memory.
+        if (element.m_nOldKey != element.m_nKey) element.m_nOldKey = element.m_nKey;
         if (key != element.m_nKey) {
             // An element put back by an undo comes with key 0: nothing held it.
             if (element.m_nKey != 0) changes[element.m_nKey] = key;
             element.m_nKey = key;
         }
-    });
+    };
+    // A message that keeps its key and the signals it had at the last
+    // numbering under this layout keeps their keys too: its signals are
+    // not looked at (an edit changes a few messages of thousands).
+    const bool sameLayout = m_bNumbered && m_numberedLayout == newLayout;
+    for (size_t i = 0; i < m_arrNodes.size(); ++i) {
+        CNODEData& node = *m_arrNodes[i];
+        const int n = static_cast<int>(i + 1);
+        renumber(node, PackKey(n, 0, 0, newLayout));
+        for (size_t j = 0; j < node.m_arrMessages.size(); ++j) {
+            CMSGData& message = *node.m_arrMessages[j];
+            const int m = static_cast<int>(j + 1);
+            const uint32_t key = PackKey(n, m, 0, newLayout);
+            const bool keyKept = key == message.m_nKey;
+            renumber(message, key);
+            if (sameLayout && keyKept && SignalsAsNumbered(message) &&
+                std::find(walkAnyway.begin(), walkAnyway.end(), &message) == walkAnyway.end()) {
+                continue;
+            }
+            for (size_t k = 0; k < message.m_arrSignals.size(); ++k) {
+                renumber(*message.m_arrSignals[k],
+                         PackKey(n, m, static_cast<int>(k + 1), newLayout));
+            }
+        }
+    }
     if (!(m_keyLayout == newLayout)) {
         m_oldKeyLayout = m_keyLayout;
         m_keyLayout = newLayout;
     }
+    RecordNumbering();
     NotifyKeys(changes);
+}
+
+void CDBCFileOperate::RecordNumbering() {
+    m_numberedSignals.clear();
+    m_numberedRuns.clear();
+    m_numberedRuns.reserve(CountMessages());
+    for (const auto& node : m_arrNodes) {
+        for (const auto& message : node->m_arrMessages) {
+            m_numberedRuns[message.get()] = {m_numberedSignals.size(),
+                                             message->m_arrSignals.size()};
+            for (const auto& signal : message->m_arrSignals) {
+                m_numberedSignals.push_back(signal.get());
+            }
+        }
+    }
+    m_numberedLayout = m_keyLayout;
+    m_bNumbered = true;
+}
+
+bool CDBCFileOperate::SignalsAsNumbered(const CMSGData& message) const {
+    const auto it = m_numberedRuns.find(&message);
+    if (it == m_numberedRuns.end() || it->second.second != message.m_arrSignals.size()) {
+        return false;
+    }
+    const CSIGData* const* numbered = m_numberedSignals.data() + it->second.first;
+    for (size_t k = 0; k < message.m_arrSignals.size(); ++k) {
+        if (message.m_arrSignals[k].get() != numbered[k]) return false;
+    }
+    return true;
 }
 
 void CDBCFileOperate::RekeyAll(const CKeyLayout& newLayout) {
@@ -175,6 +238,7 @@ void CDBCFileOperate::RekeyAll(const CKeyLayout& newLayout) {
     });
     m_oldKeyLayout = m_keyLayout;
     m_keyLayout = newLayout;
+    RecordNumbering();
     NotifyKeys(changes);
 }
 

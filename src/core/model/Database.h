@@ -176,6 +176,15 @@ class CDBCFileOperate {
     void IndexNode(int index);
     void IndexMessage(CMSGData* message, int nodeIndex);
     void NotifyKeys(const CKeyMap& oldToNew);
+    // The signals of every message as the last numbering left them (in tree
+    // order; each message's run), and its layout: RenumberKeys does not look
+    // at the signals of a message that keeps its key and these signals.
+    void RecordNumbering();
+    bool SignalsAsNumbered(const CMSGData& message) const;
+    std::vector<const CSIGData*> m_numberedSignals;
+    std::unordered_map<const CMSGData*, std::pair<size_t, size_t>> m_numberedRuns;
+    CKeyLayout m_numberedLayout;
+    bool m_bNumbered = false;
 
     using NameIndex = CTextMap<int>;
     // name -> first node index; id -> first message (node order, then message order)

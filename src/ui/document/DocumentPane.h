@@ -30,10 +30,13 @@ enum class EDatabaseChange {
     // attribute values, value tables), so attribute lists are read again.
     kElementChanged,
     // Elements are about to be added, removed or renumbered: drop every
-    // pointer into the element tree (models begin their reset).
+    // pointer into the element tree (models begin their reset), or read
+    // nothing through it until kStructureChanged (the node tree compares its
+    // items with the database then, by address alone).
     kStructureAboutToChange,
-    // They were: rebuild from the database (models end their reset). key is
-    // the element to show afterwards, 0 for none.
+    // They were: rebuild from the database (models end their reset, the node
+    // tree removes and inserts the rows that changed). key is the element to
+    // show afterwards, 0 for none.
     kStructureChanged,
 };
 

@@ -29,8 +29,17 @@ void CEditScope::Renumber(const kestrel::CKeyLayout& layout,
 }
 
 void CEditScope::ElementChanged(const kestrel::CDBCElementBase* element) {
-    if (element != nullptr) {
-        AddOnce(m_changedKeys, element->m_nKey);
+    if (element == nullptr) {
+        return;
+    }
+    AddOnce(m_changedKeys, element->m_nKey);
+    if (element->GetKind() == kestrel::kKindSignal) {
+        const auto* signal = static_cast<const kestrel::CSIGData*>(element);
+        if (signal->m_pMessage != nullptr) {
+            AddOnce<const kestrel::CMSGData*>(m_labelMessages, signal->m_pMessage);
+        }
+    } else if (element->GetKind() == kestrel::kKindMessage) {
+        AddOnce(m_labelMessages, static_cast<const kestrel::CMSGData*>(element));
     }
 }
 
@@ -38,6 +47,7 @@ void CEditScope::SignalsMoved(kestrel::CMSGData* message) {
     if (message != nullptr) {
         AddOnce(m_movedMessages, message);
         AddOnce(m_changedKeys, message->m_nKey);
+        AddOnce<const kestrel::CMSGData*>(m_labelMessages, message);
         m_bLayout = true;
     }
 }
@@ -45,6 +55,7 @@ void CEditScope::SignalsMoved(kestrel::CMSGData* message) {
 void CEditScope::SignalsRenamed(kestrel::CMSGData* message) {
     if (message != nullptr) {
         AddOnce(m_renamedMessages, message);
+        AddOnce<const kestrel::CMSGData*>(m_labelMessages, message);
     }
 }
 
@@ -67,7 +78,7 @@ void CEditScope::Settle() {
     }
     if (m_bLayout) {
         // Once per command, before the panes and the diagram are told.
-        m_pDoc->RunLayoutPass();
+        m_pDoc->RunLayoutPass(m_labelMessages);
     }
 }
 

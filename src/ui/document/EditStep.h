@@ -27,7 +27,9 @@
 // 4. Override Redo(scope) and Undo(scope). Change the core model, then say
 //    through scope what was touched; the step does the rest once the command
 //    returns:
-//      scope.ElementChanged(e)     own fields of e changed (kElementChanged)
+//      scope.ElementChanged(e)     own fields of e changed (kElementChanged);
+//                                  a signal's name, start bit or length, or
+//                                  a message's own fields, are laid out anew
 //      scope.SignalsMoved(m)       start bit, length, byte order, multiplexing
 //                                  or the signal list of m changed: its order
 //                                  is sorted again, its overlap marks cleared
@@ -88,6 +90,8 @@ class CEditScope {
     std::vector<uint32_t> m_changedKeys;
     std::vector<kestrel::CMSGData*> m_movedMessages;
     std::vector<kestrel::CMSGData*> m_renamedMessages;
+    // Messages whose signals' labels or list changed, for the layout pass.
+    std::vector<const kestrel::CMSGData*> m_labelMessages;
     bool m_bIndexes = false;
     bool m_bLayout = false;
     bool m_bRenumber = false;

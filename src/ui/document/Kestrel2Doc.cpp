@@ -215,6 +215,15 @@ void CKestrel2Doc::RunLayoutPass() {
     emit LayoutChanged();
 }
 
+void CKestrel2Doc::RunLayoutPass(const std::vector<const kestrel::CMSGData*>& changed) {
+    if (m_database.m_arrNodes.empty()) {
+        m_diagram.Clear();
+    } else {
+        m_diagram.RunLayoutPass(m_database, changed);
+    }
+    emit LayoutChanged();
+}
+
 void CKestrel2Doc::OnKeysChanged(const kestrel::CKeyMap& oldToNew) {
     m_nSelectedKey = kestrel::MapKey(oldToNew, m_nSelectedKey);
     emit KeysChanged(oldToNew);

@@ -91,8 +91,11 @@ class CKestrel2Doc : public QObject, public kestrel::IKeyObserver {
     // away from its clean state).
     bool IsModified() const { return !m_undoStack.isClean(); }
     // The diagram's layout pass over the whole database (after a load and
-    // after edits that move elements); emits LayoutChanged.
+    // after edits that move elements); emits LayoutChanged. After an edit,
+    // changed are the messages whose signals' labels or list the edit
+    // changed: the label rows of the others are taken from the last pass.
     void RunLayoutPass();
+    void RunLayoutPass(const std::vector<const kestrel::CMSGData*>& changed);
 
     kestrel::CDBCFileOperate m_database;
     // The bytes of the file the document was read from, for saves that keep its layout.

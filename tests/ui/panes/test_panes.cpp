@@ -158,16 +158,16 @@ TEST_F(PanesTest, ItemModelsKeepQtsRulesThroughLoadsRebuildsAndRenumbering) {
     EXPECT_EQ(messages.rowCount(), 2);
     EXPECT_EQ(signalRows.rowCount(), 3);
 
-    // A structure edit: every model drops the database, then shows it again;
-    // the search rows follow the renumbering.
+    // A structure edit: the lists drop the database, then show it again; the
+    // tree removes and inserts the rows that changed; the search rows follow
+    // the renumbering.
     QObject::connect(&m_first, &CKestrel2Doc::DatabaseChanged,
                      [&](EDatabaseChange change, uint32_t) {
                          if (change == EDatabaseChange::kStructureAboutToChange) {
-                             tree.BeginRebuild();
                              messages.BeginRebuild();
                              signalRows.BeginRebuild();
                          } else if (change == EDatabaseChange::kStructureChanged) {
-                             tree.EndRebuild();
+                             tree.Sync();
                              messages.EndRebuild(&db);
                              signalRows.EndRebuild(&db);
                          }

@@ -358,12 +358,8 @@ void CNodeListView::OnKeysChanged(CKestrel2Doc* doc, const kestrel::CKeyMap& old
     if (doc != m_pDocument) {
         return;
     }
-    // Items take their keys from the elements; only what is kept across a
-    // structure edit follows.
-    for (uint32_t& key : m_expandedKeys) {
-        key = kestrel::MapKey(oldToNew, key);
-    }
-    m_expandedKeys.removeAll(0u);
+    // Items take their keys from the elements; only the current item's key
+    // is kept across a structure edit.
     m_nCurrentKey = kestrel::MapKey(oldToNew, m_nCurrentKey);
 }
 
@@ -375,38 +371,20 @@ void CNodeListView::OnDatabaseChanged(CKestrel2Doc* doc, EDatabaseChange change,
         case EDatabaseChange::kElementChanged:
             m_pModel->RefreshKey(key);
             break;
-        case EDatabaseChange::kStructureAboutToChange: {
-            m_expandedKeys.clear();
+        case EDatabaseChange::kStructureAboutToChange:
             m_nCurrentKey = m_pModel->KeyOf(m_pTree->currentIndex());
-            for (const auto& node : m_pDatabase->m_arrNodes) {
-                if (m_pTree->isExpanded(m_pModel->IndexOf(node.get()))) {
-                    m_expandedKeys.append(node->m_nKey);
-                }
-                for (const auto& message : node->m_arrMessages) {
-                    if (m_pTree->isExpanded(m_pModel->IndexOf(message.get()))) {
-                        m_expandedKeys.append(message->m_nKey);
-                    }
-                }
-            }
             m_bRebuilding = true;
-            m_pModel->BeginRebuild();
             break;
-        }
         case EDatabaseChange::kStructureChanged: {
+            // The rows removed and inserted are told to the tree: every other
+            // item keeps its expansion and the tree its scroll position.
             if (m_bRebuilding) {
-                m_pModel->EndRebuild();
+                m_pModel->Sync();
             } else {
                 m_pModel->SetDatabase(m_pDatabase);
             }
             m_bRebuilding = false;
             m_pTree->expand(m_pModel->RootIndex());
-            for (uint32_t expanded : m_expandedKeys) {
-                const QModelIndex index = m_pModel->IndexOfKey(expanded);
-                if (index.isValid()) {
-                    m_pTree->expand(index);
-                }
-            }
-            m_expandedKeys.clear();
             ShowSelected(key != 0 ? key : m_nCurrentKey);
             m_nCurrentKey = 0;
             break;

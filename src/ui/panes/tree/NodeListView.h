@@ -143,8 +143,7 @@ class CNodeListView : public QWidget, public IDocumentPane {
     QList<int> m_connected;
     int m_nMenuKind = 0;
     int m_nLegendHeight = 100;
-    // Kept across a structure edit: expanded items and the current item.
-    QList<uint32_t> m_expandedKeys;
+    // Kept across a structure edit: the current item.
     uint32_t m_nCurrentKey = 0;
     bool m_bRebuilding = false;
 };

@@ -14,22 +14,6 @@ namespace {
 
 constexpr char kRootText[] = "CANBUS";
 
-// Position of item in list, found by the number its key gives and checked,
-// else by a walk of that one list.
-template <typename T>
-int PositionIn(const std::vector<std::unique_ptr<T>>& list, const T* item, int number) {
-    if (number >= 1 && static_cast<size_t>(number) <= list.size() &&
-        list[static_cast<size_t>(number - 1)].get() == item) {
-        return number - 1;
-    }
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (list[i].get() == item) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
-
 QPixmap DrawImage(int kind) {
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
@@ -104,64 +88,189 @@ const QPixmap& CNodeTreeModel::AddedNodeImage() {
     return image;
 }
 
-void* CNodeTreeModel::RootTag() {
-    static char tag = 0;
-    return &tag;
-}
+CNodeTreeModel::~CNodeTreeModel() = default;
 
 void CNodeTreeModel::SetDatabase(const kestrel::CDBCFileOperate* db) {
     beginResetModel();
     m_pDatabase = db;
-    Reindex();
+    m_root.m_children.clear();
+    m_items.clear();
+    IndexFurther();
+    std::vector<CRowEntry> rows;
+    WantedRows(m_root, rows);
+    m_root.m_children.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        m_root.m_children.push_back(MakeItem(rows[i], &m_root, static_cast<int>(i)));
+    }
+    m_root.m_bChildrenMade = true;
     endResetModel();
 }
 
-void CNodeTreeModel::BeginRebuild() {
-    beginResetModel();
-    m_messageNode.clear();
-    m_further.clear();
-    m_furtherRange.clear();
-}
-
-void CNodeTreeModel::EndRebuild() {
-    Reindex();
-    endResetModel();
-}
-
-void CNodeTreeModel::Reindex() {
-    m_messageNode.clear();
-    m_further.clear();
-    m_furtherRange.clear();
+void CNodeTreeModel::Sync() {
     if (m_pDatabase == nullptr) {
         return;
     }
-    size_t count = 0;
-    for (const auto& node : m_pDatabase->m_arrNodes) {
-        count += node->m_arrMessages.size();
+    IndexFurther();
+    SyncChildren(m_root);
+}
+
+void CNodeTreeModel::IndexFurther() {
+    m_further.clear();
+    if (m_pDatabase == nullptr) {
+        return;
     }
-    m_messageNode.reserve(static_cast<qsizetype>(count));
-    QHash<const kestrel::CNODEData*, std::vector<kestrel::CMSGData*>> further;
     for (const auto& node : m_pDatabase->m_arrNodes) {
         for (const auto& message : node->m_arrMessages) {
-            m_messageNode.insert(message.get(), node.get());
             if (message->m_vecTransmitters.empty()) {
                 continue;
             }
             for (const kestrel::CNODEData* other :
                  kestrel::ExtraTransmitters(*m_pDatabase, *message)) {
-                further[other].push_back(message.get());
+                m_further[other].push_back(message.get());
             }
         }
     }
-    for (const auto& node : m_pDatabase->m_arrNodes) {
-        const auto it = further.constFind(node.get());
-        if (it == further.constEnd()) {
-            continue;
+}
+
+void CNodeTreeModel::WantedRows(const CItem& item, std::vector<CRowEntry>& rows) const {
+    rows.clear();
+    if (m_pDatabase == nullptr || item.m_bFurther) {
+        return;
+    }
+    if (&item == &m_root) {
+        if (m_pDatabase->m_bHasNodes) {
+            rows.reserve(m_pDatabase->m_arrNodes.size());
+            for (const auto& node : m_pDatabase->m_arrNodes) {
+                rows.push_back({node.get(), false});
+            }
         }
-        m_furtherRange.insert(node.get(),
-                              {static_cast<int>(m_further.size()), static_cast<int>(it->size())});
-        for (kestrel::CMSGData* message : *it) {
-            m_further.push_back({node.get(), message});
+        return;
+    }
+    switch (item.m_pElement->GetKind()) {
+        case kestrel::kKindNode: {
+            const auto* node = static_cast<const kestrel::CNODEData*>(item.m_pElement);
+            const auto further = m_further.constFind(node);
+            rows.reserve(node->m_arrMessages.size() +
+                         (further != m_further.constEnd() ? further->size() : 0));
+            for (const auto& message : node->m_arrMessages) {
+                rows.push_back({message.get(), false});
+            }
+            if (further != m_further.constEnd()) {
+                for (const kestrel::CMSGData* message : *further) {
+                    rows.push_back({message, true});
+                }
+            }
+            break;
+        }
+        case kestrel::kKindMessage: {
+            const auto* message = static_cast<const kestrel::CMSGData*>(item.m_pElement);
+            rows.reserve(message->m_arrSignals.size());
+            for (const auto& signal : message->m_arrSignals) {
+                rows.push_back({signal.get(), false});
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+std::unique_ptr<CNodeTreeModel::CItem> CNodeTreeModel::MakeItem(const CRowEntry& entry,
+                                                                CItem* parent, int row) const {
+    auto item = std::make_unique<CItem>();
+    item->m_pElement = entry.m_pElement;
+    item->m_pParent = parent;
+    item->m_nRow = row;
+    item->m_bFurther = entry.m_bFurther;
+    if (!entry.m_bFurther && entry.m_pElement->GetKind() != kestrel::kKindSignal) {
+        m_items.insert(entry.m_pElement, item.get());
+    }
+    if (entry.m_pElement->GetKind() == kestrel::kKindNode) {
+        MakeChildren(*item);
+    }
+    return item;
+}
+
+void CNodeTreeModel::MakeChildren(CItem& item) const {
+    if (item.m_bChildrenMade) {
+        return;
+    }
+    item.m_bChildrenMade = true;
+    std::vector<CRowEntry> rows;
+    WantedRows(item, rows);
+    item.m_children.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        item.m_children.push_back(MakeItem(rows[i], &item, static_cast<int>(i)));
+    }
+}
+
+void CNodeTreeModel::ForgetItem(const CItem& item) {
+    // Nothing of the element is read: it may be gone already.
+    const auto it = m_items.constFind(item.m_pElement);
+    if (it != m_items.constEnd() && *it == &item) {
+        m_items.erase(it);
+    }
+    for (const auto& child : item.m_children) {
+        ForgetItem(*child);
+    }
+}
+
+void CNodeTreeModel::SyncChildren(CItem& item) {
+    if (item.m_bChildrenMade) {
+        std::vector<CRowEntry> wanted;
+        WantedRows(item, wanted);
+        auto& shown = item.m_children;
+        auto same = [&](size_t i, size_t j) {
+            return shown[i]->m_pElement == wanted[j].m_pElement &&
+                   shown[i]->m_bFurther == wanted[j].m_bFurther;
+        };
+        // The rows before and after what changed stay; the rows between are
+        // removed and inserted (one run each for a single insertion or removal).
+        size_t head = 0;
+        while (head < shown.size() && head < wanted.size() && same(head, head)) {
+            ++head;
+        }
+        size_t tail = 0;
+        while (tail < shown.size() - head && tail < wanted.size() - head &&
+               same(shown.size() - 1 - tail, wanted.size() - 1 - tail)) {
+            ++tail;
+        }
+        const QModelIndex parent = IndexOfItem(&item);
+        const size_t removed = shown.size() - head - tail;
+        const size_t inserted = wanted.size() - head - tail;
+        if (removed > 0) {
+            beginRemoveRows(parent, static_cast<int>(head), static_cast<int>(head + removed - 1));
+            for (size_t i = head; i < head + removed; ++i) {
+                ForgetItem(*shown[i]);
+            }
+            shown.erase(shown.begin() + static_cast<ptrdiff_t>(head),
+                        shown.begin() + static_cast<ptrdiff_t>(head + removed));
+            for (size_t i = head; i < shown.size(); ++i) {
+                shown[i]->m_nRow = static_cast<int>(i);
+            }
+            endRemoveRows();
+        }
+        if (inserted > 0) {
+            beginInsertRows(parent, static_cast<int>(head), static_cast<int>(head + inserted - 1));
+            std::vector<std::unique_ptr<CItem>> made;
+            made.reserve(inserted);
+            for (size_t j = head; j < head + inserted; ++j) {
+                made.push_back(MakeItem(wanted[j], &item, static_cast<int>(j)));
+            }
+            shown.insert(shown.begin() + static_cast<ptrdiff_t>(head),
+                         std::make_move_iterator(made.begin()),
+                         std::make_move_iterator(made.end()));
+            for (size_t i = head + inserted; i < shown.size(); ++i) {
+                shown[i]->m_nRow = static_cast<int>(i);
+            }
+            endInsertRows();
+        }
+        // Items just made show the database already; the others may have
+        // rows of their own that changed.
+        for (size_t i = 0; i < shown.size(); ++i) {
+            if (i < head || i >= head + inserted) {
+                SyncChildren(*shown[i]);
+            }
         }
     }
 }
@@ -173,37 +282,11 @@ void CNodeTreeModel::RefreshKey(uint32_t key) {
     }
 }
 
-const kestrel::CNODEData* CNodeTreeModel::NodeOf(const kestrel::CMSGData* message) const {
-    return m_messageNode.value(message, nullptr);
-}
-
-int CNodeTreeModel::RowOf(const kestrel::CDBCElementBase* element) const {
-    if (m_pDatabase == nullptr || element == nullptr) {
-        return -1;
+QModelIndex CNodeTreeModel::IndexOfItem(const CItem* item) const {
+    if (item == nullptr) {
+        return {};
     }
-    const uint32_t key = element->m_nKey;
-    kestrel::CDecodedKey decoded;
-    if (key != 0 && key != kestrel::kBusKey) {
-        decoded = m_pDatabase->DecodeKey(key);
-    }
-    switch (element->GetKind()) {
-        case kestrel::kKindNode:
-            return PositionIn(m_pDatabase->m_arrNodes,
-                              static_cast<const kestrel::CNODEData*>(element), decoded.m_nNode);
-        case kestrel::kKindMessage: {
-            const auto* message = static_cast<const kestrel::CMSGData*>(element);
-            const kestrel::CNODEData* node = NodeOf(message);
-            return node ? PositionIn(node->m_arrMessages, message, decoded.m_nMessage) : -1;
-        }
-        case kestrel::kKindSignal: {
-            const auto* signal = static_cast<const kestrel::CSIGData*>(element);
-            return signal->m_pMessage
-                       ? PositionIn(signal->m_pMessage->m_arrSignals, signal, decoded.m_nSignal)
-                       : -1;
-        }
-        default:
-            return -1;
-    }
+    return createIndex(item == &m_root ? 0 : item->m_nRow, 0, const_cast<CItem*>(item));
 }
 
 QModelIndex CNodeTreeModel::IndexOf(const kestrel::CDBCElementBase* element) const {
@@ -213,15 +296,30 @@ QModelIndex CNodeTreeModel::IndexOf(const kestrel::CDBCElementBase* element) con
     if (element->GetKind() == kestrel::kKindBus) {
         return RootIndex();
     }
-    const int row = RowOf(element);
-    if (row < 0) {
+    if (element->GetKind() != kestrel::kKindSignal) {
+        return IndexOfItem(m_items.value(element, nullptr));
+    }
+    const auto* signal = static_cast<const kestrel::CSIGData*>(element);
+    CItem* message = m_items.value(signal->m_pMessage, nullptr);
+    if (message == nullptr) {
         return {};
     }
-    if (element->GetKind() == kestrel::kKindMessage &&
-        NodeOf(static_cast<const kestrel::CMSGData*>(element)) == nullptr) {
-        return {};
+    MakeChildren(*message);
+    const auto& children = message->m_children;
+    // The row the signal's key gives, checked; else a walk of the message's rows.
+    if (signal->m_nKey != 0 && signal->m_nKey != kestrel::kBusKey) {
+        const int number = m_pDatabase->DecodeKey(signal->m_nKey).m_nSignal;
+        if (number >= 1 && static_cast<size_t>(number) <= children.size() &&
+            children[static_cast<size_t>(number - 1)]->m_pElement == signal) {
+            return IndexOfItem(children[static_cast<size_t>(number - 1)].get());
+        }
     }
-    return createIndex(row, 0, const_cast<kestrel::CDBCElementBase*>(element));
+    for (const auto& child : children) {
+        if (child->m_pElement == signal) {
+            return IndexOfItem(child.get());
+        }
+    }
+    return {};
 }
 
 QModelIndex CNodeTreeModel::IndexOfKey(uint32_t key) const {
@@ -235,24 +333,18 @@ QModelIndex CNodeTreeModel::IndexOfKey(uint32_t key) const {
 }
 
 const kestrel::CDBCElementBase* CNodeTreeModel::ElementOf(const QModelIndex& index) const {
-    if (!index.isValid() || index.internalPointer() == RootTag()) {
-        return nullptr;
-    }
-    if (IsFurther(index.internalPointer())) {
-        return static_cast<const CFurtherEntry*>(index.internalPointer())->m_pMessage;
-    }
-    return static_cast<const kestrel::CDBCElementBase*>(index.internalPointer());
+    return index.isValid() ? ItemOf(index)->m_pElement : nullptr;
 }
 
 bool CNodeTreeModel::IsFurtherTransmitterItem(const QModelIndex& index) const {
-    return index.isValid() && IsFurther(index.internalPointer());
+    return index.isValid() && ItemOf(index)->m_bFurther;
 }
 
 uint32_t CNodeTreeModel::KeyOf(const QModelIndex& index) const {
     if (!index.isValid()) {
         return 0;
     }
-    if (index.internalPointer() == RootTag()) {
+    if (ItemOf(index) == &m_root) {
         return kestrel::kBusKey;
     }
     return ElementOf(index)->m_nKey;
@@ -265,57 +357,20 @@ QModelIndex CNodeTreeModel::index(int row, int column, const QModelIndex& parent
     if (!parent.isValid()) {
         return row == 0 ? RootIndex() : QModelIndex();
     }
-    if (m_pDatabase == nullptr) {
+    if (m_pDatabase == nullptr || parent.column() != 0) {
         return {};
     }
+    CItem* item = ItemOf(parent);
+    MakeChildren(*item);
     const auto r = static_cast<size_t>(row);
-    if (parent.internalPointer() == RootTag()) {
-        if (!m_pDatabase->m_bHasNodes || r >= m_pDatabase->m_arrNodes.size()) {
-            return {};
-        }
-        return createIndex(row, 0, m_pDatabase->m_arrNodes[r].get());
-    }
-    if (IsFurther(parent.internalPointer())) {
-        return {};
-    }
-    const kestrel::CDBCElementBase* element = ElementOf(parent);
-    if (element->GetKind() == kestrel::kKindNode) {
-        const auto* node = static_cast<const kestrel::CNODEData*>(element);
-        const auto& list = node->m_arrMessages;
-        if (r < list.size()) {
-            return createIndex(row, 0, list[r].get());
-        }
-        const auto [first, count] = FurtherOf(node);
-        const size_t k = r - list.size();
-        return k < static_cast<size_t>(count)
-                   ? createIndex(row, 0, &m_further[static_cast<size_t>(first) + k])
-                   : QModelIndex();
-    }
-    if (element->GetKind() == kestrel::kKindMessage) {
-        const auto& list = static_cast<const kestrel::CMSGData*>(element)->m_arrSignals;
-        return r < list.size() ? createIndex(row, 0, list[r].get()) : QModelIndex();
-    }
-    return {};
+    return r < item->m_children.size() ? IndexOfItem(item->m_children[r].get()) : QModelIndex();
 }
 
 QModelIndex CNodeTreeModel::parent(const QModelIndex& child) const {
-    if (IsFurtherTransmitterItem(child)) {
-        return IndexOf(static_cast<const CFurtherEntry*>(child.internalPointer())->m_pNode);
-    }
-    const kestrel::CDBCElementBase* element = ElementOf(child);
-    if (element == nullptr) {
+    if (!child.isValid()) {
         return {};
     }
-    switch (element->GetKind()) {
-        case kestrel::kKindNode:
-            return RootIndex();
-        case kestrel::kKindMessage:
-            return IndexOf(NodeOf(static_cast<const kestrel::CMSGData*>(element)));
-        case kestrel::kKindSignal:
-            return IndexOf(static_cast<const kestrel::CSIGData*>(element)->m_pMessage);
-        default:
-            return {};
-    }
+    return IndexOfItem(ItemOf(child)->m_pParent);
 }
 
 int CNodeTreeModel::rowCount(const QModelIndex& parent) const {
@@ -325,20 +380,15 @@ int CNodeTreeModel::rowCount(const QModelIndex& parent) const {
     if (parent.column() != 0 || m_pDatabase == nullptr) {
         return 0;
     }
-    if (parent.internalPointer() == RootTag()) {
-        return m_pDatabase->m_bHasNodes ? static_cast<int>(m_pDatabase->m_arrNodes.size()) : 0;
+    const CItem* item = ItemOf(parent);
+    if (item->m_bChildrenMade) {
+        return static_cast<int>(item->m_children.size());
     }
-    if (IsFurther(parent.internalPointer())) {
-        return 0;
-    }
-    const kestrel::CDBCElementBase* element = ElementOf(parent);
-    if (element->GetKind() == kestrel::kKindNode) {
-        const auto* node = static_cast<const kestrel::CNODEData*>(element);
-        return static_cast<int>(node->m_arrMessages.size()) + FurtherOf(node).second;
-    }
-    if (element->GetKind() == kestrel::kKindMessage) {
+    // A message whose signal items are not made yet.
+    if (!item->m_bFurther && item->m_pElement != nullptr &&
+        item->m_pElement->GetKind() == kestrel::kKindMessage) {
         return static_cast<int>(
-            static_cast<const kestrel::CMSGData*>(element)->m_arrSignals.size());
+            static_cast<const kestrel::CMSGData*>(item->m_pElement)->m_arrSignals.size());
     }
     return 0;
 }
@@ -351,7 +401,7 @@ QVariant CNodeTreeModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) {
         return {};
     }
-    const bool root = index.internalPointer() == RootTag();
+    const bool root = ItemOf(index) == &m_root;
     const kestrel::CDBCElementBase* element = ElementOf(index);
     const int image = root ? 0 : element->GetKind() - 1;
     const bool further = IsFurtherTransmitterItem(index);
@@ -366,7 +416,8 @@ QVariant CNodeTreeModel::data(const QModelIndex& index, int role) const {
         return QStringLiteral("%1: sent by %2 too; listed with its signals under %3")
             .arg(FromCore(message->m_szName),
                  FromCore(
-                     static_cast<const CFurtherEntry*>(index.internalPointer())->m_pNode->m_szName),
+                     static_cast<const kestrel::CNODEData*>(ItemOf(index)->m_pParent->m_pElement)
+                         ->m_szName),
                  message->m_pTransmitter ? FromCore(message->m_pTransmitter->m_szName) : QString());
     }
     switch (role) {

@@ -3,8 +3,8 @@
 // nodes, the messages each node sends and their signals, in list order. A
 // message that further nodes send too ("BO_TX_BU_") is listed again, without
 // its signals, after the own messages of each of those nodes; a node that the
-// tolerant reader added is shown in italics with a mark. Items
-// are made on demand, so a database with a hundred thousand signals costs no
+// tolerant reader added is shown in italics with a mark. Signal items are
+// made on demand, so a database with a hundred thousand signals costs little
 // more to show than a small one.
 
 #include <QAbstractItemModel>
@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/model/Database.h"
@@ -25,17 +26,20 @@ class CNodeTreeModel : public QAbstractItemModel {
     static constexpr int kKeyRole = Qt::UserRole + 1;
 
     explicit CNodeTreeModel(QObject* parent = nullptr);
+    ~CNodeTreeModel() override;
 
     // Shows db (null: the root alone).
     void SetDatabase(const kestrel::CDBCFileOperate* db);
     const kestrel::CDBCFileOperate* Database() const { return m_pDatabase; }
-    // Structure edits: drop every pointer, then show the database again.
-    void BeginRebuild();
-    void EndRebuild();
+    // After a structure edit: the items of the elements taken out go, those
+    // of the elements put in come, each run of rows told to the views as
+    // removed or inserted, so that every other item keeps its expansion,
+    // selection and place.
+    void Sync();
     // The element of key changed its own fields.
     void RefreshKey(uint32_t key);
 
-    QModelIndex RootIndex() const { return createIndex(0, 0, RootTag()); }
+    QModelIndex RootIndex() const { return createIndex(0, 0, &m_root); }
     QModelIndex IndexOfKey(uint32_t key) const;
     QModelIndex IndexOf(const kestrel::CDBCElementBase* element) const;
     // Element of an item; null for the root and invalid indexes. The item of
@@ -58,32 +62,48 @@ class CNodeTreeModel : public QAbstractItemModel {
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
   private:
-    static void* RootTag();
-    void Reindex();
-    // Position of a node, message or signal in its parent's list, -1 if gone.
-    int RowOf(const kestrel::CDBCElementBase* element) const;
-    const kestrel::CNODEData* NodeOf(const kestrel::CMSGData* message) const;
-
-    // A message listed under a further transmitter.
-    struct CFurtherEntry {
-        const kestrel::CNODEData* m_pNode = nullptr;
-        const kestrel::CMSGData* m_pMessage = nullptr;
+    // One row of the tree. The model's own tree mirrors the database as the
+    // views last heard of it, so that a structure edit is told to them as the
+    // rows it removed and inserted. A message's signal items are made when
+    // first asked for; until then its rows are those of the database.
+    struct CItem {
+        const kestrel::CDBCElementBase* m_pElement = nullptr;  // null for the root
+        CItem* m_pParent = nullptr;
+        int m_nRow = 0;
+        bool m_bFurther = false;  // a message listed under a further transmitter
+        bool m_bChildrenMade = false;
+        std::vector<std::unique_ptr<CItem>> m_children;
     };
-    bool IsFurther(const void* pointer) const {
-        return !m_further.empty() && pointer >= m_further.data() &&
-               pointer < m_further.data() + m_further.size();
+    // What a parent's rows show: the element, and whether as a further
+    // transmitter's message.
+    struct CRowEntry {
+        const kestrel::CDBCElementBase* m_pElement = nullptr;
+        bool m_bFurther = false;
+        bool operator==(const CRowEntry&) const = default;
+    };
+
+    static CItem* ItemOf(const QModelIndex& index) {
+        return static_cast<CItem*>(index.internalPointer());
     }
-    // Further entries of a node: first index into m_further and count.
-    std::pair<int, int> FurtherOf(const kestrel::CNODEData* node) const {
-        return m_furtherRange.value(node, {0, 0});
-    }
+    QModelIndex IndexOfItem(const CItem* item) const;
+    // The rows item shows in the database now.
+    void WantedRows(const CItem& item, std::vector<CRowEntry>& rows) const;
+    // Makes the items of a message's signals (or of any item's rows).
+    void MakeChildren(CItem& item) const;
+    std::unique_ptr<CItem> MakeItem(const CRowEntry& entry, CItem* parent, int row) const;
+    void ForgetItem(const CItem& item);
+    // Brings item's rows to the database's, telling the views; then the rows
+    // of the items kept.
+    void SyncChildren(CItem& item);
+    // The further transmitters' messages of every node, in node order.
+    void IndexFurther();
 
     const kestrel::CDBCFileOperate* m_pDatabase = nullptr;
-    std::vector<CFurtherEntry> m_further;  // grouped by node, in node order
-    QHash<const kestrel::CNODEData*, std::pair<int, int>> m_furtherRange;
-    // Owning node of each message; messages name their transmitter, which
-    // need not be the node whose list holds them.
-    QHash<const kestrel::CMSGData*, const kestrel::CNODEData*> m_messageNode;
+    mutable CItem m_root;
+    // The item of each node and of each message in its own node's list.
+    mutable QHash<const kestrel::CDBCElementBase*, CItem*> m_items;
+    // Messages each node lists as a further transmitter.
+    QHash<const kestrel::CNODEData*, std::vector<const kestrel::CMSGData*>> m_further;
 };
 
 }  // namespace kestrel::ui
