@@ -247,53 +247,59 @@ struct CCut {
     }
 };
 
+// The piece of text starting at p (a line start where the reader starts
+// something new): one statement with its key, or one line that is none.
+// message is the identifier of the last BO_ before p as written; a BO_
+// statement sets it.
+CPiece CutOne(std::string_view text, size_t p, std::string& message, std::vector<CToken>& tokens,
+              std::vector<std::string_view>& words) {
+    const size_t lineEnd = LineEnd(text, p);
+    CPiece piece;
+    piece.begin = static_cast<uint32_t>(p);
+    piece.keyword = LineKeyword(text.substr(p, lineEnd - p));
+    if (piece.keyword.empty()) {
+        piece.end = static_cast<uint32_t>(lineEnd);
+        return piece;
+    }
+    const size_t end = StatementEnd(text, p, piece.keyword);
+    piece.end = static_cast<uint32_t>(end);
+    const std::string_view statement = text.substr(p, end - p);
+    // The key needs the first words only, but for statements known by
+    // their whole text.
+    const bool line = piece.keyword == "SG_" || piece.keyword == "BO_";
+    Tokenize(statement, tokens, KnownByWholeText(piece.keyword) ? SIZE_MAX : line ? 4 : 16);
+    words.clear();
+    for (const CToken& token : tokens) {
+        const std::string_view t = statement.substr(token.begin, token.end - token.begin);
+        if (t.size() != 1 || !IsMark(t[0])) words.push_back(t);
+    }
+    const size_t count = std::min(KeyWordCount(piece.keyword, words), words.size() - 1);
+    std::string key(piece.keyword);
+    if (piece.keyword == "BO_") {
+        message = words.size() > 1 ? std::string(words[1]) : std::string();
+        piece.owner = message;
+    } else if (piece.keyword == "SG_") {
+        piece.owner = message;
+        key += ' ';
+        key += message;
+    }
+    for (size_t i = 1; i <= count; ++i) {
+        key += ' ';
+        key += words[i];
+    }
+    piece.key = std::move(key);
+    return piece;
+}
+
 void Cut(std::string_view text, CCut& cut) {
     cut.text = text;
     cut.pieces.reserve(text.size() / 48);
     std::string message;
     std::vector<CToken> tokens;
     std::vector<std::string_view> words;
-    size_t p = 0;
-    while (p < text.size()) {
-        const size_t lineEnd = LineEnd(text, p);
-        CPiece piece;
-        piece.begin = static_cast<uint32_t>(p);
-        piece.keyword = LineKeyword(text.substr(p, lineEnd - p));
-        if (piece.keyword.empty()) {
-            piece.end = static_cast<uint32_t>(lineEnd);
-            cut.pieces.push_back(std::move(piece));
-            p = lineEnd;
-            continue;
-        }
-        const size_t end = StatementEnd(text, p, piece.keyword);
-        piece.end = static_cast<uint32_t>(end);
-        const std::string_view statement = text.substr(p, end - p);
-        // The key needs the first words only, but for statements known by
-        // their whole text.
-        const bool line = piece.keyword == "SG_" || piece.keyword == "BO_";
-        Tokenize(statement, tokens, KnownByWholeText(piece.keyword) ? SIZE_MAX : line ? 4 : 16);
-        words.clear();
-        for (const CToken& token : tokens) {
-            const std::string_view t = statement.substr(token.begin, token.end - token.begin);
-            if (t.size() != 1 || !IsMark(t[0])) words.push_back(t);
-        }
-        const size_t count = std::min(KeyWordCount(piece.keyword, words), words.size() - 1);
-        std::string key(piece.keyword);
-        if (piece.keyword == "BO_") {
-            message = words.size() > 1 ? std::string(words[1]) : std::string();
-            piece.owner = message;
-        } else if (piece.keyword == "SG_") {
-            piece.owner = message;
-            key += ' ';
-            key += message;
-        }
-        for (size_t i = 1; i <= count; ++i) {
-            key += ' ';
-            key += words[i];
-        }
-        piece.key = std::move(key);
-        cut.pieces.push_back(std::move(piece));
-        p = end;
+    for (size_t p = 0; p < text.size();) {
+        cut.pieces.push_back(CutOne(text, p, message, tokens, words));
+        p = cut.pieces.back().end;
     }
     // The nth statement with one key is told apart by its number.
     cut.byKey.reserve(cut.pieces.size());
@@ -587,6 +593,7 @@ void CKeptLayout::Reset() {
     m_strPending.clear();
     m_bHasOriginal = false;
     m_bHasAsRead = false;
+    m_bWroteAnew = false;
 }
 
 void CKeptLayout::SetOriginal(std::string bytes, bool tolerant) {
@@ -597,6 +604,7 @@ void CKeptLayout::SetOriginal(std::string bytes, bool tolerant) {
 }
 
 std::string CKeptLayout::BuildText(const CDBCFileOperate& db) {
+    m_bWroteAnew = false;
     std::string now;
     BuildDbcText(db, now);
     if (!m_bHasOriginal) return now;
@@ -608,6 +616,7 @@ std::string CKeptLayout::BuildText(const CDBCFileOperate& db) {
         options.m_bTolerant = m_bTolerant;
         if (OpenDatabaseBytes(m_strOriginal, scratch, sink, nullptr, options) !=
             EOpenResult::kOpened) {
+            m_bWroteAnew = true;
             return now;
         }
         BuildDbcText(scratch, m_strAsRead);
@@ -619,6 +628,7 @@ std::string CKeptLayout::BuildText(const CDBCFileOperate& db) {
         // database holds (text the reader took otherwise than it looks):
         // the file is written anew rather than as a file that reads otherwise.
         text = now;
+        m_bWroteAnew = true;
     }
     m_strPending = std::move(now);
     return text;
