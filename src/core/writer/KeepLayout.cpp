@@ -1205,6 +1205,12 @@ void CKeptLayout::SetOriginal(std::string bytes, bool tolerant) {
     m_bHasOriginal = true;
 }
 
+void CKeptLayout::SetOriginal(std::string bytes, bool tolerant, const CDBCFileOperate& asRead) {
+    SetOriginal(std::move(bytes), tolerant);
+    BuildDbcText(asRead, m_strAsRead);
+    m_bHasAsRead = true;
+}
+
 std::string CKeptLayout::BuildText(const CDBCFileOperate& db) {
     m_bWroteAnew = false;
     std::string now;

@@ -32,13 +32,17 @@ inline constexpr char kLayoutNotKeptText[] =
 
 // What a document keeps of its file for saves that keep the layout: the bytes
 // and how they were read, and the writer's text of the database as read
-// (built on the first save that needs it, by reading the bytes again).
+// (taken when the file is read, or on the first save by reading the bytes
+// again).
 class CKeptLayout {
   public:
     // The document came from no file (or a file no longer known): a save writes anew.
     void Reset();
     // The document was read from these bytes by the strict or the tolerant reader.
     void SetOriginal(std::string bytes, bool tolerant);
+    // The same, with the database just read from them: its writer's text is
+    // taken now, so that no save has to read the bytes again.
+    void SetOriginal(std::string bytes, bool tolerant, const CDBCFileOperate& asRead);
     bool HasOriginal() const { return m_bHasOriginal; }
     const std::string& Original() const { return m_strOriginal; }
 
