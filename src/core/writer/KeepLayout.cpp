@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/document/DocumentCore.h"
@@ -709,8 +710,8 @@ struct COriginalCut {
     std::unordered_map<std::string, std::vector<uint32_t>> byKey;
 };
 
-template <class Wanted>
-void CutOriginal(std::string_view text, Wanted wanted, COriginalCut& cut) {
+template <class Wanted, class Keys>
+void CutOriginal(std::string_view text, Wanted wanted, const Keys& keys, COriginalCut& cut) {
     std::vector<CToken> tokens;
     std::vector<std::string_view> words;
     std::string message;
@@ -734,7 +735,7 @@ void CutOriginal(std::string_view text, Wanted wanted, COriginalCut& cut) {
         const bool inMessage = keyword == "BO_" || keyword == "SG_";
         cut.messageOf.push_back(inMessage ? messagePiece : kNone);
         if (inMessage && messagePiece != kNone) cut.lastOfMessage[messagePiece] = k;
-        if (!piece.key.empty()) cut.byKey[piece.key].push_back(k);
+        if (!piece.key.empty() && keys.count(piece.key) != 0) cut.byKey[piece.key].push_back(k);
         p = piece.end;
         cut.pieces.push_back(std::move(piece));
     }
@@ -966,6 +967,12 @@ bool MergeSpans(std::string_view original, std::string_view asRead, std::string_
         if (spans.c[i].keyword == "SG_" && cToB[i] == kNone)
             wantedMessages[spans.c[i].owner] = true;
     }
+    // The keys looked up in the original.
+    std::unordered_set<std::string> keys;
+    for (const CPiece& piece : spans.b) keys.insert(piece.key);
+    for (const CPiece& piece : spans.c) {
+        if (piece.keyword == "SG_") keys.insert("BO_ " + piece.owner);
+    }
     COriginalCut a;
     CutOriginal(
         original,
@@ -973,7 +980,7 @@ bool MergeSpans(std::string_view original, std::string_view asRead, std::string_
             return wantedKinds.count(keyword) != 0 &&
                    (keyword != "SG_" || wantedMessages.count(message) != 0);
         },
-        a);
+        keys, a);
     auto onlyPiece = [&](const std::string& key) {
         const auto it = a.byKey.find(key);
         return it == a.byKey.end() || it->second.size() != 1 ? kNone : it->second.front();
