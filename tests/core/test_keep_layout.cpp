@@ -343,13 +343,9 @@ struct CCorpusEdit {
     size_t exactLines;  // the lines of diff every file must show; 0: not fixed
 };
 
-// Every corpus file, each kind of edit: the save that keeps the layout reads
-// as the normal save of the same edited database, and changes a few lines
-// (the figures are printed).
-TEST(KeepLayout, CorpusEditsReadAsTheNormalSave) {
-    const auto files = test::CorpusFiles();
-    if (files.empty()) GTEST_SKIP() << "no corpus";
-    const std::vector<CCorpusEdit> edits = {
+// Each kind of edit, on the first message that has signals.
+std::vector<CCorpusEdit> CorpusEdits() {
+    return {
         {"no edit", [](CDBCFileOperate&, CMSGData&) { return true; }, 0},
         {"signal factor",
          [](CDBCFileOperate&, CMSGData& message) {
@@ -440,6 +436,14 @@ TEST(KeepLayout, CorpusEditsReadAsTheNormalSave) {
          },
          0},
     };
+}
+// Every corpus file, each kind of edit: the save that keeps the layout reads
+// as the normal save of the same edited database, and changes a few lines
+// (the figures are printed).
+TEST(KeepLayout, CorpusEditsReadAsTheNormalSave) {
+    const auto files = test::CorpusFiles();
+    if (files.empty()) GTEST_SKIP() << "no corpus";
+    const std::vector<CCorpusEdit> edits = CorpusEdits();
     // A few files, every edit: canmatrix reads the layout-kept save as the normal one.
     const std::string python = test::PythonWithCanmatrix();
     const auto peerDir = std::filesystem::temp_directory_path() /
@@ -538,6 +542,81 @@ TEST(KeepLayout, AMergeThatWouldReadOtherwiseWritesAnew) {
     ASSERT_EQ(OpenDatabaseBytes(kept, fromKept, sink, nullptr, options), EOpenResult::kOpened);
     std::string difference;
     EXPECT_TRUE(CompareDatabases(fromNormal, fromKept, &difference)) << difference << "\n" << kept;
+}
+
+}  // namespace
+}  // namespace kestrel
+
+namespace kestrel {
+namespace {
+
+// Every corpus file, each kind of edit: merging only the spans where the
+// writer's texts differ gives the bytes of the whole merge, and is how most
+// edits are merged.
+TEST(KeepLayout, SpansMergeAsTheWholeTexts) {
+    const auto files = test::CorpusFiles();
+    if (files.empty()) GTEST_SKIP() << "no corpus";
+    const std::vector<CCorpusEdit> edits = CorpusEdits();
+    std::vector<size_t> bySpans(edits.size(), 0);
+    std::vector<size_t> applied(edits.size(), 0);
+    for (const auto& file : files) {
+        const std::string bytes = test::ReadAll(file);
+        for (size_t e = 1; e < edits.size(); ++e) {
+            SCOPED_TRACE(file.string() + ": " + edits[e].name);
+            CDBCFileOperate db;
+            CNullMessageSink sink;
+            CReadOptions options;
+            options.m_bTolerant = true;
+            ASSERT_EQ(OpenDatabaseBytes(bytes, db, sink, nullptr, options), EOpenResult::kOpened);
+            std::string asRead;
+            BuildDbcText(db, asRead);
+            CMSGData* message = FirstMessageWithSignals(db);
+            if (message == nullptr || !edits[e].edit(db, *message)) continue;
+            std::string now;
+            BuildDbcText(db, now);
+            ++applied[e];
+            std::string merged;
+            if (!MergeLayoutSpans(bytes, asRead, now, merged)) continue;
+            ++bySpans[e];
+            EXPECT_TRUE(merged == MergeLayout(bytes, asRead, now)) << merged;
+        }
+    }
+    for (size_t e = 1; e < edits.size(); ++e) {
+        std::printf("  %-20s %3zu of %3zu files merged by spans\n", edits[e].name, bySpans[e],
+                    applied[e]);
+        EXPECT_GT(bySpans[e], 0u) << edits[e].name;
+    }
+}
+
+// Where the original has two statements of one key a span changes, the
+// spans alone cannot tell which one the edit meant: the whole texts are
+// merged.
+TEST(KeepLayout, ASpanWhoseKeyTheOriginalHasTwiceTakesTheWholeMerge) {
+    const std::string original =
+        "BU_: A B\n"
+        "BO_ 100 M: 8 A\n"
+        " SG_ S : 0|8@1+ (1,0) [0|255] \"\" B\n"
+        "CM_ SG_ 100 S \"first\";\n"
+        "CM_ SG_ 100 S \"second\";\n";
+    CDBCFileOperate db;
+    CNullMessageSink sink;
+    CReadOptions options;
+    options.m_bTolerant = true;
+    ASSERT_EQ(OpenDatabaseBytes(original, db, sink, nullptr, options), EOpenResult::kOpened);
+    std::string asRead;
+    BuildDbcText(db, asRead);
+    CKeptLayout layout;
+    layout.SetOriginal(original, true, db);
+    Signal(db, "M", "S").m_factor = CSigNumber::FromInt(2);
+    Signal(db, "M", "S").m_szComment = "edited";
+    std::string now;
+    BuildDbcText(db, now);
+    std::string merged;
+    EXPECT_FALSE(MergeLayoutSpans(original, asRead, now, merged));
+    const std::string kept = layout.BuildText(db);
+    EXPECT_FALSE(layout.WroteAnew());
+    EXPECT_EQ(kept, MergeLayout(original, asRead, now));
+    EXPECT_NE(kept.find(" SG_ S : 0|8@1+ (2,0)"), std::string::npos) << kept;
 }
 
 }  // namespace

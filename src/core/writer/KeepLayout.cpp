@@ -1196,6 +1196,13 @@ std::string MergeLayout(std::string_view original, std::string_view asRead, std:
     return out;
 }
 
+bool MergeLayoutSpans(std::string_view original, std::string_view asRead, std::string_view now,
+                      std::string& out) {
+    CWrittenFor nowWritten;
+    CWrittenFor asReadWritten;
+    return MergeSpans(original, asRead, now, out, nowWritten, asReadWritten);
+}
+
 void CKeptLayout::Reset() {
     m_strOriginal.clear();
     m_strAsRead.clear();

@@ -25,6 +25,12 @@ namespace kestrel {
 // texts, see BuildDbcText). When now equals asRead this is original itself.
 std::string MergeLayout(std::string_view original, std::string_view asRead, std::string_view now);
 
+// The same merge cutting only the spans where asRead and now differ (and
+// the original once); false when it cannot be told that way whether the
+// merge is right, and MergeLayout is the merge.
+bool MergeLayoutSpans(std::string_view original, std::string_view asRead, std::string_view now,
+                      std::string& out);
+
 // What the user is told when a save that should keep the layout wrote the
 // file anew.
 inline constexpr char kLayoutNotKeptText[] =
