@@ -122,6 +122,7 @@ TEST_F(KeepLayoutTest, ASaveWrittenAnewIsToldInTheStatusBar) {
     ASSERT_TRUE(doc->PushEdit(std::make_unique<CSignalFieldsCommand>(doc, signal.m_nKey, fields)));
     ASSERT_TRUE(doc->OnSaveDocument(path));
     EXPECT_EQ(Frame()->MessageText(), QString::fromLatin1(kestrel::kLayoutNotKeptText));
+    Shot(Frame(), QStringLiteral("keep-layout-written-anew"));
     std::string normal;
     kestrel::BuildDbcText(doc->m_database, normal);
     EXPECT_EQ(ReadBytes(path), QByteArray::fromStdString(normal));
