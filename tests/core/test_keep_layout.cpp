@@ -621,3 +621,52 @@ TEST(KeepLayout, ASpanWhoseKeyTheOriginalHasTwiceTakesTheWholeMerge) {
 
 }  // namespace
 }  // namespace kestrel
+
+namespace kestrel {
+namespace {
+
+// A quote the file leaves open (an EV_ unit running into the next line) is
+// read on past the line by the reader: a new comment put after that line
+// would end it elsewhere. The merge of spans leaves such a file to the whole
+// merge and its check, and the save reads as the normal one (found by the
+// fuzzer: fuzz/seeds/layout-found-2.dbc).
+TEST(KeepLayout, AQuoteLeftOpenTakesTheWholeMergeAndItsCheck) {
+    constexpr char kBytes[] =
+        "BU_: N\r\n"
+        "BO_ 5 M: 2 N\r\n"
+        " SG_ S : 7|8@0BU_: A\n"
+        "VAL_TABLE_ OnOff 1 \"On\" 0 \"OffAL_TABLE_ OnOff 1 \"On\" 0 \"Off\" ;\n"
+        "BO_ 1 M:(8 A\n"
+        "EV_ Temp: 0 [-|02415.5] \"degC\n"
+        "BU_:\" 20 -922DE_VECTOR0 _ "
+        "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"
+        "\0\0\0\0\0\0\0\0\0\0\0\0\0S V: 7|ect";
+    const std::string original(kBytes, sizeof kBytes - 1);
+    CDBCFileOperate db;
+    CNullMessageSink sink;
+    CReadOptions options;
+    options.m_bTolerant = true;
+    ASSERT_EQ(OpenDatabaseBytes(original, db, sink, nullptr, options), EOpenResult::kOpened);
+    std::string asRead;
+    BuildDbcText(db, asRead);
+    CKeptLayout layout;
+    layout.SetOriginal(original, true, db);
+    CMSGData* message = FirstMessageWithSignals(db);
+    ASSERT_NE(message, nullptr);
+    message->m_szComment = "edited";
+    message->m_arrSignals.front()->m_factor = CSigNumber::FromInt(3);
+    std::string now;
+    BuildDbcText(db, now);
+    std::string merged;
+    EXPECT_FALSE(MergeLayoutSpans(original, asRead, now, merged));
+    const std::string kept = layout.BuildText(db);
+    CDBCFileOperate fromKept;
+    CDBCFileOperate fromNormal;
+    ASSERT_EQ(OpenDatabaseBytes(now, fromNormal, sink, nullptr, options), EOpenResult::kOpened);
+    ASSERT_EQ(OpenDatabaseBytes(kept, fromKept, sink, nullptr, options), EOpenResult::kOpened);
+    std::string difference;
+    EXPECT_TRUE(CompareDatabases(fromNormal, fromKept, &difference)) << difference << "\n" << kept;
+}
+
+}  // namespace
+}  // namespace kestrel

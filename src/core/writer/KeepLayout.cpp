@@ -705,8 +705,10 @@ bool CutSpans(std::string_view asRead, std::string_view now, CSpans& spans) {
 // and message), each key's pieces listed.
 struct COriginalCut {
     std::vector<CPiece> pieces;
-    std::vector<uint32_t> messageOf;  // BO_ and SG_: the piece of their BO_; else kNone
     std::unordered_map<uint32_t, uint32_t> lastOfMessage;  // BO_ piece -> its last piece
+    // A piece holds an odd number of quotes: the reader may read on past it
+    // where the cutter does not.
+    bool quoteLeftOpen = false;
     std::unordered_map<std::string, std::vector<uint32_t>> byKey;
 };
 
@@ -717,7 +719,6 @@ void CutOriginal(std::string_view text, Wanted wanted, const Keys& keys, COrigin
     std::string message;
     uint32_t messagePiece = kNone;
     cut.pieces.reserve(text.size() / 48);
-    cut.messageOf.reserve(text.size() / 48);
     for (size_t p = 0; p < text.size();) {
         const size_t lineEnd = LineEnd(text, p);
         const std::string_view keyword = LineKeyword(text.substr(p, lineEnd - p));
@@ -733,9 +734,10 @@ void CutOriginal(std::string_view text, Wanted wanted, const Keys& keys, COrigin
         const uint32_t k = static_cast<uint32_t>(cut.pieces.size());
         if (keyword == "BO_") messagePiece = k;
         const bool inMessage = keyword == "BO_" || keyword == "SG_";
-        cut.messageOf.push_back(inMessage ? messagePiece : kNone);
         if (inMessage && messagePiece != kNone) cut.lastOfMessage[messagePiece] = k;
         if (!piece.key.empty() && keys.count(piece.key) != 0) cut.byKey[piece.key].push_back(k);
+        if (std::count(text.begin() + piece.begin, text.begin() + piece.end, '"') % 2 != 0)
+            cut.quoteLeftOpen = true;
         p = piece.end;
         cut.pieces.push_back(std::move(piece));
     }
@@ -951,6 +953,16 @@ bool MergeSpans(std::string_view original, std::string_view asRead, std::string_
     auto cText = [&](uint32_t i) {
         return now.substr(spans.c[i].begin, spans.c[i].end - spans.c[i].begin);
     };
+    // A statement with a quote left open reads on into what follows it.
+    auto oddQuotes = [](std::string_view text) {
+        return std::count(text.begin(), text.end(), '"') % 2 != 0;
+    };
+    for (uint32_t j = 0; j < spans.b.size(); ++j) {
+        if (oddQuotes(bText(j))) return false;
+    }
+    for (uint32_t i = 0; i < spans.c.size(); ++i) {
+        if (oddQuotes(cText(i))) return false;
+    }
     // What the original must be keyed for: each statement changed or gone,
     // and the message of each new signal.
     std::unordered_map<std::string_view, bool> wantedKinds;
@@ -981,6 +993,7 @@ bool MergeSpans(std::string_view original, std::string_view asRead, std::string_
                    (keyword != "SG_" || wantedMessages.count(message) != 0);
         },
         keys, a);
+    if (a.quoteLeftOpen) return false;
     auto onlyPiece = [&](const std::string& key) {
         const auto it = a.byKey.find(key);
         return it == a.byKey.end() || it->second.size() != 1 ? kNone : it->second.front();
