@@ -392,11 +392,12 @@ struct CFileFacts {
     bool messagesApart = false;  // a blank line before a message
 };
 
-CFileFacts FactsOf(std::string_view original, const std::vector<CPiece>& pieces) {
+template <class Piece>
+CFileFacts FactsOf(std::string_view original, const std::vector<Piece>& pieces) {
     CFileFacts facts;
     bool signalIndentSeen = false;
     for (uint32_t k = 0; k < pieces.size(); ++k) {
-        const CPiece& piece = pieces[k];
+        const Piece& piece = pieces[k];
         if (piece.keyword.empty()) continue;
         facts.lastOfKind[piece.keyword] = k;
         if (piece.keyword == "SG_" || piece.keyword == "BO_") {
@@ -424,7 +425,8 @@ CFileFacts FactsOf(std::string_view original, const std::vector<CPiece>& pieces)
 
 // The slot after piece k, past the lines a quote it leaves open runs over
 // (a comment with a blank line in it), so nothing lands inside a quote.
-uint32_t SlotAfter(std::string_view original, const std::vector<CPiece>& pieces, uint32_t k) {
+template <class Piece>
+uint32_t SlotAfter(std::string_view original, const std::vector<Piece>& pieces, uint32_t k) {
     size_t quotes = 0;
     for (;;) {
         const std::string_view text =
@@ -439,8 +441,9 @@ uint32_t SlotAfter(std::string_view original, const std::vector<CPiece>& pieces,
 
 // Where a new statement goes that no message holds: after the last of its
 // kind, else after the last of the kinds written before it.
+template <class Piece>
 uint32_t SlotOfKind(std::string_view keyword, std::string_view original,
-                    const std::vector<CPiece>& pieces, const CFileFacts& facts) {
+                    const std::vector<Piece>& pieces, const CFileFacts& facts) {
     uint32_t slot = 0;
     for (size_t rank = SectionRank(keyword) + 1; rank-- > 0;) {
         if (rank >= kSectionOrder.size()) continue;
@@ -482,9 +485,9 @@ void AppendNew(std::string& out, std::string_view text, std::string_view keyword
 }
 
 // A deleted message takes one of the blank lines around it along.
-template <class IsGone, class Remove>
-void TakeBlankLinesAlong(std::string_view original, const std::vector<CPiece>& pieces,
-                         IsGone isGone, Remove remove) {
+template <class Piece, class IsGone, class Remove>
+void TakeBlankLinesAlong(std::string_view original, const std::vector<Piece>& pieces, IsGone isGone,
+                         Remove remove) {
     auto blank = [&](uint32_t k) {
         return pieces[k].keyword.empty() &&
                IsBlankLine(original.substr(pieces[k].begin, pieces[k].end - pieces[k].begin));
@@ -703,9 +706,15 @@ bool CutSpans(std::string_view asRead, std::string_view now, CSpans& spans) {
 
 // The original cut into pieces; keyed only where wanted says so (by keyword
 // and message), each key's pieces listed.
+// A piece of the original: where it lies and its keyword (empty: no statement).
+struct CPlace {
+    uint32_t begin = 0;
+    uint32_t end = 0;
+    std::string_view keyword;
+};
+
 struct COriginalCut {
-    std::vector<CPiece> pieces;
-    std::unordered_map<uint32_t, uint32_t> lastOfMessage;  // BO_ piece -> its last piece
+    std::vector<CPlace> pieces;
     // A piece holds an odd number of quotes: the reader may read on past it
     // where the cutter does not.
     bool quoteLeftOpen = false;
@@ -717,7 +726,6 @@ void CutOriginal(std::string_view text, Wanted wanted, const Keys& keys, COrigin
     std::vector<CToken> tokens;
     std::vector<std::string_view> words;
     std::string message;
-    uint32_t messagePiece = kNone;
     cut.pieces.reserve(text.size() / 48);
     for (size_t p = 0; p < text.size();) {
         const size_t lineEnd = LineEnd(text, p);
@@ -732,15 +740,21 @@ void CutOriginal(std::string_view text, Wanted wanted, const Keys& keys, COrigin
                 static_cast<uint32_t>(keyword.empty() ? lineEnd : StatementEnd(text, p, keyword));
         }
         const uint32_t k = static_cast<uint32_t>(cut.pieces.size());
-        if (keyword == "BO_") messagePiece = k;
-        const bool inMessage = keyword == "BO_" || keyword == "SG_";
-        if (inMessage && messagePiece != kNone) cut.lastOfMessage[messagePiece] = k;
         if (!piece.key.empty() && keys.count(piece.key) != 0) cut.byKey[piece.key].push_back(k);
         if (std::count(text.begin() + piece.begin, text.begin() + piece.end, '"') % 2 != 0)
             cut.quoteLeftOpen = true;
         p = piece.end;
-        cut.pieces.push_back(std::move(piece));
+        cut.pieces.push_back({piece.begin, piece.end, piece.keyword});
     }
+}
+
+// The last signal line of the message whose BO_ is piece k (or k itself).
+uint32_t LastOfMessage(const COriginalCut& cut, uint32_t k) {
+    uint32_t last = k;
+    for (uint32_t i = k + 1; i < cut.pieces.size() && cut.pieces[i].keyword != "BO_"; ++i) {
+        if (cut.pieces[i].keyword == "SG_") last = i;
+    }
+    return last;
 }
 
 // What a merge of spans wrote in place of the writer's statements: for a
@@ -1037,7 +1051,7 @@ bool MergeSpans(std::string_view original, std::string_view asRead, std::string_
                 message = onlyPiece(spans.b[cToB[moved->second]].key);
             }
             if (message == kNone || a.pieces[message].keyword != "BO_") return false;
-            slot = SlotAfter(original, a.pieces, a.lastOfMessage[message]);
+            slot = SlotAfter(original, a.pieces, LastOfMessage(a, message));
         } else {
             slot = SlotOfKind(piece.keyword, original, a.pieces, facts);
             if (piece.keyword == "BO_") newMessageAt[piece.owner] = slot;
@@ -1068,7 +1082,7 @@ bool MergeSpans(std::string_view original, std::string_view asRead, std::string_
     emitInserted(0);
     size_t copied = 0;
     for (const auto& [k, unused] : events) {
-        const CPiece& piece = a.pieces[k];
+        const CPlace& piece = a.pieces[k];
         out.append(original.substr(copied, piece.begin - copied));
         const auto it = fate.find(k);
         const std::string_view text = original.substr(piece.begin, piece.end - piece.begin);
