@@ -625,23 +625,12 @@ TEST(KeepLayout, ASpanWhoseKeyTheOriginalHasTwiceTakesTheWholeMerge) {
 namespace kestrel {
 namespace {
 
-// A quote the file leaves open (an EV_ unit running into the next line) is
-// read on past the line by the reader: a new comment put after that line
-// would end it elsewhere. The merge of spans leaves such a file to the whole
-// merge and its check, and the save reads as the normal one (found by the
-// fuzzer: fuzz/seeds/layout-found-2.dbc).
-TEST(KeepLayout, AQuoteLeftOpenTakesTheWholeMergeAndItsCheck) {
-    constexpr char kBytes[] =
-        "BU_: N\r\n"
-        "BO_ 5 M: 2 N\r\n"
-        " SG_ S : 7|8@0BU_: A\n"
-        "VAL_TABLE_ OnOff 1 \"On\" 0 \"OffAL_TABLE_ OnOff 1 \"On\" 0 \"Off\" ;\n"
-        "BO_ 1 M:(8 A\n"
-        "EV_ Temp: 0 [-|02415.5] \"degC\n"
-        "BU_:\" 20 -922DE_VECTOR0 _ "
-        "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"
-        "\0\0\0\0\0\0\0\0\0\0\0\0\0S V: 7|ect";
-    const std::string original(kBytes, sizeof kBytes - 1);
+// Text the reader takes otherwise than the statement cutter, found by the
+// fuzzer: a quote the file leaves open (an EV_ unit running into the next
+// line; a new comment after that line would end it elsewhere) and a CR alone
+// (the reader ends a line there). The merge of spans leaves such a file to
+// the whole merge and its check, and the save reads as the normal one.
+void ExpectTheWholeMerge(const std::string& original) {
     CDBCFileOperate db;
     CNullMessageSink sink;
     CReadOptions options;
@@ -666,6 +655,33 @@ TEST(KeepLayout, AQuoteLeftOpenTakesTheWholeMergeAndItsCheck) {
     ASSERT_EQ(OpenDatabaseBytes(kept, fromKept, sink, nullptr, options), EOpenResult::kOpened);
     std::string difference;
     EXPECT_TRUE(CompareDatabases(fromNormal, fromKept, &difference)) << difference << "\n" << kept;
+}
+
+TEST(KeepLayout, TextTheReaderTakesOtherwiseTakesTheWholeMerge) {
+    // fuzz/seeds/layout-found-2.dbc
+    constexpr char kQuoteLeftOpen[] =
+        "BU_: N\r\n"
+        "BO_ 5 M: 2 N\r\n"
+        " SG_ S : 7|8@0BU_: A\n"
+        "VAL_TABLE_ OnOff 1 \"On\" 0 \"OffAL_TABLE_ OnOff 1 \"On\" 0 \"Off\" ;\n"
+        "BO_ 1 M:(8 A\n"
+        "EV_ Temp: 0 [-|02415.5] \"degC\n"
+        "BU_:\" 20 -922DE_VECTOR0 _ "
+        "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"
+        "\0\0\0\0\0\0\0\0\0\0\0\0\0S V: 7|ect";
+    // fuzz/seeds/layout-found-3.dbc
+    constexpr char kLoneCarriageReturn[] =
+        "BU_: \xe5\x94:\x00``\x00\x00"
+        "ASIGU_S\" B\x08IUAG: _S\" B4BU_: N\r\nBO_ 5  ENU.: 2 N\r\n SG_ BO1 EOL7|8@0N+ A\x1d"
+        "BU_: B\rBO_ 1 X: 8 B\r SG_ S : 0|1@1+ (1), 00[| (1,0) [5|255U\xb7 ] \"\" N\r\n";
+    {
+        SCOPED_TRACE("quote left open");
+        ExpectTheWholeMerge(std::string(kQuoteLeftOpen, sizeof kQuoteLeftOpen - 1));
+    }
+    {
+        SCOPED_TRACE("CR alone");
+        ExpectTheWholeMerge(std::string(kLoneCarriageReturn, sizeof kLoneCarriageReturn - 1));
+    }
 }
 
 }  // namespace

@@ -704,6 +704,14 @@ bool CutSpans(std::string_view asRead, std::string_view now, CSpans& spans) {
     }
 }
 
+// A CR without an LF after it: the reader ends a line there, the cutter does not.
+bool HasLoneCarriageReturn(std::string_view text) {
+    for (size_t p = text.find('\r'); p != std::string_view::npos; p = text.find('\r', p + 1)) {
+        if (p + 1 >= text.size() || text[p + 1] != '\n') return true;
+    }
+    return false;
+}
+
 // The original cut into pieces; keyed only where wanted says so (by keyword
 // and message), each key's pieces listed.
 // A piece of the original: where it lies and its keyword (empty: no statement).
@@ -972,10 +980,10 @@ bool MergeSpans(std::string_view original, std::string_view asRead, std::string_
         return std::count(text.begin(), text.end(), '"') % 2 != 0;
     };
     for (uint32_t j = 0; j < spans.b.size(); ++j) {
-        if (oddQuotes(bText(j))) return false;
+        if (oddQuotes(bText(j)) || HasLoneCarriageReturn(bText(j))) return false;
     }
     for (uint32_t i = 0; i < spans.c.size(); ++i) {
-        if (oddQuotes(cText(i))) return false;
+        if (oddQuotes(cText(i)) || HasLoneCarriageReturn(cText(i))) return false;
     }
     // What the original must be keyed for: each statement changed or gone,
     // and the message of each new signal.
@@ -1007,7 +1015,7 @@ bool MergeSpans(std::string_view original, std::string_view asRead, std::string_
                    (keyword != "SG_" || wantedMessages.count(message) != 0);
         },
         keys, a);
-    if (a.quoteLeftOpen) return false;
+    if (a.quoteLeftOpen || HasLoneCarriageReturn(original)) return false;
     auto onlyPiece = [&](const std::string& key) {
         const auto it = a.byKey.find(key);
         return it == a.byKey.end() || it->second.size() != 1 ? kNone : it->second.front();
