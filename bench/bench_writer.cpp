@@ -1,7 +1,7 @@
 // Writing speed of the DBC writer on a large synthetic database (100 nodes x
 // 100 messages x 16 signals, about 16 MB): building the text alone, and the
 // whole save (build, write a new file, rename it over the old one), and the
-// text of a save that keeps the file's layout after one edit.
+// text of a save that keeps the file's layout after one edit of each kind.
 //
 // The input is KESTREL_BENCH_DBC when set, else a file written with the
 // generator into a temporary file at start and removed at exit.
@@ -17,6 +17,7 @@
 #include "BenchInput.h"
 #include "core/document/DocumentCore.h"
 #include "core/model/Database.h"
+#include "core/model/Editing.h"
 #include "core/writer/DbcWriter.h"
 #include "core/writer/KeepLayout.h"
 
@@ -92,71 +93,133 @@ void BM_SaveDatabase(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveDatabase)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
-// The saves that keep the input file's layout, after one edit (a signal's
-// factor): the first save reads the file again for the database as read; a
-// later one has it already. The bytes of the input are what the file holds.
+// The saves that keep the input file's layout after one edit (a signal's
+// factor, a signal renamed, a new message, a message deleted). The bytes of
+// the input are what the file holds, and the writer's text of the database
+// as read is taken when the file is read (as the program does); the first
+// save after reading also builds the layout's own state, a later one has it.
+enum EEdit { kFactor, kRenameSignal, kNewMessage, kDeleteMessage };
+
 struct CEditedInput {
     std::string bytes;
+    kestrel::CDBCFileOperate asRead;
     kestrel::CDBCFileOperate db;
 };
 
-CEditedInput& EditedInput() {
-    static const auto input = [] {
-        auto edited = std::make_unique<CEditedInput>();
+void Edit(kestrel::CDBCFileOperate& db, EEdit edit) {
+    using namespace kestrel;
+    for (const auto& node : db.m_arrNodes) {
+        for (const auto& message : node->m_arrMessages) {
+            if (message->m_arrSignals.empty()) continue;
+            auto& signal = *message->m_arrSignals.front();
+            switch (edit) {
+                case kFactor:
+                    signal.m_factor =
+                        signal.m_nNumberKind == 0
+                            ? CSigNumber::FromInt(signal.m_factor.AsInt() + 1)
+                            : CSigNumber::FromDouble(signal.m_factor.AsDouble() * 2 + 1);
+                    break;
+                case kRenameSignal: {
+                    const std::string before = signal.m_szName;
+                    signal.m_szName += "_X";
+                    RenameSignalInRecords(*message, before, signal.m_szName);
+                    break;
+                }
+                case kNewMessage:
+                    InsertMessage(*node, node->m_arrMessages.size(),
+                                  NewMessage(db, *node, LowestFreeMessageId(db)));
+                    db.RebuildIndexes();
+                    break;
+                case kDeleteMessage: {
+                    CMSGData& gone = *message;
+                    (void)DetachFromRecords(db, gone);
+                    (void)TakeMessage(*node, static_cast<size_t>(IndexOfMessage(*node, &gone)));
+                    db.RebuildIndexes();
+                    break;
+                }
+            }
+            return;
+        }
+    }
+}
+
+CEditedInput& EditedInput(EEdit edit) {
+    static std::unique_ptr<CEditedInput> inputs[4];
+    auto& input = inputs[edit];
+    if (!input) {
+        input = std::make_unique<CEditedInput>();
         std::string error;
         kestrel::CNullMessageSink sink;
-        if (!kestrel::ReadFileBytes(kestrel::bench::InputPath(), edited->bytes, &error) ||
-            kestrel::OpenDatabaseBytes(edited->bytes, edited->db, sink) !=
+        if (!kestrel::ReadFileBytes(kestrel::bench::InputPath(), input->bytes, &error) ||
+            kestrel::OpenDatabaseBytes(input->bytes, input->asRead, sink) !=
+                kestrel::EOpenResult::kOpened ||
+            kestrel::OpenDatabaseBytes(input->bytes, input->db, sink) !=
                 kestrel::EOpenResult::kOpened) {
             std::fprintf(stderr, "cannot open the input %s\n", error.c_str());
             std::exit(2);
         }
-        for (const auto& node : edited->db.m_arrNodes) {
-            for (const auto& message : node->m_arrMessages) {
-                if (message->m_arrSignals.empty()) continue;
-                auto& signal = *message->m_arrSignals.front();
-                signal.m_factor =
-                    signal.m_nNumberKind == 0
-                        ? kestrel::CSigNumber::FromInt(signal.m_factor.AsInt() + 1)
-                        : kestrel::CSigNumber::FromDouble(signal.m_factor.AsDouble() * 2 + 1);
-                return edited;
-            }
-        }
-        return edited;
-    }();
+        Edit(input->db, edit);
+    }
     return *input;
 }
 
 void BM_KeepLayoutFirstSave(benchmark::State& state) {
-    CEditedInput& input = EditedInput();
+    CEditedInput& input = EditedInput(static_cast<EEdit>(state.range(0)));
     size_t size = 0;
+    bool anew = false;
+    for (auto _ : state) {
+        kestrel::CKeptLayout layout;
+        state.PauseTiming();
+        layout.SetOriginal(input.bytes, false, input.asRead);
+        state.ResumeTiming();
+        const std::string text = layout.BuildText(input.db);
+        size = text.size();
+        anew = layout.WroteAnew();
+        benchmark::DoNotOptimize(text.data());
+    }
+    if (anew) state.SkipWithError("the layout was not kept");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
+}
+BENCHMARK(BM_KeepLayoutFirstSave)
+    ->ArgName("edit")
+    ->DenseRange(kFactor, kDeleteMessage)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+
+void BM_KeepLayoutLaterSave(benchmark::State& state) {
+    CEditedInput& input = EditedInput(static_cast<EEdit>(state.range(0)));
+    kestrel::CKeptLayout layout;
+    layout.SetOriginal(input.bytes, false, input.asRead);
+    (void)layout.BuildText(input.db);
+    size_t size = 0;
+    for (auto _ : state) {
+        const std::string text = layout.BuildText(input.db);
+        size = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    if (layout.WroteAnew()) state.SkipWithError("the layout was not kept");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
+}
+BENCHMARK(BM_KeepLayoutLaterSave)
+    ->ArgName("edit")
+    ->DenseRange(kFactor, kDeleteMessage)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+
+// The first save when the database as read is not kept from reading: the
+// bytes are read again.
+void BM_KeepLayoutFirstSaveReadingAgain(benchmark::State& state) {
+    CEditedInput& input = EditedInput(kFactor);
     for (auto _ : state) {
         kestrel::CKeptLayout layout;
         state.PauseTiming();
         layout.SetOriginal(input.bytes, false);
         state.ResumeTiming();
         const std::string text = layout.BuildText(input.db);
-        size = text.size();
         benchmark::DoNotOptimize(text.data());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
 }
-BENCHMARK(BM_KeepLayoutFirstSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-void BM_KeepLayoutLaterSave(benchmark::State& state) {
-    CEditedInput& input = EditedInput();
-    kestrel::CKeptLayout layout;
-    layout.SetOriginal(input.bytes, false);
-    (void)layout.BuildText(input.db);  // reads the database as read once
-    size_t size = 0;
-    for (auto _ : state) {
-        const std::string text = layout.BuildText(input.db);
-        size = text.size();
-        benchmark::DoNotOptimize(text.data());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
-}
-BENCHMARK(BM_KeepLayoutLaterSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_KeepLayoutFirstSaveReadingAgain)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -34,6 +34,8 @@ int RunConvert(const std::vector<std::string>& arguments) {
         std::fprintf(stderr, "%s: %s\n", out.c_str(), error.c_str());
         return 1;
     }
+    if (keepLayout && layout.WroteAnew())
+        std::fprintf(stderr, "%s: %s\n", out.c_str(), kLayoutNotKeptText);
     return 0;
 }
 

@@ -338,13 +338,9 @@ struct CCorpusEdit {
     size_t exactLines;  // the lines of diff every file must show; 0: not fixed
 };
 
-// Every corpus file, each kind of edit: the save that keeps the layout reads
-// as the normal save of the same edited database, and changes a few lines
-// (the figures are printed).
-TEST(KeepLayout, CorpusEditsReadAsTheNormalSave) {
-    const auto files = test::CorpusFiles();
-    if (files.empty()) GTEST_SKIP() << "no corpus";
-    const std::vector<CCorpusEdit> edits = {
+// Each kind of edit, on the first message that has signals.
+std::vector<CCorpusEdit> CorpusEdits() {
+    return {
         {"no edit", [](CDBCFileOperate&, CMSGData&) { return true; }, 0},
         {"signal factor",
          [](CDBCFileOperate&, CMSGData& message) {
@@ -428,6 +424,14 @@ TEST(KeepLayout, CorpusEditsReadAsTheNormalSave) {
          },
          0},
     };
+}
+// Every corpus file, each kind of edit: the save that keeps the layout reads
+// as the normal save of the same edited database, and changes a few lines
+// (the figures are printed).
+TEST(KeepLayout, CorpusEditsReadAsTheNormalSave) {
+    const auto files = test::CorpusFiles();
+    if (files.empty()) GTEST_SKIP() << "no corpus";
+    const std::vector<CCorpusEdit> edits = CorpusEdits();
     // A few files, every edit: canmatrix reads the layout-kept save as the normal one.
     const std::string python = test::PythonWithCanmatrix();
     const auto peerDir = std::filesystem::temp_directory_path() /
@@ -526,6 +530,146 @@ TEST(KeepLayout, AMergeThatWouldReadOtherwiseWritesAnew) {
     ASSERT_EQ(OpenDatabaseBytes(kept, fromKept, sink, nullptr, options), EOpenResult::kOpened);
     std::string difference;
     EXPECT_TRUE(CompareDatabases(fromNormal, fromKept, &difference)) << difference << "\n" << kept;
+}
+
+}  // namespace
+}  // namespace kestrel
+
+namespace kestrel {
+namespace {
+
+// Every corpus file, each kind of edit: merging only the spans where the
+// writer's texts differ gives the bytes of the whole merge, and is how most
+// edits are merged.
+TEST(KeepLayout, SpansMergeAsTheWholeTexts) {
+    const auto files = test::CorpusFiles();
+    if (files.empty()) GTEST_SKIP() << "no corpus";
+    const std::vector<CCorpusEdit> edits = CorpusEdits();
+    std::vector<size_t> bySpans(edits.size(), 0);
+    std::vector<size_t> applied(edits.size(), 0);
+    for (const auto& file : files) {
+        const std::string bytes = test::ReadAll(file);
+        for (size_t e = 1; e < edits.size(); ++e) {
+            SCOPED_TRACE(file.string() + ": " + edits[e].name);
+            CDBCFileOperate db;
+            CNullMessageSink sink;
+            CReadOptions options;
+            options.m_bTolerant = true;
+            ASSERT_EQ(OpenDatabaseBytes(bytes, db, sink, nullptr, options), EOpenResult::kOpened);
+            std::string asRead;
+            BuildDbcText(db, asRead);
+            CMSGData* message = FirstMessageWithSignals(db);
+            if (message == nullptr || !edits[e].edit(db, *message)) continue;
+            std::string now;
+            BuildDbcText(db, now);
+            ++applied[e];
+            std::string merged;
+            if (!MergeLayoutSpans(bytes, asRead, now, merged)) continue;
+            ++bySpans[e];
+            EXPECT_TRUE(merged == MergeLayout(bytes, asRead, now)) << merged;
+        }
+    }
+    for (size_t e = 1; e < edits.size(); ++e) {
+        std::printf("  %-20s %3zu of %3zu files merged by spans\n", edits[e].name, bySpans[e],
+                    applied[e]);
+        EXPECT_GT(bySpans[e], 0u) << edits[e].name;
+    }
+}
+
+// Where the original has two statements of one key a span changes, the
+// spans alone cannot tell which one the edit meant: the whole texts are
+// merged.
+TEST(KeepLayout, ASpanWhoseKeyTheOriginalHasTwiceTakesTheWholeMerge) {
+    const std::string original =
+        "BU_: A B\n"
+        "BO_ 100 M: 8 A\n"
+        " SG_ S : 0|8@1+ (1,0) [0|255] \"\" B\n"
+        "CM_ SG_ 100 S \"first\";\n"
+        "CM_ SG_ 100 S \"second\";\n";
+    CDBCFileOperate db;
+    CNullMessageSink sink;
+    CReadOptions options;
+    options.m_bTolerant = true;
+    ASSERT_EQ(OpenDatabaseBytes(original, db, sink, nullptr, options), EOpenResult::kOpened);
+    std::string asRead;
+    BuildDbcText(db, asRead);
+    CKeptLayout layout;
+    layout.SetOriginal(original, true, db);
+    Signal(db, "M", "S").m_factor = CSigNumber::FromInt(2);
+    Signal(db, "M", "S").m_szComment = "edited";
+    std::string now;
+    BuildDbcText(db, now);
+    std::string merged;
+    EXPECT_FALSE(MergeLayoutSpans(original, asRead, now, merged));
+    const std::string kept = layout.BuildText(db);
+    EXPECT_FALSE(layout.WroteAnew());
+    EXPECT_EQ(kept, MergeLayout(original, asRead, now));
+    EXPECT_NE(kept.find(" SG_ S : 0|8@1+ (2,0)"), std::string::npos) << kept;
+}
+
+}  // namespace
+}  // namespace kestrel
+
+namespace kestrel {
+namespace {
+
+// Text the reader takes otherwise than the statement cutter, found by the
+// fuzzer: a quote the file leaves open (an EV_ unit running into the next
+// line; a new comment after that line would end it elsewhere) and a CR alone
+// (the reader ends a line there). The merge of spans leaves such a file to
+// the whole merge and its check, and the save reads as the normal one.
+void ExpectTheWholeMerge(const std::string& original) {
+    CDBCFileOperate db;
+    CNullMessageSink sink;
+    CReadOptions options;
+    options.m_bTolerant = true;
+    ASSERT_EQ(OpenDatabaseBytes(original, db, sink, nullptr, options), EOpenResult::kOpened);
+    std::string asRead;
+    BuildDbcText(db, asRead);
+    CKeptLayout layout;
+    layout.SetOriginal(original, true, db);
+    CMSGData* message = FirstMessageWithSignals(db);
+    ASSERT_NE(message, nullptr);
+    message->m_szComment = "edited";
+    message->m_arrSignals.front()->m_factor = CSigNumber::FromInt(3);
+    std::string now;
+    BuildDbcText(db, now);
+    std::string merged;
+    EXPECT_FALSE(MergeLayoutSpans(original, asRead, now, merged));
+    const std::string kept = layout.BuildText(db);
+    CDBCFileOperate fromKept;
+    CDBCFileOperate fromNormal;
+    ASSERT_EQ(OpenDatabaseBytes(now, fromNormal, sink, nullptr, options), EOpenResult::kOpened);
+    ASSERT_EQ(OpenDatabaseBytes(kept, fromKept, sink, nullptr, options), EOpenResult::kOpened);
+    std::string difference;
+    EXPECT_TRUE(CompareDatabases(fromNormal, fromKept, &difference)) << difference << "\n" << kept;
+}
+
+TEST(KeepLayout, TextTheReaderTakesOtherwiseTakesTheWholeMerge) {
+    // fuzz/seeds/layout-found-2.dbc
+    constexpr char kQuoteLeftOpen[] =
+        "BU_: N\r\n"
+        "BO_ 5 M: 2 N\r\n"
+        " SG_ S : 7|8@0BU_: A\n"
+        "VAL_TABLE_ OnOff 1 \"On\" 0 \"OffAL_TABLE_ OnOff 1 \"On\" 0 \"Off\" ;\n"
+        "BO_ 1 M:(8 A\n"
+        "EV_ Temp: 0 [-|02415.5] \"degC\n"
+        "BU_:\" 20 -922DE_VECTOR0 _ "
+        "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"
+        "\0\0\0\0\0\0\0\0\0\0\0\0\0S V: 7|ect";
+    // fuzz/seeds/layout-found-3.dbc
+    constexpr char kLoneCarriageReturn[] =
+        "BU_: \xe5\x94:\x00``\x00\x00"
+        "ASIGU_S\" B\x08IUAG: _S\" B4BU_: N\r\nBO_ 5  ENU.: 2 N\r\n SG_ BO1 EOL7|8@0N+ A\x1d"
+        "BU_: B\rBO_ 1 X: 8 B\r SG_ S : 0|1@1+ (1), 00[| (1,0) [5|255U\xb7 ] \"\" N\r\n";
+    {
+        SCOPED_TRACE("quote left open");
+        ExpectTheWholeMerge(std::string(kQuoteLeftOpen, sizeof kQuoteLeftOpen - 1));
+    }
+    {
+        SCOPED_TRACE("CR alone");
+        ExpectTheWholeMerge(std::string(kLoneCarriageReturn, sizeof kLoneCarriageReturn - 1));
+    }
 }
 
 }  // namespace

@@ -9,9 +9,12 @@
 #include <QMenu>
 
 #include "UiTestSupport.h"
+#include "core/writer/DbcWriter.h"
+#include "core/writer/KeepLayout.h"
 #include "ui/app/MainFrame.h"
 #include "ui/document/ElementEdits.h"
 #include "ui/document/Kestrel2Doc.h"
+#include "ui/platform/Commands.h"
 #include "ui/platform/Settings.h"
 
 namespace kestrel::ui::test {
@@ -87,6 +90,42 @@ TEST_F(KeepLayoutTest, SaveChangesOnlyTheEditedLineAndUndoGivesTheFileBack) {
     const QString other = ScratchDir() + QStringLiteral("/keep-as.dbc");
     ASSERT_TRUE(doc->OnSaveDocument(other));
     EXPECT_EQ(ReadBytes(other), original);
+}
+
+// A file the reader takes otherwise than it looks (a message identifier read
+// only partly): the save is written anew, and the status bar says so; a save
+// that keeps the layout says nothing.
+TEST_F(KeepLayoutTest, ASaveWrittenAnewIsToldInTheStatusBar) {
+    WriteProfileInt(QString::fromLatin1(kKeyKeepLayout), 1);
+    WriteProfileInt(QString::fromLatin1(kKeyOpenAnyway), 1);
+    Start();
+    const QString path = ScratchDir() + QStringLiteral("/partly.dbc");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(
+            "BU_: A B\n"
+            "BO_ 2147\xda"
+            "484000 Mux: 8 A\n"
+            " SG_ Sel M : 0|8@1+ (1,0) [0|3] \"\" B\n");
+    }
+    CKestrel2Doc* doc = m_pApp->OpenDocumentFile(path);
+    ASSERT_NE(doc, nullptr);
+    Frame()->SetMessageText(QString());
+    ASSERT_TRUE(doc->OnSaveDocument(path));
+    EXPECT_EQ(Frame()->MessageText(), IdleMessage());
+
+    kestrel::CSIGData& signal =
+        *doc->m_database.m_arrNodes.front()->m_arrMessages.front()->m_arrSignals.front();
+    CSignalFields fields = CSignalFields::Of(signal);
+    fields.m_factor = kestrel::CSigNumber::FromInt(3);
+    ASSERT_TRUE(doc->PushEdit(std::make_unique<CSignalFieldsCommand>(doc, signal.m_nKey, fields)));
+    ASSERT_TRUE(doc->OnSaveDocument(path));
+    EXPECT_EQ(Frame()->MessageText(), QString::fromLatin1(kestrel::kLayoutNotKeptText));
+    Shot(Frame(), QStringLiteral("keep-layout-written-anew"));
+    std::string normal;
+    kestrel::BuildDbcText(doc->m_database, normal);
+    EXPECT_EQ(ReadBytes(path), QByteArray::fromStdString(normal));
 }
 
 TEST_F(KeepLayoutTest, SettingOffWritesAnew) {

@@ -150,7 +150,7 @@ EOpenResult OpenDatabase(const std::string& path, CDBCFileOperate& db, IMessageS
         }
         const EOpenResult result = OpenDatabaseBytes(bytes, db, sink, nullptr, options);
         if (result == EOpenResult::kOpened)
-            layout.SetOriginal(std::move(bytes), options.m_bTolerant);
+            layout.SetOriginal(std::move(bytes), options.m_bTolerant, db);
         return result;
     }
     CMappedFile file;

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <map>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/document/DocumentCore.h"
@@ -247,53 +250,59 @@ struct CCut {
     }
 };
 
+// The piece of text starting at p (a line start where the reader starts
+// something new): one statement with its key, or one line that is none.
+// message is the identifier of the last BO_ before p as written; a BO_
+// statement sets it.
+CPiece CutOne(std::string_view text, size_t p, std::string& message, std::vector<CToken>& tokens,
+              std::vector<std::string_view>& words) {
+    const size_t lineEnd = LineEnd(text, p);
+    CPiece piece;
+    piece.begin = static_cast<uint32_t>(p);
+    piece.keyword = LineKeyword(text.substr(p, lineEnd - p));
+    if (piece.keyword.empty()) {
+        piece.end = static_cast<uint32_t>(lineEnd);
+        return piece;
+    }
+    const size_t end = StatementEnd(text, p, piece.keyword);
+    piece.end = static_cast<uint32_t>(end);
+    const std::string_view statement = text.substr(p, end - p);
+    // The key needs the first words only, but for statements known by
+    // their whole text.
+    const bool line = piece.keyword == "SG_" || piece.keyword == "BO_";
+    Tokenize(statement, tokens, KnownByWholeText(piece.keyword) ? SIZE_MAX : line ? 4 : 16);
+    words.clear();
+    for (const CToken& token : tokens) {
+        const std::string_view t = statement.substr(token.begin, token.end - token.begin);
+        if (t.size() != 1 || !IsMark(t[0])) words.push_back(t);
+    }
+    const size_t count = std::min(KeyWordCount(piece.keyword, words), words.size() - 1);
+    std::string key(piece.keyword);
+    if (piece.keyword == "BO_") {
+        message = words.size() > 1 ? std::string(words[1]) : std::string();
+        piece.owner = message;
+    } else if (piece.keyword == "SG_") {
+        piece.owner = message;
+        key += ' ';
+        key += message;
+    }
+    for (size_t i = 1; i <= count; ++i) {
+        key += ' ';
+        key += words[i];
+    }
+    piece.key = std::move(key);
+    return piece;
+}
+
 void Cut(std::string_view text, CCut& cut) {
     cut.text = text;
     cut.pieces.reserve(text.size() / 48);
     std::string message;
     std::vector<CToken> tokens;
     std::vector<std::string_view> words;
-    size_t p = 0;
-    while (p < text.size()) {
-        const size_t lineEnd = LineEnd(text, p);
-        CPiece piece;
-        piece.begin = static_cast<uint32_t>(p);
-        piece.keyword = LineKeyword(text.substr(p, lineEnd - p));
-        if (piece.keyword.empty()) {
-            piece.end = static_cast<uint32_t>(lineEnd);
-            cut.pieces.push_back(std::move(piece));
-            p = lineEnd;
-            continue;
-        }
-        const size_t end = StatementEnd(text, p, piece.keyword);
-        piece.end = static_cast<uint32_t>(end);
-        const std::string_view statement = text.substr(p, end - p);
-        // The key needs the first words only, but for statements known by
-        // their whole text.
-        const bool line = piece.keyword == "SG_" || piece.keyword == "BO_";
-        Tokenize(statement, tokens, KnownByWholeText(piece.keyword) ? SIZE_MAX : line ? 4 : 16);
-        words.clear();
-        for (const CToken& token : tokens) {
-            const std::string_view t = statement.substr(token.begin, token.end - token.begin);
-            if (t.size() != 1 || !IsMark(t[0])) words.push_back(t);
-        }
-        const size_t count = std::min(KeyWordCount(piece.keyword, words), words.size() - 1);
-        std::string key(piece.keyword);
-        if (piece.keyword == "BO_") {
-            message = words.size() > 1 ? std::string(words[1]) : std::string();
-            piece.owner = message;
-        } else if (piece.keyword == "SG_") {
-            piece.owner = message;
-            key += ' ';
-            key += message;
-        }
-        for (size_t i = 1; i <= count; ++i) {
-            key += ' ';
-            key += words[i];
-        }
-        piece.key = std::move(key);
-        cut.pieces.push_back(std::move(piece));
-        p = end;
+    for (size_t p = 0; p < text.size();) {
+        cut.pieces.push_back(CutOne(text, p, message, tokens, words));
+        p = cut.pieces.back().end;
     }
     // The nth statement with one key is told apart by its number.
     cut.byKey.reserve(cut.pieces.size());
@@ -373,6 +382,733 @@ void AppendChanged(std::string& out, std::string_view original, std::string_view
     out += original.substr(a.back().end);
 }
 
+// What a file's layout says of where and how new statements are written.
+struct CFileFacts {
+    // The last statement of each kind; a message and its signals are one
+    // kind: what follows messages follows the last of them.
+    std::unordered_map<std::string_view, uint32_t> lastOfKind;
+    std::string_view lineEnd = "\r\n";
+    std::string_view signalIndent = " ";
+    bool messagesApart = false;  // a blank line before a message
+};
+
+template <class Piece>
+CFileFacts FactsOf(std::string_view original, const std::vector<Piece>& pieces) {
+    CFileFacts facts;
+    bool signalIndentSeen = false;
+    for (uint32_t k = 0; k < pieces.size(); ++k) {
+        const Piece& piece = pieces[k];
+        if (piece.keyword.empty()) continue;
+        facts.lastOfKind[piece.keyword] = k;
+        if (piece.keyword == "SG_" || piece.keyword == "BO_") {
+            facts.lastOfKind["BO_"] = k;
+            facts.lastOfKind["SG_"] = k;
+        }
+        if (piece.keyword == "BO_" && k > 0 && pieces[k - 1].keyword.empty() &&
+            IsBlankLine(
+                original.substr(pieces[k - 1].begin, pieces[k - 1].end - pieces[k - 1].begin))) {
+            facts.messagesApart = true;
+        }
+        if (piece.keyword == "SG_" && !signalIndentSeen) {
+            const std::string_view text = original.substr(piece.begin, piece.end - piece.begin);
+            facts.signalIndent = text.substr(0, text.find("SG_"));
+            signalIndentSeen = true;
+        }
+    }
+    const size_t firstNewline = original.find('\n');
+    if (firstNewline != std::string_view::npos &&
+        (firstNewline == 0 || original[firstNewline - 1] != '\r')) {
+        facts.lineEnd = "\n";
+    }
+    return facts;
+}
+
+// The slot after piece k, past the lines a quote it leaves open runs over
+// (a comment with a blank line in it), so nothing lands inside a quote.
+template <class Piece>
+uint32_t SlotAfter(std::string_view original, const std::vector<Piece>& pieces, uint32_t k) {
+    size_t quotes = 0;
+    for (;;) {
+        const std::string_view text =
+            original.substr(pieces[k].begin, pieces[k].end - pieces[k].begin);
+        quotes += static_cast<size_t>(std::count(text.begin(), text.end(), '"'));
+        if (quotes % 2 == 0 || k + 1 >= pieces.size() || !pieces[k + 1].keyword.empty()) {
+            return k + 1;
+        }
+        ++k;
+    }
+}
+
+// Where a new statement goes that no message holds: after the last of its
+// kind, else after the last of the kinds written before it.
+template <class Piece>
+uint32_t SlotOfKind(std::string_view keyword, std::string_view original,
+                    const std::vector<Piece>& pieces, const CFileFacts& facts) {
+    uint32_t slot = 0;
+    for (size_t rank = SectionRank(keyword) + 1; rank-- > 0;) {
+        if (rank >= kSectionOrder.size()) continue;
+        const auto it = facts.lastOfKind.find(kSectionOrder[rank]);
+        if (it != facts.lastOfKind.end()) {
+            slot = SlotAfter(original, pieces, it->second);
+            break;
+        }
+    }
+    // What the writer puts after the messages stays after them (a file with
+    // its comments on top): readers that look a message up as they go find
+    // it defined.
+    const auto messages = facts.lastOfKind.find("BO_");
+    if (SectionRank(keyword) > SectionRank("SG_") && messages != facts.lastOfKind.end()) {
+        slot = std::max(slot, SlotAfter(original, pieces, messages->second));
+    }
+    return slot;
+}
+
+// A new statement in the file's line end; a signal line with the file's
+// indentation; a message after a blank line where the file sets them apart.
+void AppendNew(std::string& out, std::string_view text, std::string_view keyword,
+               const CFileFacts& facts) {
+    // A last line without a line end gets one before a new statement.
+    if (!out.empty() && out.back() != '\n') out += facts.lineEnd;
+    if (keyword == "BO_" && facts.messagesApart) out += facts.lineEnd;
+    if (keyword == "SG_") {
+        out += facts.signalIndent;
+        text.remove_prefix(std::min(text.find_first_not_of(" \t"), text.size()));
+    }
+    for (size_t p = 0; p < text.size();) {
+        if (text.compare(p, 2, "\r\n") == 0) {
+            out += facts.lineEnd;
+            p += 2;
+        } else {
+            out += text[p++];
+        }
+    }
+}
+
+// A deleted message takes one of the blank lines around it along.
+template <class Piece, class IsGone, class Remove>
+void TakeBlankLinesAlong(std::string_view original, const std::vector<Piece>& pieces, IsGone isGone,
+                         Remove remove) {
+    auto blank = [&](uint32_t k) {
+        return pieces[k].keyword.empty() &&
+               IsBlankLine(original.substr(pieces[k].begin, pieces[k].end - pieces[k].begin));
+    };
+    for (uint32_t k = 1; k + 1 < pieces.size(); ++k) {
+        if (!isGone(k) || pieces[k].keyword != "BO_") continue;
+        uint32_t after = k + 1;
+        while (after < pieces.size() && isGone(after)) ++after;
+        if (after < pieces.size() && blank(after) && blank(k - 1)) remove(after);
+    }
+}
+
+// ---------------------------------------------------------------- spans
+// The merge of only the spans where the two writer texts differ: most of a
+// file is the same as read and now, so only the statements in those spans
+// are cut and keyed, and the original is cut once, keyed only where a
+// statement of a span may lie.
+
+// The start of the line before p (p a line start past 0).
+size_t LineBefore(std::string_view text, size_t p) {
+    if (p < 2) return 0;
+    const size_t newline = text.rfind('\n', p - 2);
+    return newline == std::string_view::npos ? 0 : newline + 1;
+}
+
+// The last line start at or before at (and not before floor, itself a piece
+// start) where the cutter starts a piece: a line that starts a statement, not
+// indented, or a signal line that is no line of an NS_ list.
+size_t PieceStartBefore(std::string_view text, size_t at, size_t floor) {
+    size_t start = at == 0 ? 0 : LineBefore(text, at + 1);
+    for (;; start = LineBefore(text, start)) {
+        if (start <= floor) return floor;
+        const std::string_view line = text.substr(start, LineEnd(text, start) - start);
+        if (StartsStatement(line) && (!IsIndented(line) || IsBlankLine(line))) return start;
+        if (StartsStatement(line) && LineKeyword(line) == "SG_") {
+            size_t above = start;
+            do {
+                above = LineBefore(text, above);
+            } while (above > floor && IsIndented(text.substr(above, 1)));
+            if (LineKeyword(text.substr(above, LineEnd(text, above) - above)) != "NS_") {
+                return start;
+            }
+        }
+    }
+}
+
+// The identifier of the message whose signals follow p: that of the last BO_
+// line before it, empty for none; false when that line is indented.
+bool MessageBefore(std::string_view text, size_t p, std::string& message) {
+    message.clear();
+    std::vector<CToken> tokens;
+    while (p > 0) {
+        p = LineBefore(text, p);
+        const std::string_view line = text.substr(p, LineEnd(text, p) - p);
+        if (LineKeyword(line) != "BO_") continue;
+        if (IsIndented(line)) return false;
+        Tokenize(line, tokens, 4);
+        size_t word = 0;
+        for (const CToken& token : tokens) {
+            const std::string_view t = line.substr(token.begin, token.end - token.begin);
+            if (t.size() == 1 && IsMark(t[0])) continue;
+            if (word++ == 1) {
+                message = std::string(t);
+                break;
+            }
+        }
+        return true;
+    }
+    return true;
+}
+
+size_t CommonLength(std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    size_t i = 0;
+    constexpr size_t kBlock = 4096;
+    while (i + kBlock <= n && std::memcmp(a.data() + i, b.data() + i, kBlock) == 0) i += kBlock;
+    while (i < n && a[i] == b[i]) ++i;
+    return i;
+}
+
+// The statements of both writer texts inside the spans where they differ,
+// each with the span it lies in.
+struct CSpans {
+    std::vector<CPiece> b;
+    std::vector<CPiece> c;
+    std::vector<uint32_t> bSpan;
+    std::vector<uint32_t> cSpan;
+};
+
+// Cuts asRead and now where they differ. False when a span starts in the
+// header (before the first message) or a message cannot be told.
+bool CutSpans(std::string_view asRead, std::string_view now, CSpans& spans) {
+    std::vector<CToken> tokens;
+    std::vector<std::string_view> words;
+    size_t header = 0;
+    {
+        std::string message;
+        for (size_t p = 0; p < asRead.size(); p = header) {
+            const CPiece piece = CutOne(asRead, p, message, tokens, words);
+            if (piece.keyword == "BO_") break;
+            header = piece.end;
+        }
+    }
+    constexpr std::string_view kInherited = "\x01";
+    size_t pb = 0;
+    size_t pc = 0;
+    for (uint32_t span = 0;; ++span) {
+        const size_t same = CommonLength(asRead.substr(pb), now.substr(pc));
+        if (pb + same == asRead.size() && pc + same == now.size()) return true;
+        const size_t start = PieceStartBefore(asRead, pb + same, pb);
+        if (start < header) return false;
+        // The message the span starts under, the same on both sides; told
+        // when a signal line or a comparison needs it.
+        std::string inherited(kInherited);
+        bool failed = false;
+        auto told = [&](const std::string& message) -> const std::string& {
+            if (message != kInherited) return message;
+            if (inherited == kInherited && !MessageBefore(asRead, start, inherited)) failed = true;
+            return inherited;
+        };
+        struct CSide {
+            std::string_view text;
+            size_t at;
+            std::string message;
+            std::vector<CPiece>* pieces;
+            std::vector<uint32_t>* spanOf;
+            size_t first;
+            std::vector<std::string> before;  // the message before each piece
+            std::unordered_multimap<std::string_view, uint32_t> byText;
+        };
+        CSide sides[2] = {{asRead,
+                           start,
+                           std::string(kInherited),
+                           &spans.b,
+                           &spans.bSpan,
+                           spans.b.size(),
+                           {},
+                           {}},
+                          {now,
+                           pc + (start - pb),
+                           std::string(kInherited),
+                           &spans.c,
+                           &spans.cSpan,
+                           spans.c.size(),
+                           {},
+                           {}}};
+        // Text the same on both sides from piece i of side x and j of the
+        // other, under the same message, over two statements or to both ends.
+        auto resumes = [&](const CSide& x, size_t i, const CSide& y, size_t j) {
+            // A message line sets the message for what follows it.
+            const bool setsMessage = (*x.pieces)[x.first + i].keyword == "BO_";
+            if (!setsMessage && x.before[i] != y.before[j] &&
+                told(x.before[i]) != told(y.before[j]))
+                return false;
+            const std::string& mx = told(x.before[i]);
+            const size_t atX = (*x.pieces)[x.first + i].begin;
+            const size_t atY = (*y.pieces)[y.first + j].begin;
+            const size_t common = CommonLength(x.text.substr(atX), y.text.substr(atY));
+            if (atX + common == x.text.size() && atY + common == y.text.size()) return true;
+            std::string message = mx;
+            size_t statements = 0;
+            for (size_t p = atX; statements < 2;) {
+                if (p >= x.text.size()) return false;
+                const CPiece piece = CutOne(x.text, p, message, tokens, words);
+                // The cut looks at the line after a statement.
+                if (LineEnd(x.text, piece.end) > atX + common) return false;
+                if (!piece.keyword.empty()) ++statements;
+                p = piece.end;
+            }
+            return true;
+        };
+        size_t endAt[2] = {SIZE_MAX, SIZE_MAX};  // the pieces each side keeps
+        while (endAt[0] == SIZE_MAX && !failed) {
+            bool cut = false;
+            for (int s = 0; s < 2 && endAt[0] == SIZE_MAX; ++s) {
+                CSide& side = sides[s];
+                CSide& other = sides[1 - s];
+                if (side.at >= side.text.size()) continue;
+                cut = true;
+                side.before.push_back(side.message);
+                CPiece piece = CutOne(side.text, side.at, side.message, tokens, words);
+                if (piece.keyword == "SG_" && piece.owner == kInherited) {
+                    side.message = told(side.message);
+                    piece = CutOne(side.text, side.at, side.message, tokens, words);
+                }
+                side.at = piece.end;
+                side.pieces->push_back(std::move(piece));
+                side.spanOf->push_back(span);
+                const size_t i = side.pieces->size() - 1 - side.first;
+                const CPiece& last = side.pieces->back();
+                if (last.keyword.empty()) continue;
+                const std::string_view text = side.text.substr(last.begin, last.end - last.begin);
+                const auto range = other.byText.equal_range(text);
+                for (auto it = range.first; it != range.second; ++it) {
+                    if (resumes(side, i, other, it->second)) {
+                        endAt[s] = i;
+                        endAt[1 - s] = it->second;
+                        break;
+                    }
+                }
+                side.byText.emplace(text, static_cast<uint32_t>(i));
+            }
+            if (!cut) break;  // both at their ends: the span runs to them
+        }
+        if (failed) return false;
+        if (endAt[0] == SIZE_MAX) return true;
+        for (int s = 0; s < 2; ++s) {
+            CSide& side = sides[s];
+            const size_t keep = side.first + endAt[s];
+            (s == 0 ? pb : pc) = (*side.pieces)[keep].begin;
+            side.pieces->resize(keep);
+            side.spanOf->resize(keep);
+        }
+    }
+}
+
+// A CR without an LF after it: the reader ends a line there, the cutter does not.
+bool HasLoneCarriageReturn(std::string_view text) {
+    for (size_t p = text.find('\r'); p != std::string_view::npos; p = text.find('\r', p + 1)) {
+        if (p + 1 >= text.size() || text[p + 1] != '\n') return true;
+    }
+    return false;
+}
+
+// The original cut into pieces; keyed only where wanted says so (by keyword
+// and message), each key's pieces listed.
+// A piece of the original: where it lies and its keyword (empty: no statement).
+struct CPlace {
+    uint32_t begin = 0;
+    uint32_t end = 0;
+    std::string_view keyword;
+};
+
+struct COriginalCut {
+    std::vector<CPlace> pieces;
+    // A piece holds an odd number of quotes: the reader may read on past it
+    // where the cutter does not.
+    bool quoteLeftOpen = false;
+    std::unordered_map<std::string, std::vector<uint32_t>> byKey;
+};
+
+template <class Wanted, class Keys>
+void CutOriginal(std::string_view text, Wanted wanted, const Keys& keys, COriginalCut& cut) {
+    std::vector<CToken> tokens;
+    std::vector<std::string_view> words;
+    std::string message;
+    cut.pieces.reserve(text.size() / 48);
+    for (size_t p = 0; p < text.size();) {
+        const size_t lineEnd = LineEnd(text, p);
+        const std::string_view keyword = LineKeyword(text.substr(p, lineEnd - p));
+        CPiece piece;
+        if (!keyword.empty() && (keyword == "BO_" || wanted(keyword, message))) {
+            piece = CutOne(text, p, message, tokens, words);
+        } else {
+            piece.begin = static_cast<uint32_t>(p);
+            piece.keyword = keyword;
+            piece.end =
+                static_cast<uint32_t>(keyword.empty() ? lineEnd : StatementEnd(text, p, keyword));
+        }
+        const uint32_t k = static_cast<uint32_t>(cut.pieces.size());
+        if (!piece.key.empty() && keys.count(piece.key) != 0) cut.byKey[piece.key].push_back(k);
+        if (std::count(text.begin() + piece.begin, text.begin() + piece.end, '"') % 2 != 0)
+            cut.quoteLeftOpen = true;
+        p = piece.end;
+        cut.pieces.push_back({piece.begin, piece.end, piece.keyword});
+    }
+}
+
+// The last signal line of the message whose BO_ is piece k (or k itself).
+uint32_t LastOfMessage(const COriginalCut& cut, uint32_t k) {
+    uint32_t last = k;
+    for (uint32_t i = k + 1; i < cut.pieces.size() && cut.pieces[i].keyword != "BO_"; ++i) {
+        if (cut.pieces[i].keyword == "SG_") last = i;
+    }
+    return last;
+}
+
+// What a merge of spans wrote in place of the writer's statements: for a
+// text (as read or now) and a statement's start in it, the text written.
+using CWrittenFor = std::map<uint32_t, std::string>;
+
+// A small text that holds what the statements at the given starts of a
+// writer text need to be read: the header, the messages they belong to or
+// name (the message line and its signal lines), the attribute definitions;
+// each of those statements is written as given (in written) or as the
+// writer text has it. False: a statement the check does not know.
+bool CheckText(std::string_view writer, const CWrittenFor& starts, const CWrittenFor* written,
+               std::string& out) {
+    std::vector<CToken> tokens;
+    std::vector<std::string_view> words;
+    auto wordsOf = [&](std::string_view statement) {
+        Tokenize(statement, tokens, 8);
+        words.clear();
+        for (const CToken& token : tokens) {
+            const std::string_view t = statement.substr(token.begin, token.end - token.begin);
+            if (t.size() != 1 || !IsMark(t[0])) words.push_back(t);
+        }
+        words.resize(8);
+    };
+    // The start of the BO_ line of a message, searched once each.
+    std::map<std::string, size_t> messageAt;
+    auto findMessage = [&](std::string_view id) {
+        const std::string key(id);
+        const auto it = messageAt.find(key);
+        if (it != messageAt.end()) return it->second;
+        const std::string needle = "\nBO_ " + key + " ";
+        const size_t found = writer.find(needle);
+        const size_t at = found == std::string_view::npos ? found : found + 1;
+        messageAt.emplace(key, at);
+        return at;
+    };
+    std::map<size_t, bool> messages;                // BO_ line starts
+    std::vector<std::pair<size_t, size_t>> others;  // rank, start
+    bool definitions = false;
+    for (const auto& [start, unused] : starts) {
+        const size_t end = LineEnd(writer, start);
+        const std::string_view keyword = LineKeyword(writer.substr(start, end - start));
+        std::string message;
+        if (keyword == "BO_") {
+            messages[start];
+            continue;
+        }
+        if (keyword == "SG_") {
+            size_t p = start;
+            while (p > 0 && LineKeyword(writer.substr(p, LineEnd(writer, p) - p)) != "BO_")
+                p = LineBefore(writer, p);
+            if (LineKeyword(writer.substr(p, LineEnd(writer, p) - p)) != "BO_") return false;
+            messages[p];
+            continue;
+        }
+        wordsOf(writer.substr(start, StatementEnd(writer, start, keyword) - start));
+        std::string_view id;
+        if (keyword == "CM_") {
+            if (words[1] == "BO_" || words[1] == "SG_") id = words[2];
+        } else if (keyword == "BA_") {
+            definitions = true;
+            if (words[2] == "BO_" || words[2] == "SG_") id = words[3];
+        } else if (keyword == "VAL_") {
+            if (!IsNumber(words[1])) return false;
+            id = words[1];
+        } else {
+            return false;
+        }
+        if (!id.empty()) {
+            const size_t at = findMessage(id);
+            if (at == std::string_view::npos) return false;
+            messages[at];
+        }
+        others.emplace_back(SectionRank(keyword), start);
+    }
+    auto emit = [&](size_t start, size_t end) {
+        const auto it = starts.find(static_cast<uint32_t>(start));
+        if (it == starts.end()) {
+            out += writer.substr(start, end - start);
+        } else if (written != nullptr) {
+            out += written->at(static_cast<uint32_t>(start));
+        } else {
+            out += writer.substr(start, end - start);
+        }
+        if (!out.empty() && out.back() != '\n') out += '\n';
+    };
+    out.clear();
+    const size_t firstMessage = writer.find("\nBO_ ");
+    out += writer.substr(0, firstMessage == std::string_view::npos ? 0 : firstMessage + 1);
+    std::string message;
+    for (const auto& [at, unused] : messages) {
+        size_t p = at;
+        do {
+            const CPiece piece = CutOne(writer, p, message, tokens, words);
+            if (p != at && piece.keyword != "SG_") break;
+            emit(p, piece.end);
+            p = piece.end;
+        } while (p < writer.size());
+    }
+    std::sort(others.begin(), others.end());
+    bool definitionsDone = !definitions;
+    for (const auto& [rank, start] : others) {
+        if (!definitionsDone && rank > SectionRank("BA_DEF_")) {
+            definitionsDone = true;
+            const size_t first = writer.find("\nBA_DEF_");
+            for (size_t p = first == std::string_view::npos ? writer.size() : first + 1;
+                 p < writer.size();) {
+                const size_t end = LineEnd(writer, p);
+                const std::string_view keyword = LineKeyword(writer.substr(p, end - p));
+                if (keyword.substr(0, 7) != "BA_DEF_") break;
+                const size_t statementEnd = StatementEnd(writer, p, keyword);
+                out += writer.substr(p, statementEnd - p);
+                p = statementEnd;
+            }
+        }
+        emit(start,
+             StatementEnd(writer, start,
+                          LineKeyword(writer.substr(start, LineEnd(writer, start) - start))));
+    }
+    return true;
+}
+
+// True when the statements a merge of spans wrote in a writer text's place
+// read as the writer's, each with what it needs around it.
+bool SpansReadAsWritten(std::string_view writer, const CWrittenFor& written, bool tolerant) {
+    if (written.empty()) return true;
+    std::string merged;
+    std::string own;
+    if (!CheckText(writer, written, &written, merged) || !CheckText(writer, written, nullptr, own))
+        return false;
+    CNullMessageSink sink;
+    CReadOptions options;
+    options.m_bTolerant = tolerant;
+    CDBCFileOperate fromMerged;
+    CDBCFileOperate fromOwn;
+    return OpenDatabaseBytes(own, fromOwn, sink, nullptr, options) == EOpenResult::kOpened &&
+           OpenDatabaseBytes(merged, fromMerged, sink, nullptr, options) == EOpenResult::kOpened &&
+           CompareDatabases(fromOwn, fromMerged, nullptr);
+}
+
+// The merged text when the spans where asRead and now differ can be merged
+// alone: every statement they change or remove has one statement of its key
+// in the original. False: the whole texts are to be merged.
+bool MergeSpans(std::string_view original, std::string_view asRead, std::string_view now,
+                std::string& out, CWrittenFor& nowWritten, CWrittenFor& asReadWritten) {
+    CSpans spans;
+    if (!CutSpans(asRead, now, spans)) return false;
+    // Counterparts by key, between the spans of the two texts; a key twice
+    // on one side is left to the whole merge.
+    std::unordered_map<std::string_view, uint32_t> bByKey;
+    std::unordered_map<std::string_view, uint32_t> cByKey;
+    for (uint32_t j = 0; j < spans.b.size(); ++j) {
+        if (spans.b[j].keyword.empty()) continue;
+        if (!bByKey.emplace(spans.b[j].key, j).second) return false;
+    }
+    for (uint32_t i = 0; i < spans.c.size(); ++i) {
+        if (spans.c[i].keyword.empty()) continue;
+        if (!cByKey.emplace(spans.c[i].key, i).second) return false;
+    }
+    std::vector<uint32_t> cToB(spans.c.size(), kNone);
+    std::vector<uint32_t> bToC(spans.b.size(), kNone);
+    for (uint32_t i = 0; i < spans.c.size(); ++i) {
+        if (spans.c[i].keyword.empty()) continue;
+        const auto it = bByKey.find(spans.c[i].key);
+        if (it != bByKey.end()) {
+            cToB[i] = it->second;
+            bToC[it->second] = i;
+        }
+    }
+    // A statement gone and a new one of the same keyword between the same
+    // surviving neighbours (in one span) are one statement changed.
+    {
+        auto gap = [](uint32_t span, uint32_t anchor, std::string_view keyword) {
+            return std::to_string(span) + ' ' + std::to_string(anchor) + ' ' + std::string(keyword);
+        };
+        std::unordered_map<std::string, std::vector<uint32_t>> gone;
+        uint32_t anchor = kNone;
+        for (uint32_t j = 0; j < spans.b.size(); ++j) {
+            if (j == 0 || spans.bSpan[j] != spans.bSpan[j - 1]) anchor = kNone;
+            if (spans.b[j].keyword.empty()) continue;
+            if (bToC[j] != kNone) {
+                anchor = bToC[j];
+                continue;
+            }
+            gone[gap(spans.bSpan[j], anchor, spans.b[j].keyword)].push_back(j);
+        }
+        std::unordered_map<std::string, size_t> taken;
+        anchor = kNone;
+        for (uint32_t i = 0; i < spans.c.size(); ++i) {
+            if (i == 0 || spans.cSpan[i] != spans.cSpan[i - 1]) anchor = kNone;
+            if (spans.c[i].keyword.empty()) continue;
+            if (cToB[i] != kNone) {
+                anchor = i;
+                continue;
+            }
+            const std::string key = gap(spans.cSpan[i], anchor, spans.c[i].keyword);
+            const auto it = gone.find(key);
+            if (it == gone.end()) continue;
+            size_t& next = taken[key];
+            if (next < it->second.size()) {
+                cToB[i] = it->second[next];
+                bToC[it->second[next]] = i;
+                ++next;
+            }
+        }
+    }
+    auto bText = [&](uint32_t j) {
+        return asRead.substr(spans.b[j].begin, spans.b[j].end - spans.b[j].begin);
+    };
+    auto cText = [&](uint32_t i) {
+        return now.substr(spans.c[i].begin, spans.c[i].end - spans.c[i].begin);
+    };
+    // A statement with a quote left open reads on into what follows it.
+    auto oddQuotes = [](std::string_view text) {
+        return std::count(text.begin(), text.end(), '"') % 2 != 0;
+    };
+    for (uint32_t j = 0; j < spans.b.size(); ++j) {
+        if (oddQuotes(bText(j)) || HasLoneCarriageReturn(bText(j))) return false;
+    }
+    for (uint32_t i = 0; i < spans.c.size(); ++i) {
+        if (oddQuotes(cText(i)) || HasLoneCarriageReturn(cText(i))) return false;
+    }
+    // What the original must be keyed for: each statement changed or gone,
+    // and the message of each new signal.
+    std::unordered_map<std::string_view, bool> wantedKinds;
+    std::unordered_map<std::string, bool> wantedMessages;
+    std::vector<uint32_t> touched;  // pieces of asRead changed or gone
+    for (uint32_t j = 0; j < spans.b.size(); ++j) {
+        if (spans.b[j].keyword.empty()) continue;
+        if (bToC[j] != kNone && bText(j) == cText(bToC[j])) continue;
+        touched.push_back(j);
+        wantedKinds[spans.b[j].keyword] = true;
+        if (spans.b[j].keyword == "SG_") wantedMessages[spans.b[j].owner] = true;
+    }
+    for (uint32_t i = 0; i < spans.c.size(); ++i) {
+        if (spans.c[i].keyword == "SG_" && cToB[i] == kNone)
+            wantedMessages[spans.c[i].owner] = true;
+    }
+    // The keys looked up in the original.
+    std::unordered_set<std::string> keys;
+    for (const CPiece& piece : spans.b) keys.insert(piece.key);
+    for (const CPiece& piece : spans.c) {
+        if (piece.keyword == "SG_") keys.insert("BO_ " + piece.owner);
+    }
+    COriginalCut a;
+    CutOriginal(
+        original,
+        [&](std::string_view keyword, const std::string& message) {
+            return wantedKinds.count(keyword) != 0 &&
+                   (keyword != "SG_" || wantedMessages.count(message) != 0);
+        },
+        keys, a);
+    if (a.quoteLeftOpen || HasLoneCarriageReturn(original)) return false;
+    auto onlyPiece = [&](const std::string& key) {
+        const auto it = a.byKey.find(key);
+        return it == a.byKey.end() || it->second.size() != 1 ? kNone : it->second.front();
+    };
+    constexpr uint32_t kGone = kNone - 1;
+    std::unordered_map<uint32_t, uint32_t> fate;   // piece of the original -> kGone or now's piece
+    std::unordered_map<uint32_t, uint32_t> fromB;  // piece of the original -> asRead's piece
+    for (const uint32_t j : touched) {
+        const uint32_t k = onlyPiece(spans.b[j].key);
+        if (k == kNone || fate.count(k)) return false;
+        fate[k] = bToC[j] == kNone ? kGone : bToC[j];
+        fromB[k] = j;
+        if (bToC[j] == kNone) {
+            asReadWritten[spans.b[j].begin] =
+                original.substr(a.pieces[k].begin, a.pieces[k].end - a.pieces[k].begin);
+        }
+    }
+    TakeBlankLinesAlong(
+        original, a.pieces,
+        [&](uint32_t k) {
+            const auto it = fate.find(k);
+            return it != fate.end() && it->second == kGone;
+        },
+        [&](uint32_t k) { fate[k] = kGone; });
+
+    // New statements and where they go.
+    const CFileFacts facts = FactsOf(original, a.pieces);
+    std::map<uint32_t, std::vector<uint32_t>> inserted;
+    std::unordered_map<std::string, uint32_t> newMessageAt;
+    for (uint32_t i = 0; i < spans.c.size(); ++i) {
+        const CPiece& piece = spans.c[i];
+        if (piece.keyword.empty() || cToB[i] != kNone) continue;
+        uint32_t slot = 0;
+        if (piece.keyword == "SG_" && newMessageAt.count(piece.owner)) {
+            slot = newMessageAt[piece.owner];
+        } else if (piece.keyword == "SG_") {
+            // After the last line of its message in the original.
+            uint32_t message = onlyPiece("BO_ " + piece.owner);
+            const auto moved = cByKey.find("BO_ " + piece.owner);
+            if (moved != cByKey.end() && cToB[moved->second] != kNone) {
+                message = onlyPiece(spans.b[cToB[moved->second]].key);
+            }
+            if (message == kNone || a.pieces[message].keyword != "BO_") return false;
+            slot = SlotAfter(original, a.pieces, LastOfMessage(a, message));
+        } else {
+            slot = SlotOfKind(piece.keyword, original, a.pieces, facts);
+            if (piece.keyword == "BO_") newMessageAt[piece.owner] = slot;
+        }
+        inserted[slot].push_back(i);
+    }
+
+    // The original with the changes, between them copied as it stands.
+    std::map<uint32_t, int> events;  // piece index; slots are after piece k
+    for (const auto& [k, what] : fate) events[k];
+    for (const auto& [slot, what] : inserted) {
+        if (slot > 0) events[slot - 1];
+    }
+    out.clear();
+    out.reserve(original.size() + now.size() / 64);
+    auto emitInserted = [&](uint32_t slot) {
+        const auto it = inserted.find(slot);
+        if (it == inserted.end()) return;
+        for (const uint32_t i : it->second) {
+            // A last line without a line end gets one before a new statement.
+            if (!out.empty() && out.back() != '\n') out += facts.lineEnd;
+            std::string text;
+            AppendNew(text, cText(i), spans.c[i].keyword, facts);
+            out += text;
+            nowWritten[spans.c[i].begin] = std::move(text);
+        }
+    };
+    emitInserted(0);
+    size_t copied = 0;
+    for (const auto& [k, unused] : events) {
+        const CPlace& piece = a.pieces[k];
+        out.append(original.substr(copied, piece.begin - copied));
+        const auto it = fate.find(k);
+        const std::string_view text = original.substr(piece.begin, piece.end - piece.begin);
+        if (it == fate.end()) {
+            out += text;
+        } else if (it->second != kGone) {
+            std::string changed;
+            AppendChanged(changed, text, bText(fromB[k]), cText(it->second));
+            out += changed;
+            nowWritten[spans.c[it->second].begin] = std::move(changed);
+        }
+        copied = piece.end;
+        emitInserted(k + 1);
+    }
+    out.append(original.substr(copied));
+    return true;
+}
+
 }  // namespace
 
 std::string MergeLayout(std::string_view original, std::string_view asRead, std::string_view now) {
@@ -447,79 +1183,12 @@ std::string MergeLayout(std::string_view original, std::string_view asRead, std:
         if (b.Text(b.pieces[j]) != c.Text(c.pieces[i])) fate[k] = i;
         if (!c.pieces[i].owner.empty()) messageEnd[c.pieces[i].owner] = k;
     }
-    // A deleted message takes one of the blank lines around it along.
-    for (uint32_t k = 1; k + 1 < a.pieces.size(); ++k) {
-        if (fate[k] != kGone || a.pieces[k].keyword != "BO_") continue;
-        uint32_t after = k + 1;
-        while (after < a.pieces.size() && fate[after] == kGone) ++after;
-        if (after < a.pieces.size() && a.pieces[after].keyword.empty() &&
-            IsBlankLine(a.Text(a.pieces[after])) && a.pieces[k - 1].keyword.empty() &&
-            IsBlankLine(a.Text(a.pieces[k - 1]))) {
-            fate[after] = kGone;
-        }
-    }
+    TakeBlankLinesAlong(
+        original, a.pieces, [&](uint32_t k) { return fate[k] == kGone; },
+        [&](uint32_t k) { fate[k] = kGone; });
 
-    // Where new statements go: after the last statement of their kind.
-    std::unordered_map<std::string_view, uint32_t> lastOfKind;
-    std::string_view lineEnd = "\r\n";
-    std::string_view signalIndent = " ";
-    bool signalIndentSeen = false;
-    bool messagesApart = false;
-    for (uint32_t k = 0; k < a.pieces.size(); ++k) {
-        const CPiece& piece = a.pieces[k];
-        if (piece.keyword.empty()) continue;
-        lastOfKind[piece.keyword] = k;
-        // A message and its signals are one kind: what follows messages
-        // follows the last of them, with or without signals.
-        if (piece.keyword == "SG_" || piece.keyword == "BO_") {
-            lastOfKind["BO_"] = k;
-            lastOfKind["SG_"] = k;
-        }
-        if (piece.keyword == "BO_" && k > 0 && a.pieces[k - 1].keyword.empty() &&
-            IsBlankLine(a.Text(a.pieces[k - 1]))) {
-            messagesApart = true;
-        }
-        if (piece.keyword == "SG_" && !signalIndentSeen) {
-            const std::string_view text = a.Text(piece);
-            signalIndent = text.substr(0, text.find("SG_"));
-            signalIndentSeen = true;
-        }
-    }
-    const size_t firstNewline = original.find('\n');
-    if (firstNewline != std::string_view::npos &&
-        (firstNewline == 0 || original[firstNewline - 1] != '\r')) {
-        lineEnd = "\n";
-    }
-    auto formatNew = [&](const CPiece& piece) {
-        std::string_view text = c.Text(piece);
-        std::string out;
-        if (piece.keyword == "SG_") {
-            out += signalIndent;
-            text.remove_prefix(std::min(text.find_first_not_of(" \t"), text.size()));
-        }
-        for (size_t p = 0; p < text.size();) {
-            if (text.compare(p, 2, "\r\n") == 0) {
-                out += lineEnd;
-                p += 2;
-            } else {
-                out += text[p++];
-            }
-        }
-        return out;
-    };
-    // The slot after piece k, past the lines a quote it leaves open runs over
-    // (a comment with a blank line in it), so nothing lands inside a quote.
-    auto slotAfter = [&](uint32_t k) {
-        size_t quotes = 0;
-        for (;;) {
-            const std::string_view text = a.Text(a.pieces[k]);
-            quotes += static_cast<size_t>(std::count(text.begin(), text.end(), '"'));
-            if (quotes % 2 == 0 || k + 1 >= a.pieces.size() || !a.pieces[k + 1].keyword.empty()) {
-                return k + 1;
-            }
-            ++k;
-        }
-    };
+    const CFileFacts facts = FactsOf(original, a.pieces);
+    auto slotAfter = [&](uint32_t k) { return SlotAfter(original, a.pieces, k); };
     // Insertions after piece k (index k + 1; index 0: before the first piece).
     std::vector<std::vector<uint32_t>> inserted(a.pieces.size() + 1);
     std::unordered_map<std::string, uint32_t> newMessageAt;
@@ -535,23 +1204,7 @@ std::string MergeLayout(std::string_view original, std::string_view asRead, std:
         } else if (piece.keyword == "SG_" && newMessageAt.count(piece.owner)) {
             slot = newMessageAt[piece.owner];
         } else {
-            // After the last of its kind, else after the last of the kinds
-            // written before it.
-            for (size_t rank = SectionRank(piece.keyword) + 1; rank-- > 0;) {
-                if (rank >= kSectionOrder.size()) continue;
-                const auto it = lastOfKind.find(kSectionOrder[rank]);
-                if (it != lastOfKind.end()) {
-                    slot = slotAfter(it->second);
-                    break;
-                }
-            }
-            // What the writer puts after the messages stays after them (a
-            // file with its comments on top): readers that look a message up
-            // as they go find it defined.
-            const auto messages = lastOfKind.find("BO_");
-            if (SectionRank(piece.keyword) > SectionRank("SG_") && messages != lastOfKind.end()) {
-                slot = std::max(slot, slotAfter(messages->second));
-            }
+            slot = SlotOfKind(piece.keyword, original, a.pieces, facts);
             if (piece.keyword == "BO_") newMessageAt[piece.owner] = slot;
         }
         inserted[slot].push_back(i);
@@ -561,10 +1214,7 @@ std::string MergeLayout(std::string_view original, std::string_view asRead, std:
     out.reserve(original.size() + now.size() / 16);
     auto emitInserted = [&](uint32_t slot) {
         for (const uint32_t i : inserted[slot]) {
-            // A last line without a line end gets one before a new statement.
-            if (!out.empty() && out.back() != '\n') out += lineEnd;
-            if (c.pieces[i].keyword == "BO_" && messagesApart) out += lineEnd;
-            out += formatNew(c.pieces[i]);
+            AppendNew(out, c.Text(c.pieces[i]), c.pieces[i].keyword, facts);
         }
     };
     emitInserted(0);
@@ -581,12 +1231,20 @@ std::string MergeLayout(std::string_view original, std::string_view asRead, std:
     return out;
 }
 
+bool MergeLayoutSpans(std::string_view original, std::string_view asRead, std::string_view now,
+                      std::string& out) {
+    CWrittenFor nowWritten;
+    CWrittenFor asReadWritten;
+    return MergeSpans(original, asRead, now, out, nowWritten, asReadWritten);
+}
+
 void CKeptLayout::Reset() {
     m_strOriginal.clear();
     m_strAsRead.clear();
     m_strPending.clear();
     m_bHasOriginal = false;
     m_bHasAsRead = false;
+    m_bWroteAnew = false;
 }
 
 void CKeptLayout::SetOriginal(std::string bytes, bool tolerant) {
@@ -596,7 +1254,14 @@ void CKeptLayout::SetOriginal(std::string bytes, bool tolerant) {
     m_bHasOriginal = true;
 }
 
+void CKeptLayout::SetOriginal(std::string bytes, bool tolerant, const CDBCFileOperate& asRead) {
+    SetOriginal(std::move(bytes), tolerant);
+    BuildDbcText(asRead, m_strAsRead);
+    m_bHasAsRead = true;
+}
+
 std::string CKeptLayout::BuildText(const CDBCFileOperate& db) {
+    m_bWroteAnew = false;
     std::string now;
     BuildDbcText(db, now);
     if (!m_bHasOriginal) return now;
@@ -608,17 +1273,31 @@ std::string CKeptLayout::BuildText(const CDBCFileOperate& db) {
         options.m_bTolerant = m_bTolerant;
         if (OpenDatabaseBytes(m_strOriginal, scratch, sink, nullptr, options) !=
             EOpenResult::kOpened) {
+            m_bWroteAnew = true;
             return now;
         }
         BuildDbcText(scratch, m_strAsRead);
         m_bHasAsRead = true;
     }
-    std::string text = MergeLayout(m_strOriginal, m_strAsRead, now);
-    if (text != m_strOriginal && !ReadsAsWritten(text, now)) {
+    std::string text;
+    CWrittenFor nowWritten;
+    CWrittenFor asReadWritten;
+    bool checked = true;
+    if (m_strAsRead == now) {
+        text = m_strOriginal;
+    } else if (!MergeSpans(m_strOriginal, m_strAsRead, now, text, nowWritten, asReadWritten) ||
+               !SpansReadAsWritten(now, nowWritten, m_bTolerant) ||
+               !SpansReadAsWritten(m_strAsRead, asReadWritten, m_bTolerant)) {
+        // The whole texts merged, and read back whole.
+        text = MergeLayout(m_strOriginal, m_strAsRead, now);
+        checked = false;
+    }
+    if (!checked && text != m_strOriginal && !ReadsAsWritten(text, now)) {
         // A statement of the original the merge could not tie to what the
         // database holds (text the reader took otherwise than it looks):
         // the file is written anew rather than as a file that reads otherwise.
         text = now;
+        m_bWroteAnew = true;
     }
     m_strPending = std::move(now);
     return text;

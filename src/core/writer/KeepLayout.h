@@ -25,21 +25,39 @@ namespace kestrel {
 // texts, see BuildDbcText). When now equals asRead this is original itself.
 std::string MergeLayout(std::string_view original, std::string_view asRead, std::string_view now);
 
+// The same merge cutting only the spans where asRead and now differ (and
+// the original once); false when it cannot be told that way whether the
+// merge is right, and MergeLayout is the merge.
+bool MergeLayoutSpans(std::string_view original, std::string_view asRead, std::string_view now,
+                      std::string& out);
+
+// What the user is told when a save that should keep the layout wrote the
+// file anew.
+inline constexpr char kLayoutNotKeptText[] =
+    "The file's layout could not be kept; it was written anew.";
+
 // What a document keeps of its file for saves that keep the layout: the bytes
 // and how they were read, and the writer's text of the database as read
-// (built on the first save that needs it, by reading the bytes again).
+// (taken when the file is read, or on the first save by reading the bytes
+// again).
 class CKeptLayout {
   public:
     // The document came from no file (or a file no longer known): a save writes anew.
     void Reset();
     // The document was read from these bytes by the strict or the tolerant reader.
     void SetOriginal(std::string bytes, bool tolerant);
+    // The same, with the database just read from them: its writer's text is
+    // taken now, so that no save has to read the bytes again.
+    void SetOriginal(std::string bytes, bool tolerant, const CDBCFileOperate& asRead);
     bool HasOriginal() const { return m_bHasOriginal; }
     const std::string& Original() const { return m_strOriginal; }
 
     // The text a save of db writes, keeping the layout of the original; the
     // writer's text anew when the merged text would read as another database.
     std::string BuildText(const CDBCFileOperate& db);
+    // The last BuildText kept no layout: it returned the writer's text anew
+    // although there was an original to keep.
+    bool WroteAnew() const { return m_bWroteAnew; }
     // The text BuildText returned is now the file: later saves keep its layout.
     void Saved(std::string written);
 
@@ -54,6 +72,7 @@ class CKeptLayout {
     bool m_bHasOriginal = false;
     bool m_bTolerant = false;
     bool m_bHasAsRead = false;
+    bool m_bWroteAnew = false;
 };
 
 }  // namespace kestrel

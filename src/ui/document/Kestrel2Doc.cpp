@@ -7,6 +7,7 @@
 #include "ui/document/EditStep.h"
 #include "ui/platform/MessageBox.h"
 #include "ui/platform/Settings.h"
+#include "ui/platform/StatusText.h"
 
 namespace kestrel::ui {
 
@@ -102,6 +103,8 @@ bool CKestrel2Doc::OnSaveDocument(const QString& path) {
         case kestrel::ESaveResult::kSaved:
             // The file is now as the writer writes it: later saves need no layout of their own.
             if (!keepLayout) m_keptLayout.Reset();
+            if (keepLayout && m_keptLayout.WroteAnew())
+                ShowStatusText(QString::fromLatin1(kestrel::kLayoutNotKeptText));
             m_undoStack.setClean();
             return true;
         case kestrel::ESaveResult::kNothingToSave:
