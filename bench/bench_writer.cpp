@@ -18,6 +18,7 @@
 #include "core/document/DocumentCore.h"
 #include "core/model/Database.h"
 #include "core/model/Editing.h"
+#include "core/model/ModelOps.h"
 #include "core/writer/DbcWriter.h"
 #include "core/writer/KeepLayout.h"
 
@@ -120,9 +121,7 @@ void Edit(kestrel::CDBCFileOperate& db, EEdit edit) {
                             : CSigNumber::FromDouble(signal.m_factor.AsDouble() * 2 + 1);
                     break;
                 case kRenameSignal: {
-                    const std::string before = signal.m_szName;
-                    signal.m_szName += "_X";
-                    RenameSignalInRecords(*message, before, signal.m_szName);
+                    (void)RenameSignal(db, signal, signal.m_szName + "_X");
                     break;
                 }
                 case kNewMessage:
@@ -131,10 +130,7 @@ void Edit(kestrel::CDBCFileOperate& db, EEdit edit) {
                     db.RebuildIndexes();
                     break;
                 case kDeleteMessage: {
-                    CMSGData& gone = *message;
-                    (void)DetachFromRecords(db, gone);
-                    (void)TakeMessage(*node, static_cast<size_t>(IndexOfMessage(*node, &gone)));
-                    db.RebuildIndexes();
+                    (void)DeleteElement(db, *message);
                     break;
                 }
             }
