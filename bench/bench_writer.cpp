@@ -116,7 +116,7 @@ CEditedInput& EditedInput() {
                 if (message->m_arrSignals.empty()) continue;
                 auto& signal = *message->m_arrSignals.front();
                 signal.m_factor =
-                    signal.m_nNumberKind == 0
+                    signal.m_nNumberKind == kestrel::ENumberKind::Integer
                         ? kestrel::CSigNumber::FromInt(signal.m_factor.AsInt() + 1)
                         : kestrel::CSigNumber::FromDouble(signal.m_factor.AsDouble() * 2 + 1);
                 return edited;

@@ -141,7 +141,7 @@ TEST(DiagramLayout, SignalsBeyondTheFrameAreMarksOnTheEdge) {
                            " SG_ M : 0|8@1+ (1,0) [0|0] \"\""}));
     d->signal(0, 0, 0).m_nStartBit = 500;
     d->signal(0, 0, 1).m_nStartBit = 263;
-    d->signal(0, 0, 1).m_nByteOrder = 0;
+    d->signal(0, 0, 1).m_nByteOrder = EByteOrder::Motorola;
     d->signal(0, 0, 1).m_nLength = 16;
     d->layout.RunLayoutPass(d->db());
     const CLRect m = d->layout.Geometry(d->message(0, 0))->m_rcBox;
@@ -492,7 +492,7 @@ TEST(DiagramLayout, ExtremeSignalsInTheLongestFrameStayWithinTheirRuns) {
                              std::to_string(order));
                 s.m_nStartBit = start;
                 s.m_nLength = static_cast<uint8_t>(length);
-                s.m_nByteOrder = static_cast<uint8_t>(order);
+                s.m_nByteOrder = static_cast<EByteOrder>(order);
                 d->layout.RunLayoutPass(d->db());
                 CBitRun runs[kMaxBitRuns];
                 const int count = SignalBitRuns(s, 32, runs);

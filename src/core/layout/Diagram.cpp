@@ -51,7 +51,7 @@ int SignalBitRuns(const CSIGData& signal, int rows, CBitRun (&runs)[kMaxBitRuns]
             runs[count++] = {first, end};
         }
     };
-    if (signal.m_nByteOrder == 1) {
+    if (signal.m_nByteOrder == EByteOrder::Intel) {
         if (rows <= 1) return 0;
         // Cut at each row boundary inside the frame; past the frame the last
         // run goes on in the last row.

@@ -37,7 +37,7 @@ struct CKeyLayout {
 };
 
 struct CDecodedKey {
-    int m_nKind = kKindNone;
+    EElementKind m_nKind = kKindNone;
     int m_nNode = 0;  // 1-based numbers, 0 when absent
     int m_nMessage = 0;
     int m_nSignal = 0;
@@ -79,7 +79,8 @@ class CDBCFileOperate {
 
     // Reading (core/reader). bytes: the whole file. Returns 1 when the whole
     // text was read, 0 when the load failed; messages go to sink in order.
-    int Load(std::string_view bytes, IMessageSink& sink, IReadProgress* progress = nullptr);
+    [[nodiscard]] int Load(std::string_view bytes, IMessageSink& sink,
+                           IReadProgress* progress = nullptr);
     // The tolerant read: opens what the strict one refuses where it can be
     // placed, keeps what it cannot place as text, and tells each such case to
     // the sink as a warning (IMessageSink::ShowWarning). Every text opens:

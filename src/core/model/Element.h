@@ -21,7 +21,7 @@ class CNODEData;
 class CMSGData;
 class CSIGData;
 
-enum EElementKind : int {
+enum EElementKind : uint8_t {
     kKindNone = 0,
     kKindBus = 1,
     kKindNode = 2,
@@ -43,9 +43,9 @@ class CDBCElementBase {
     CDBCElementBase(const CDBCElementBase&) = delete;
     CDBCElementBase& operator=(const CDBCElementBase&) = delete;
 
-    int GetKind() const { return m_nKind; }
+    EElementKind GetKind() const { return m_nKind; }
 
-    int m_nKind = kKindNone;
+    EElementKind m_nKind = kKindNone;
     int m_nState = 1;  // display state 0..4 of the diagram
     uint32_t m_nKey = 0;
     uint32_t m_nOldKey = 0;
@@ -126,8 +126,23 @@ class CMSGData : public CDBCElementBase {
     mutable std::unique_ptr<SignalIndex> m_pSignalIndex;
 };
 
+// How a signal's four numbers are held, as the file's "SIG_VALTYPE_" line numbers
+// them (a file may give any other number, which is kept and written back).
+enum class ENumberKind : int32_t {
+    Integer = 0,
+    Float = 1,
+    Double = 2,
+};
+
+// The byte order digit after a signal's "@": 1 Intel (little endian), 0
+// Motorola (big endian); another digit a file gives is kept as written.
+enum class EByteOrder : uint8_t {
+    Motorola = 0,
+    Intel = 1,
+};
+
 // One of a signal's four numbers (factor, offset, minimum, maximum), held as the
-// signal's number kind says: kind 0 a whole number from -2^63 to 2^64 - 1 (64
+// signal's number kind says: kind Integer a whole number from -2^63 to 2^64 - 1 (64
 // bits, and a flag for the unsigned values above INT64_MAX), any other kind a
 // double. Panes show and read the numbers with FormatSigNumber and
 // ParseSigNumber below.
@@ -149,8 +164,8 @@ class CSigNumber {
     uint64_t AsUnsigned() const { return m_bits; }
     double AsDouble() const { return std::bit_cast<double>(m_bits); }
     // The value as a double, reading the slot as the number kind says.
-    double Value(int numberKind) const {
-        if (numberKind != 0) return AsDouble();
+    double Value(ENumberKind numberKind) const {
+        if (numberKind != ENumberKind::Integer) return AsDouble();
         return m_bUnsigned ? static_cast<double>(m_bits) : static_cast<double>(AsInt());
     }
     uint64_t Bits() const { return m_bits; }
@@ -163,12 +178,12 @@ class CSigNumber {
     bool m_bUnsigned = false;  // set only for whole numbers above INT64_MAX
 };
 
-// The text panes show for one of a signal's numbers: with number kind 0 the
+// The text panes show for one of a signal's numbers: with number kind Integer the
 // digits of the whole number ("%d"), else "%f".
-std::string FormatSigNumber(const CSigNumber& number, int numberKind);
-// Reads a number typed or written for a signal of that number kind: kind 0 as
+std::string FormatSigNumber(const CSigNumber& number, ENumberKind numberKind);
+// Reads a number typed or written for a signal of that number kind: Integer as
 // atol does, over -2^63 .. 2^64 - 1 (saturating); else as atof.
-CSigNumber ParseSigNumber(std::string_view text, int numberKind);
+CSigNumber ParseSigNumber(std::string_view text, ENumberKind numberKind);
 
 // The longest signal (bits) and message (bytes) the model holds; a file that
 // gives more is refused by the strict reader and kept as text by the tolerant one.
@@ -182,11 +197,20 @@ struct CSigNumberTexts {
     std::string m_texts[4];  // factor, offset, minimum, maximum
 };
 
+// How a signal takes part in multiplexing, as its "SG_" line marks it: no mark,
+// "M" (the multiplexor), "m<k>" (multiplexed, present when the multiplexor
+// holds k), or "m<k>M" (multiplexed, and itself the multiplexor of further
+// signals; read by the tolerant reader).
 enum EMuxMode : uint8_t {
     kMuxPlain = 0,
     kMuxMultiplexor = 1,
     kMuxMultiplexed = 2,
+    kMuxMultiplexedMultiplexor = 3,
 };
+// Whether the mode has a switch value (m<k> or m<k>M).
+constexpr bool IsMultiplexed(EMuxMode mode) {
+    return mode == kMuxMultiplexed || mode == kMuxMultiplexedMultiplexor;
+}
 
 class CSIGData : public CDBCElementBase {
   public:
@@ -209,7 +233,7 @@ class CSIGData : public CDBCElementBase {
     // Keeps the texts of the numbers the model does not hold exactly.
     void KeepNumberTexts(const std::string_view texts[4]);
     // Changes the number kind and converts the four numbers to it.
-    void ConvertNumberKind(int newKind);
+    void ConvertNumberKind(ENumberKind newKind);
     // The frame bits (0..63) the signal covers, as a 64-bit mask; Motorola
     // signals are counted down within a byte and on at bit 7 of the next byte.
     uint64_t FrameBits() const;
@@ -220,16 +244,13 @@ class CSIGData : public CDBCElementBase {
     int m_bOverlapped = 0;
     CMSGData* m_pMessage = nullptr;
     std::string m_szName;
-    uint8_t m_nMuxMode = kMuxPlain;
-    // A multiplexed signal that is also the multiplexor of further signals
-    // ("m<k>M"); read by the tolerant reader.
-    uint8_t m_bMuxAlsoMultiplexor = 0;
-    int32_t m_nMuxValue = 0;
+    EMuxMode m_nMuxMode = kMuxPlain;
+    int32_t m_nMuxValue = 0;  // the switch value k of a multiplexed signal
     int32_t m_nStartBit = 0;
-    uint16_t m_nLength = 1;    // bits, up to kMaxSignalLength
-    uint8_t m_nByteOrder = 0;  // 1 Intel, 0 Motorola
+    uint16_t m_nLength = 1;  // bits, up to kMaxSignalLength
+    EByteOrder m_nByteOrder = EByteOrder::Motorola;
     uint8_t m_bSigned = 0;
-    int m_nNumberKind = 0;    // 0 integer, 1 float, 2 double
+    ENumberKind m_nNumberKind = ENumberKind::Integer;
     int m_bHasValueType = 0;  // the file gave a "SIG_VALTYPE_" line for it
     CSigNumber m_factor, m_offset, m_minimum, m_maximum;
     std::unique_ptr<CSigNumberTexts> m_pNumberTexts;  // null when every number is exact

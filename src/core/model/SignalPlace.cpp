@@ -8,8 +8,8 @@
 namespace kestrel {
 
 CSignalPlace PlaceOf(const CSIGData& signal) {
-    return {signal.m_nStartBit, static_cast<int>(signal.m_nLength),
-            static_cast<int>(signal.m_nByteOrder), signal.m_nMuxMode, signal.m_nMuxValue};
+    return {signal.m_nStartBit, static_cast<int>(signal.m_nLength), signal.m_nByteOrder,
+            signal.m_nMuxMode, signal.m_nMuxValue};
 }
 
 namespace {
@@ -18,14 +18,14 @@ void FrameBitsOf(const CSignalPlace& place, int frameBytes, std::vector<uint64_t
     CSIGData probe(nullptr);
     probe.m_nStartBit = place.m_nStartBit;
     probe.m_nLength = static_cast<decltype(probe.m_nLength)>(place.m_nLength);
-    probe.m_nByteOrder = static_cast<uint8_t>(place.m_nByteOrder);
+    probe.m_nByteOrder = place.m_nByteOrder;
     probe.FrameBitsWide(frameBytes, words);
 }
 
 }  // namespace
 
 bool PlacesOverlap(const CSignalPlace& a, const CSignalPlace& b, int frameBytes) {
-    if (a.m_nMuxMode == kMuxMultiplexed && b.m_nMuxMode == kMuxMultiplexed &&
+    if (IsMultiplexed(a.m_nMuxMode) && IsMultiplexed(b.m_nMuxMode) &&
         a.m_nMuxValue != b.m_nMuxValue) {
         return false;
     }
