@@ -122,7 +122,7 @@ TEST(ReaderAttributes, DefinitionsDefaultsAndValues) {
     EXPECT_EQ(cycle.m_default.m_float, 0.1);  // a double, not the nearest float
     EXPECT_EQ(FormatDefault(cycle), "0.100000");
 
-    ASSERT_EQ(db.m_nNetworkAttrValueCount, 1);
+    ASSERT_EQ(db.m_vecNetworkAttrValues.size(), 1u);
     EXPECT_EQ(db.m_vecNetworkAttrValues[0].m_value.m_text, "Body CAN");
     EXPECT_EQ(db.m_vecNetworkAttrDefs[0].m_value.m_text, "Body CAN");
     EXPECT_EQ(db.FindNode("A")->m_vecAttrValues[0].m_value.m_int, 7);

@@ -808,7 +808,6 @@ class CPastePlanner {
     void Adopt(CDBCElementBase& element) {
         element.m_pDatabase = &m_target;
         element.m_nKey = 0;
-        element.m_nOldKey = 0;
         element.m_nLayoutIndex = -1;
         element.m_nState = 1;
     }

@@ -224,7 +224,6 @@ void CDiagramLayout::LayoutDiagram(CDBCFileOperate& db, const CCanvasRecord& can
         CNODEData& node = *db.m_arrNodes[i];
         CNodeGeometry& ng = m_nodes[i];
         node.m_nLayoutIndex = static_cast<int32_t>(i);
-        node.m_nColumn = static_cast<int>(i);
         if (node.m_nState != kStateNormal) m_marked.push_back(&node);
         ng.m_nFirstMessage = nextMessage;
         ng.m_nMessageCount = static_cast<int>(node.m_arrMessages.size());

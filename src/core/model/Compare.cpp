@@ -306,7 +306,6 @@ bool CComparer::Run() {
         !Records("message definition", m_a.m_vecMessageAttrDefs, m_b.m_vecMessageAttrDefs, true) ||
         !Records("signal definition", m_a.m_vecSignalAttrDefs, m_b.m_vecSignalAttrDefs, true) ||
         !Records("network value", m_a.m_vecNetworkAttrValues, m_b.m_vecNetworkAttrValues, false) ||
-        !Int("network value count", m_a.m_nNetworkAttrValueCount, m_b.m_nNetworkAttrValueCount) ||
         !Count("environment variables", m_a.m_vecEnvVars.size(), m_b.m_vecEnvVars.size())) {
         return false;
     }

@@ -72,7 +72,7 @@ class IReadProgress {
 
 class CDBCFileOperate {
   public:
-    explicit CDBCFileOperate(void* document = nullptr);
+    CDBCFileOperate();
     ~CDBCFileOperate();
     CDBCFileOperate(const CDBCFileOperate&) = delete;
     CDBCFileOperate& operator=(const CDBCFileOperate&) = delete;
@@ -140,7 +140,6 @@ class CDBCFileOperate {
     // reorders nodes, messages or environment variables.
     void RebuildIndexes();
 
-    void* m_pDocument = nullptr;
     std::vector<std::unique_ptr<CNODEData>> m_arrNodes;
     CDBCBusData m_bus;
     CKeyLayout m_keyLayout;
@@ -152,7 +151,6 @@ class CDBCFileOperate {
     std::vector<CAttrRecord> m_vecMessageAttrDefs;
     std::vector<CAttrRecord> m_vecSignalAttrDefs;
     std::vector<CAttrRecord> m_vecNetworkAttrValues;
-    int m_nNetworkAttrValueCount = 0;
     // The "VERSION" text (without its quotes) and what follows "BS_:" (the
     // bit timing, usually nothing), as the file gave them.
     std::string m_szVersion;

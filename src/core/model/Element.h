@@ -48,7 +48,6 @@ class CDBCElementBase {
     EElementKind m_nKind = kKindNone;
     int m_nState = 1;  // display state 0..4 of the diagram
     uint32_t m_nKey = 0;
-    uint32_t m_nOldKey = 0;
     CDBCFileOperate* m_pDatabase = nullptr;
     // Index of the element's geometry in the diagram layout (core/layout), -1
     // before the first layout pass.
@@ -82,7 +81,6 @@ class CNODEData : public CDBCElementBase {
     // panes show and edit m_szComment, the writer puts these after it.
     std::vector<std::string> m_vecMoreComments;
     std::vector<CAttrRecord> m_vecAttrValues;
-    int m_nColumn = -1;
     // Added by a tolerant read for a transmitter or receiver that the node list
     // does not name; such a node is left out of the written node list.
     bool m_bAddedByReader = false;
