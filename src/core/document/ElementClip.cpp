@@ -727,7 +727,7 @@ class CPastePlanner {
         }
         // A multiplexor value range keeps naming a multiplexor the message has.
         for (auto& signal : taken) {
-            std::erase_if(signal->m_vecMuxValues, [&](CMuxValueRanges& ranges) {
+            signal->m_vecMuxValues.EraseIf([&](CMuxValueRanges& ranges) {
                 if (auto it = renames.find(ranges.m_szMultiplexor); it != renames.end()) {
                     ranges.m_szMultiplexor = it->second;
                 }

@@ -156,8 +156,8 @@ class CDBCFileOperate {
     std::string m_szVersion;
     std::string m_szBitTiming;
     std::string m_szNetworkComment;
-    std::vector<std::string> m_vecMoreNetworkComments;  // after the first, in file order
-    CSourceRange m_networkCommentSource;                // the first one's statement
+    COnDemandVector<std::string> m_vecMoreNetworkComments;  // after the first, in file order
+    CSourceRange m_networkCommentSource;                    // the first one's statement
     std::vector<CEnvVarRecord> m_vecEnvVars;
     std::vector<CValueTableRecord> m_vecValueTables;
     int m_nMaxMessagesPerNode = 0;

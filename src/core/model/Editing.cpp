@@ -369,9 +369,8 @@ CKeptRecordsBefore DetachFromRecords(CDBCFileOperate& db, const CDBCElementBase&
                     continue;
                 }
                 before.m_muxValues.emplace_back(sibling.get(), ranges);
-                std::erase_if(ranges, [&](const CMuxValueRanges& r) {
-                    return r.m_szMultiplexor == signal.m_szName;
-                });
+                ranges.EraseIf(
+                    [&](const CMuxValueRanges& r) { return r.m_szMultiplexor == signal.m_szName; });
             }
             break;
         }

@@ -12,6 +12,7 @@
 
 #include "core/model/AttrRecord.h"
 #include "core/model/KeptRecords.h"
+#include "core/model/OnDemandVector.h"
 #include "core/model/SourceRange.h"
 
 namespace kestrel {
@@ -36,19 +37,20 @@ constexpr uint32_t kBusKey = 0x80000000u;
 inline constexpr std::string_view kPseudoNodeName = "Vector__XXX";
 bool IsPseudoNodeName(std::string_view name);
 
+// The part every element shares. Elements are owned and destroyed as their
+// own class (the lists hold unique_ptr<CNODEData>, <CMSGData>, <CSIGData>), so
+// the base has no virtual destructor and no vtable: a database may hold
+// hundreds of thousands of signals, and each one pays for every byte here.
 class CDBCElementBase {
   public:
     explicit CDBCElementBase(CDBCFileOperate* database) : m_pDatabase(database) {}
-    virtual ~CDBCElementBase() = default;
     CDBCElementBase(const CDBCElementBase&) = delete;
     CDBCElementBase& operator=(const CDBCElementBase&) = delete;
 
     EElementKind GetKind() const { return m_nKind; }
 
-    EElementKind m_nKind = kKindNone;
-    int m_nState = 1;  // display state 0..4 of the diagram
-    uint32_t m_nKey = 0;
     CDBCFileOperate* m_pDatabase = nullptr;
+    uint32_t m_nKey = 0;
     // Index of the element's geometry in the diagram layout (core/layout), -1
     // before the first layout pass.
     int32_t m_nLayoutIndex = -1;
@@ -57,6 +59,11 @@ class CDBCElementBase {
     CSourceRange m_source;
     // The statement of the element's (first) comment.
     CSourceRange m_commentSource;
+    EElementKind m_nKind = kKindNone;
+    uint8_t m_nState = 1;  // display state 0..4 of the diagram
+
+  protected:
+    ~CDBCElementBase() = default;
 };
 
 class CDBCBusData : public CDBCElementBase {
@@ -79,7 +86,7 @@ class CNODEData : public CDBCElementBase {
     std::string m_szComment;
     // Further comments the file gives the node after the first, in file order;
     // panes show and edit m_szComment, the writer puts these after it.
-    std::vector<std::string> m_vecMoreComments;
+    COnDemandVector<std::string> m_vecMoreComments;
     std::vector<CAttrRecord> m_vecAttrValues;
     // Added by a tolerant read for a transmitter or receiver that the node list
     // does not name; such a node is left out of the written node list.
@@ -89,7 +96,7 @@ class CNODEData : public CDBCElementBase {
 class CMSGData : public CDBCElementBase {
   public:
     explicit CMSGData(CDBCFileOperate* database);
-    ~CMSGData() override;
+    ~CMSGData();
 
     // Signal order by start bit and overlap marks.
     void SortSignals();
@@ -111,7 +118,7 @@ class CMSGData : public CDBCElementBase {
     // run to 1,785 bytes.
     uint16_t m_nDlc = 8;
     std::string m_szComment;
-    std::vector<std::string> m_vecMoreComments;  // as CNODEData's
+    COnDemandVector<std::string> m_vecMoreComments;  // as CNODEData's
     std::vector<CAttrRecord> m_vecAttrValues;
     std::vector<std::unique_ptr<CSIGData>> m_arrSignals;  // in file order
     std::vector<int> m_vecSignalOrder;                    // indices by start bit
@@ -239,30 +246,31 @@ class CSIGData : public CDBCElementBase {
     // frame is bit k % 64 of words[k / 64]; words is resized to fit the frame.
     void FrameBitsWide(int frameBytes, std::vector<uint64_t>& words) const;
 
-    int m_bOverlapped = 0;
-    CMSGData* m_pMessage = nullptr;
-    std::string m_szName;
+    // The small fields first, packed into the bytes the base leaves.
+    uint8_t m_bOverlapped = 0;
     EMuxMode m_nMuxMode = kMuxPlain;
-    int32_t m_nMuxValue = 0;  // the switch value k of a multiplexed signal
-    int32_t m_nStartBit = 0;
-    uint16_t m_nLength = 1;  // bits, up to kMaxSignalLength
     EByteOrder m_nByteOrder = EByteOrder::Motorola;
     uint8_t m_bSigned = 0;
+    uint8_t m_bHasValueType = 0;   // the file gave a "SIG_VALTYPE_" line for it
+    uint8_t m_bHasValueDescs = 0;  // the file gave a "VAL_" line for it
+    uint16_t m_nLength = 1;        // bits, up to kMaxSignalLength
+    int32_t m_nMuxValue = 0;       // the switch value k of a multiplexed signal
+    int32_t m_nStartBit = 0;
     ENumberKind m_nNumberKind = ENumberKind::Integer;
-    int m_bHasValueType = 0;  // the file gave a "SIG_VALTYPE_" line for it
+    CMSGData* m_pMessage = nullptr;
+    std::string m_szName;
     CSigNumber m_factor, m_offset, m_minimum, m_maximum;
     std::unique_ptr<CSigNumberTexts> m_pNumberTexts;  // null when every number is exact
     std::string m_szUnit;                             // with its double quotes
     std::string m_szReceivers;                        // as written
     std::vector<CNODEData*> m_arrReceivers;
     std::string m_szComment;
-    std::vector<std::string> m_vecMoreComments;  // as CNODEData's
+    COnDemandVector<std::string> m_vecMoreComments;  // as CNODEData's
     std::string m_szValueDescs;
-    int m_bHasValueDescs = 0;
     CSourceRange m_valueDescsSource;  // its "VAL_" statement
     std::vector<CAttrRecord> m_vecAttrValues;
     // Extended multiplexing ("SG_MUL_VAL_" lines naming this signal), in file order.
-    std::vector<CMuxValueRanges> m_vecMuxValues;
+    COnDemandVector<CMuxValueRanges> m_vecMuxValues;
 };
 
 }  // namespace kestrel
