@@ -809,7 +809,6 @@ class CPastePlanner {
         element.m_pDatabase = &m_target;
         element.m_nKey = 0;
         element.m_nLayoutIndex = -1;
-        element.m_nState = 1;
     }
 
     // Values of a definition the target has are read again by the target's

@@ -60,7 +60,6 @@ class CDBCElementBase {
     // The statement of the element's (first) comment.
     CSourceRange m_commentSource;
     EElementKind m_nKind = kKindNone;
-    uint8_t m_nState = 1;  // display state 0..4 of the diagram
 
   protected:
     ~CDBCElementBase() = default;
