@@ -46,8 +46,9 @@ void BM_DiffThousandChanges(benchmark::State& state) {
         const size_t step = signals.size() / 1000;
         for (size_t i = 0; step > 0 && i < 1000; ++i) {
             kestrel::CSIGData* signal = signals[i * step];
-            signal->m_factor = signal->m_nNumberKind == 0 ? kestrel::CSigNumber::FromInt(7)
-                                                          : kestrel::CSigNumber::FromDouble(7.5);
+            signal->m_factor = signal->m_nNumberKind == kestrel::ENumberKind::Integer
+                                   ? kestrel::CSigNumber::FromInt(7)
+                                   : kestrel::CSigNumber::FromDouble(7.5);
         }
         return db;
     }();

@@ -116,7 +116,7 @@ void Edit(kestrel::CDBCFileOperate& db, EEdit edit) {
             switch (edit) {
                 case kFactor:
                     signal.m_factor =
-                        signal.m_nNumberKind == 0
+                        signal.m_nNumberKind == ENumberKind::Integer
                             ? CSigNumber::FromInt(signal.m_factor.AsInt() + 1)
                             : CSigNumber::FromDouble(signal.m_factor.AsDouble() * 2 + 1);
                     break;

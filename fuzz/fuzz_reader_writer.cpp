@@ -148,7 +148,7 @@ void KeptLayoutRoundTrip(std::string_view bytes, kestrel::CDBCFileOperate& db,
         message.m_szComment = "edited";
         if (!message.m_arrSignals.empty()) {
             CSIGData& signal = *message.m_arrSignals.front();
-            signal.m_factor = signal.m_nNumberKind == 0
+            signal.m_factor = signal.m_nNumberKind == ENumberKind::Integer
                                   ? CSigNumber::FromInt(signal.m_factor.AsInt() / 2 + 3)
                                   : CSigNumber::FromDouble(signal.m_factor.AsDouble() / 2 + 3);
         }

@@ -74,7 +74,11 @@ void BM_OpenWithLayout(benchmark::State& state) {
     options.m_bTolerant = kestrel::bench::TolerantInput();
     for (auto _ : state) {
         kestrel::CDBCFileOperate db;
-        kestrel::OpenDatabase(path, db, sink, nullptr, options);
+        if (kestrel::OpenDatabase(path, db, sink, nullptr, options) !=
+            kestrel::EOpenResult::kOpened) {
+            state.SkipWithError("the input did not open");
+            break;
+        }
         kestrel::CDiagramLayout layout;
         layout.RunLayoutPass(db);
         benchmark::DoNotOptimize(layout.m_signals.data());

@@ -97,7 +97,7 @@ void WriteDefinitions(CJsonWriter& json, const std::vector<CAttrRecord>& defs) {
 }
 
 void WriteSignalNumber(CJsonWriter& json, const CSIGData& signal, const CSigNumber& number) {
-    if (signal.m_nNumberKind == 0) {
+    if (signal.m_nNumberKind == ENumberKind::Integer) {
         json.WideInt(number.AsInt(), number.IsUnsigned());
     } else {
         json.Double(number.AsDouble());
@@ -109,9 +109,9 @@ void WriteSignal(CJsonWriter& json, const CSIGData& signal) {
     json.Key("name");
     json.Text(signal.m_szName);
     json.Key("multiplexer");
-    json.Text(signal.m_nMuxMode == kMuxMultiplexor   ? "multiplexor"
-              : signal.m_nMuxMode == kMuxMultiplexed ? "multiplexed"
-                                                     : "plain");
+    json.Text(signal.m_nMuxMode == kMuxMultiplexor ? "multiplexor"
+              : IsMultiplexed(signal.m_nMuxMode)   ? "multiplexed"
+                                                   : "plain");
     json.Key("multiplexer_value");
     json.Int(signal.m_nMuxValue);
     json.Key("start_bit");
@@ -119,11 +119,11 @@ void WriteSignal(CJsonWriter& json, const CSIGData& signal) {
     json.Key("length");
     json.Int(signal.m_nLength);
     json.Key("byte_order");
-    json.Text(signal.m_nByteOrder == 1 ? "intel" : "motorola");
+    json.Text(signal.m_nByteOrder == EByteOrder::Intel ? "intel" : "motorola");
     json.Key("signed");
     json.Bool(signal.m_bSigned != 0);
     json.Key("number_kind");
-    json.Int(signal.m_nNumberKind);
+    json.Int(static_cast<int>(signal.m_nNumberKind));
     json.Key("factor");
     WriteSignalNumber(json, signal, signal.m_factor);
     json.Key("offset");
@@ -145,7 +145,7 @@ void WriteSignal(CJsonWriter& json, const CSIGData& signal) {
     json.Key("attributes");
     WriteValues(json, signal.m_vecAttrValues);
     // What a tolerant read adds: keys only where there is something.
-    if (signal.m_bMuxAlsoMultiplexor) {
+    if (signal.m_nMuxMode == kMuxMultiplexedMultiplexor) {
         json.Key("also_multiplexor");
         json.Bool(true);
     }

@@ -29,7 +29,8 @@ TEST(EditRules, SignalPlacementIsRefusedWithTheReadersText) {
         {63, 1, 1, ""}, {64, 1, 1, outOfRange}, {-1, 1, 1, outOfRange}, {8, 0, 1, sizeZero},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(SignalPlacementRefusal("S", c.start, c.length, c.order), c.refusal)
+        EXPECT_EQ(SignalPlacementRefusal("S", c.start, c.length, static_cast<EByteOrder>(c.order)),
+                  c.refusal)
             << c.start << "|" << c.length << "@" << c.order;
     }
     // The reader refuses the same signal with the same text.
@@ -68,7 +69,9 @@ TEST(EditRules, LongFramesTakeSignalsUpToTheirLastBit) {
          "95."},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(SignalPlacementRefusal("S", c.start, c.length, c.order, c.frameBytes), c.refusal)
+        EXPECT_EQ(SignalPlacementRefusal("S", c.start, c.length, static_cast<EByteOrder>(c.order),
+                                         c.frameBytes),
+                  c.refusal)
             << c.frameBytes << ": " << c.start << "|" << c.length << "@" << c.order;
     }
 }
@@ -190,7 +193,7 @@ TEST(EditRules, SignalsStayWithinTheirMessagesSize) {
         {23, 16, 0, 4}, {7, 64, 0, 8}, {0, 0, 1, 0},
     };
     for (const auto& p : places) {
-        EXPECT_EQ(SignalBytesUsed(p.start, p.length, p.order), p.bytes)
+        EXPECT_EQ(SignalBytesUsed(p.start, p.length, static_cast<EByteOrder>(p.order)), p.bytes)
             << p.start << "|" << p.length << "@" << p.order;
     }
     auto loaded = test::LoadText(Lines({
@@ -210,8 +213,8 @@ TEST(EditRules, SignalsStayWithinTheirMessagesSize) {
     EXPECT_EQ(MessageSizeRefusal(m, 0),
               "The message M cannot be 0 bytes long: its signal Low "
               "reaches byte 0.");
-    EXPECT_EQ(SignalFitRefusal(m, "Low", 24, 8, 1), "");
-    EXPECT_EQ(SignalFitRefusal(m, "Low", 25, 8, 1),
+    EXPECT_EQ(SignalFitRefusal(m, "Low", 24, 8, EByteOrder::Intel), "");
+    EXPECT_EQ(SignalFitRefusal(m, "Low", 25, 8, EByteOrder::Intel),
               "The signal Low would reach byte 4 of the message M, which is 4 bytes long. Make "
               "the message longer first.");
 }

@@ -348,8 +348,8 @@ TEST(Editing, SignalsInAndOutKeepOrderAndOverlapMarks) {
     auto taken = TakeSignal(message, 2);
     EXPECT_FALSE(message.m_arrSignals[1]->m_bOverlapped);
     EXPECT_EQ(message.FindSignal("NewSIG_1"), nullptr);
-    TakeSignal(message, 0);
-    TakeSignal(message, 0);
+    EXPECT_NE(TakeSignal(message, 0), nullptr);
+    EXPECT_NE(TakeSignal(message, 0), nullptr);
     EXPECT_TRUE(message.m_vecSignalOrder.empty());
 }
 

@@ -195,15 +195,18 @@ TEST(ElementClip, MultiplexedSignalsOfOtherSwitchValuesMayShareBits) {
         R"( SG_ One m1 : 8|8@1+ (1,0) [0|0] "" A)",
     }));
     CMSGData* message = db->FindMessageById(1);
-    EXPECT_EQ(FindOverlappingSignal(*message, nullptr, {8, 8, 1, kMuxMultiplexed, 2}), nullptr);
-    EXPECT_EQ(FindOverlappingSignal(*message, nullptr, {8, 8, 1, kMuxMultiplexed, 1}),
-              message->FindSignal("One"));
-    EXPECT_EQ(FindOverlappingSignal(*message, nullptr, {4, 8, 1, kMuxPlain, 0}),
+    EXPECT_EQ(
+        FindOverlappingSignal(*message, nullptr, {8, 8, EByteOrder::Intel, kMuxMultiplexed, 2}),
+        nullptr);
+    EXPECT_EQ(
+        FindOverlappingSignal(*message, nullptr, {8, 8, EByteOrder::Intel, kMuxMultiplexed, 1}),
+        message->FindSignal("One"));
+    EXPECT_EQ(FindOverlappingSignal(*message, nullptr, {4, 8, EByteOrder::Intel, kMuxPlain, 0}),
               message->FindSignal("Mux"));
     // A signal moving over its own bits meets nothing.
-    EXPECT_EQ(
-        FindOverlappingSignal(*message, message->FindSignal("One"), {9, 7, 1, kMuxMultiplexed, 1}),
-        nullptr);
+    EXPECT_EQ(FindOverlappingSignal(*message, message->FindSignal("One"),
+                                    {9, 7, EByteOrder::Intel, kMuxMultiplexed, 1}),
+              nullptr);
 }
 
 TEST(ElementClip, ReceiversAndDefinitionsTheTargetLacks) {

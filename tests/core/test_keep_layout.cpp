@@ -345,7 +345,7 @@ std::vector<CCorpusEdit> CorpusEdits() {
         {"signal factor",
          [](CDBCFileOperate&, CMSGData& message) {
              CSIGData& signal = *message.m_arrSignals.front();
-             signal.m_factor = signal.m_nNumberKind == 0
+             signal.m_factor = signal.m_nNumberKind == ENumberKind::Integer
                                    ? CSigNumber::FromInt(signal.m_factor.AsInt() + 3)
                                    : CSigNumber::FromDouble(signal.m_factor.AsDouble() * 2 + 3);
              return true;

@@ -7,6 +7,7 @@
 
 #include "TestSupport.h"
 #include "core/layout/Diagram.h"
+#include "core/model/Editing.h"
 
 namespace kestrel {
 namespace {
@@ -144,7 +145,7 @@ TEST(DiagramLayout, SignalsBeyondTheFrameAreMarksOnTheEdge) {
                            " SG_ M : 0|8@1+ (1,0) [0|0] \"\""}));
     d->signal(0, 0, 0).m_nStartBit = 500;
     d->signal(0, 0, 1).m_nStartBit = 263;
-    d->signal(0, 0, 1).m_nByteOrder = 0;
+    d->signal(0, 0, 1).m_nByteOrder = EByteOrder::Motorola;
     d->signal(0, 0, 1).m_nLength = 16;
     d->layout.RunLayoutPass(d->db());
     const CLRect m = d->layout.Geometry(d->message(0, 0))->m_rcBox;
@@ -495,7 +496,7 @@ TEST(DiagramLayout, ExtremeSignalsInTheLongestFrameStayWithinTheirRuns) {
                              std::to_string(order));
                 s.m_nStartBit = start;
                 s.m_nLength = static_cast<uint8_t>(length);
-                s.m_nByteOrder = static_cast<uint8_t>(order);
+                s.m_nByteOrder = static_cast<EByteOrder>(order);
                 d->layout.RunLayoutPass(d->db());
                 CBitRun runs[kMaxBitRuns];
                 const int count = SignalBitRuns(s, 32, runs);
@@ -543,42 +544,42 @@ TEST(DiagramLayout, DisplayStatesAndColours) {
     CSIGData& p1 = d->signal(1, 0, 0);
     CSIGData& p2 = d->signal(1, 0, 1);
     // P1 and P2 share bit 0: both overlapped.
-    EXPECT_EQ(OutlineColour(p1), kRgbOverlapped);
-    EXPECT_EQ(OutlineColour(speed), kRgbSignal);
+    EXPECT_EQ(l.OutlineColour(p1), kRgbOverlapped);
+    EXPECT_EQ(l.OutlineColour(speed), kRgbSignal);
 
     // A node: every signal it receives goes to state 4, routes only into it.
     l.SetState(d->node(0), kStateSelected);
-    EXPECT_EQ(OutlineColour(d->node(0)), kRgbSelected);
-    EXPECT_EQ(p1.m_nState, kStateReceived);
-    EXPECT_EQ(d->signal(0, 0, 1).m_nState, kStateReceived);  // Mot: B and A
-    EXPECT_EQ(speed.m_nState, kStateNormal);
-    EXPECT_EQ(OutlineColour(p1), kRgbOverlapped);
-    EXPECT_EQ(RouteColour(p1), kRgbOfMessage);
+    EXPECT_EQ(l.OutlineColour(d->node(0)), kRgbSelected);
+    EXPECT_EQ(l.StateOf(p1), kStateReceived);
+    EXPECT_EQ(l.StateOf(d->signal(0, 0, 1)), kStateReceived);  // Mot: B and A
+    EXPECT_EQ(l.StateOf(speed), kStateNormal);
+    EXPECT_EQ(l.OutlineColour(p1), kRgbOverlapped);
+    EXPECT_EQ(l.RouteColour(p1), kRgbOfMessage);
     std::vector<CRoute> routes;
     l.BuildRoutes(d->signal(0, 0, 1), routes);
     const CNODEData* highlight = l.HighlightNode(d->signal(0, 0, 1));
     EXPECT_EQ(highlight, &d->node(0));
-    EXPECT_TRUE(RouteShown(d->signal(0, 0, 1), routes[0], highlight));   // into A
-    EXPECT_FALSE(RouteShown(d->signal(0, 0, 1), routes[1], highlight));  // into B
+    EXPECT_TRUE(l.RouteShown(d->signal(0, 0, 1), routes[0], highlight));   // into A
+    EXPECT_FALSE(l.RouteShown(d->signal(0, 0, 1), routes[1], highlight));  // into B
     // Reset touches only what the selection changed.
     l.ResetDisplayStates(db);
     const auto changed = l.Changed();
     EXPECT_EQ(changed.size(), 4u);  // node A, P1, P2, Mot
-    EXPECT_EQ(d->node(0).m_nState, kStateNormal);
-    EXPECT_EQ(p2.m_nState, kStateNormal);
+    EXPECT_EQ(l.StateOf(d->node(0)), kStateNormal);
+    EXPECT_EQ(l.StateOf(p2), kStateNormal);
     EXPECT_EQ(l.HighlightNode(p2), nullptr);
     EXPECT_TRUE(l.MarkedElements().empty());
 
     // A message: its signals go to state 2, drawn in their normal colours.
     l.SetState(d->message(0, 0), kStateSelected);
-    EXPECT_EQ(speed.m_nState, kStateOfMessage);
-    EXPECT_EQ(OutlineColour(speed), kRgbSignal);
-    EXPECT_EQ(RouteColour(speed), kRgbSelected);
+    EXPECT_EQ(l.StateOf(speed), kStateOfMessage);
+    EXPECT_EQ(l.OutlineColour(speed), kRgbSignal);
+    EXPECT_EQ(l.RouteColour(speed), kRgbSelected);
     l.ResetDisplayStates(db);
     // A signal: red outline and routes.
     l.SetState(speed, kStateSelected);
-    EXPECT_EQ(OutlineColour(speed), kRgbSelected);
-    EXPECT_EQ(RouteColour(speed), kRgbSelected);
+    EXPECT_EQ(l.OutlineColour(speed), kRgbSelected);
+    EXPECT_EQ(l.RouteColour(speed), kRgbSelected);
 
     struct ColourCase {
         int state;
@@ -590,20 +591,29 @@ TEST(DiagramLayout, DisplayStatesAndColours) {
                                {3, kRgbSelected},
                                {4, kRgbReceived},
                                {7, kRgbBlack}}) {
-        d->node(1).m_nState = c.state;
-        EXPECT_EQ(OutlineColour(d->node(1)), c.outline) << c.state;
+        l.SetState(d->node(1), c.state);
+        EXPECT_EQ(l.OutlineColour(d->node(1)), c.outline) << c.state;
     }
 }
 
 TEST(DiagramLayout, RelayoutKeepsDisplayStates) {
     auto d = LayOut(SmallDbc());
+    CDiagramLayout& l = d->layout;
     d->layout.SetState(d->message(0, 0), kStateSelected);
     d->layout.ForgetElements();
     d->layout.RunLayoutPass(d->db());
-    EXPECT_EQ(d->signal(0, 0, 0).m_nState, kStateOfMessage);
+    EXPECT_EQ(l.StateOf(d->signal(0, 0, 0)), kStateOfMessage);
     d->layout.ResetDisplayStates(d->db());
-    EXPECT_EQ(d->signal(0, 0, 0).m_nState, kStateNormal);
-    EXPECT_EQ(d->message(0, 0).m_nState, kStateNormal);
+    EXPECT_EQ(l.StateOf(d->signal(0, 0, 0)), kStateNormal);
+    EXPECT_EQ(l.StateOf(d->message(0, 0)), kStateNormal);
+
+    // An element taken out of the tree leaves its state behind at the next pass.
+    l.SetState(d->signal(0, 0, 1), kStateSelected);
+    std::unique_ptr<CSIGData> taken = TakeSignal(d->message(0, 0), 1);
+    l.ForgetElements();
+    l.RunLayoutPass(d->db());
+    EXPECT_EQ(l.StateOf(*taken), kStateNormal);
+    EXPECT_TRUE(l.MarkedElements().empty());
 }
 
 // A pass after an edit takes what it can from the pass before: after each

@@ -98,8 +98,8 @@ std::unique_ptr<CMSGData> MakeMessage(CDBCFileOperate& db, const std::vector<Sig
         signal->m_szName = "S" + std::to_string(message->m_arrSignals.size());
         signal->m_nStartBit = row.start;
         signal->m_nLength = static_cast<uint8_t>(row.length);
-        signal->m_nByteOrder = static_cast<uint8_t>(row.order);
-        signal->m_nMuxMode = static_cast<uint8_t>(row.mux);
+        signal->m_nByteOrder = static_cast<EByteOrder>(row.order);
+        signal->m_nMuxMode = static_cast<EMuxMode>(row.mux);
         signal->m_nMuxValue = row.muxValue;
         message->AppendSignal(std::move(signal));
     }

@@ -107,7 +107,7 @@ TEST(ReaderSignals, PositionAndMultiplexing) {
         EXPECT_EQ(s.m_nMuxValue, c.muxValue);
         EXPECT_EQ(s.m_nStartBit, c.start);
         EXPECT_EQ(s.m_nLength, c.length);
-        EXPECT_EQ(s.m_nByteOrder, c.order);
+        EXPECT_EQ(static_cast<int>(s.m_nByteOrder), c.order);
         EXPECT_EQ(s.m_bSigned, c.isSigned);
     }
 }
@@ -165,7 +165,7 @@ TEST(ReaderSignals, NumbersKeepTheirValue) {
         auto loaded = LoadText(Lines({"BU_: A", "BO_ 1 M: 8 A", line}));
         ASSERT_EQ(loaded->result, 1);
         const CSIGData& s = OnlySignal(*loaded->db);
-        EXPECT_EQ(s.m_nNumberKind, c.kind);
+        EXPECT_EQ(static_cast<int>(s.m_nNumberKind), c.kind);
         EXPECT_EQ(s.Factor(), c.factor);
         EXPECT_EQ(s.Offset(), c.offset);
         EXPECT_EQ(s.Minimum(), c.minimum);
@@ -219,7 +219,7 @@ TEST(ReaderSignals, ShortLineKeepsDefaultsAndOrphanFails) {
     auto loaded = LoadText(Lines({"BU_: A", "BO_ 1 M: 8 A", " SG_ S : 3|2@1+"}));
     ASSERT_EQ(loaded->result, 1);
     const CSIGData& s = OnlySignal(*loaded->db);
-    EXPECT_EQ(s.m_nNumberKind, 0);
+    EXPECT_EQ(s.m_nNumberKind, ENumberKind::Integer);
     EXPECT_EQ(s.Factor(), 0);
     EXPECT_EQ(s.Maximum(), 0);
     EXPECT_TRUE(s.m_szUnit.empty());

@@ -122,7 +122,7 @@ TEST(ReaderAttributes, DefinitionsDefaultsAndValues) {
     EXPECT_EQ(cycle.m_default.m_float, 0.1);  // a double, not the nearest float
     EXPECT_EQ(FormatDefault(cycle), "0.100000");
 
-    ASSERT_EQ(db.m_nNetworkAttrValueCount, 1);
+    ASSERT_EQ(db.m_vecNetworkAttrValues.size(), 1u);
     EXPECT_EQ(db.m_vecNetworkAttrValues[0].m_value.m_text, "Body CAN");
     EXPECT_EQ(db.m_vecNetworkAttrDefs[0].m_value.m_text, "Body CAN");
     EXPECT_EQ(db.FindNode("A")->m_vecAttrValues[0].m_value.m_int, 7);
@@ -213,11 +213,11 @@ TEST(ReaderValueDescs, SignalValueTypeConvertsTheNumbers) {
     auto loaded = LoadText(WithBase({"SIG_VALTYPE_ 100 S : 1;", "SIG_VALTYPE_ 100 T : 2;"}));
     ASSERT_EQ(loaded->result, 1);
     const CSIGData& s = Signal(*loaded->db, "S");
-    EXPECT_EQ(s.m_nNumberKind, 1);
+    EXPECT_EQ(s.m_nNumberKind, ENumberKind::Float);
     EXPECT_EQ(s.m_bHasValueType, 1);
     EXPECT_EQ(s.m_maximum.AsDouble(), 255.0);
     const CSIGData& t = Signal(*loaded->db, "T");
-    EXPECT_EQ(t.m_nNumberKind, 2);
+    EXPECT_EQ(t.m_nNumberKind, ENumberKind::Double);
     EXPECT_EQ(t.Factor(), 0.5);
 
     for (const char* line :

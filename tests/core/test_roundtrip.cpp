@@ -71,7 +71,7 @@ TEST(RoundTrip, FixtureWithEverySectionKeepsEveryField) {
     EXPECT_EQ(engine.m_arrSignals[4]->Factor(), 1e-7);
     EXPECT_EQ(engine.m_arrSignals[5]->m_minimum.AsInt(), INT64_MIN);
     const CSIGData& precise = *db.m_arrNodes[2]->m_arrMessages[0]->m_arrSignals[1];
-    EXPECT_EQ(precise.m_nNumberKind, 2);
+    EXPECT_EQ(precise.m_nNumberKind, ENumberKind::Double);
     EXPECT_EQ(precise.Minimum(), 0.30000000000000004);
     EXPECT_EQ(db.m_vecValueTables.size(), 2u);
     ASSERT_EQ(db.m_vecEnvVars.size(), 2u);

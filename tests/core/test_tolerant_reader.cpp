@@ -273,9 +273,8 @@ TEST(TolerantReader, TypedRecords) {
     EXPECT_EQ(m2->m_vecTransmitters, (std::vector<std::string>{"C", "A"}));
     const CMSGData* mx = db.FindMessageById(300);
     const CSIGData* sub = db.FindSignal("Sub", mx);
-    EXPECT_EQ(sub->m_nMuxMode, kMuxMultiplexed);
+    EXPECT_EQ(sub->m_nMuxMode, kMuxMultiplexedMultiplexor);
     EXPECT_EQ(sub->m_nMuxValue, 1);
-    EXPECT_EQ(sub->m_bMuxAlsoMultiplexor, 1);
     const CSIGData* leaf = db.FindSignal("Leaf", mx);
     ASSERT_EQ(leaf->m_vecMuxValues.size(), 1u);
     EXPECT_EQ(leaf->m_vecMuxValues[0].m_szMultiplexor, "Sub");

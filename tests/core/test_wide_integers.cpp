@@ -81,15 +81,17 @@ TEST(WideIntegers, SignalNumbersKeepTheirDigits) {
         const std::string line = std::string(" SG_ M : 0|64@1+ ") + c.scaling + " \"\" Vector__XXX";
         auto trip = RoundTrip(Lines({"BU_: E1", "BO_ 1 Msg: 8 E1", line}));
         const CSIGData& signal = *trip->first.FindMessageById(1)->m_arrSignals[0];
-        ASSERT_EQ(signal.m_nNumberKind, 0);
+        ASSERT_EQ(signal.m_nNumberKind, ENumberKind::Integer);
         const CSigNumber* numbers[4] = {&signal.m_factor, &signal.m_offset, &signal.m_minimum,
                                         &signal.m_maximum};
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(FormatSigNumber(*numbers[i], 0), c.shown[i]);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(FormatSigNumber(*numbers[i], ENumberKind::Integer), c.shown[i]);
         EXPECT_EQ(signal.Maximum(), c.maximum);
         EXPECT_NE(trip->written.find(line.substr(1)), std::string::npos) << trip->written;
         EXPECT_EQ(trip->rewritten, trip->written);
         // What a pane reads back from the shown text is the number it showed.
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(ParseSigNumber(c.shown[i], 0), *numbers[i]);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(ParseSigNumber(c.shown[i], ENumberKind::Integer), *numbers[i]);
     }
 }
 

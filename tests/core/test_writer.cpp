@@ -51,7 +51,7 @@ class CBuilder {
 };
 
 void SetInts(CSIGData* s, int64_t factor, int64_t offset, int64_t min, int64_t max) {
-    s->m_nNumberKind = 0;
+    s->m_nNumberKind = ENumberKind::Integer;
     s->m_factor = CSigNumber::FromInt(factor);
     s->m_offset = CSigNumber::FromInt(offset);
     s->m_minimum = CSigNumber::FromInt(min);
@@ -59,7 +59,7 @@ void SetInts(CSIGData* s, int64_t factor, int64_t offset, int64_t min, int64_t m
 }
 
 void SetDoubles(CSIGData* s, int kind, double factor, double offset, double min, double max) {
-    s->m_nNumberKind = kind;
+    s->m_nNumberKind = static_cast<ENumberKind>(kind);
     s->m_factor = CSigNumber::FromDouble(factor);
     s->m_offset = CSigNumber::FromDouble(offset);
     s->m_minimum = CSigNumber::FromDouble(min);
@@ -109,7 +109,7 @@ TEST(Writer, ExampleDatabaseByteForByte) {
     CSIGData* speed = b.Signal(message, "Speed");
     speed->m_nStartBit = 0;
     speed->m_nLength = 16;
-    speed->m_nByteOrder = 1;
+    speed->m_nByteOrder = EByteOrder::Intel;
     SetDoubles(speed, 1, 0.01, 0, 0, 655.35);
     speed->m_szUnit = "\"km/h\"";
     speed->m_arrReceivers.push_back(dash);
@@ -178,7 +178,7 @@ TEST(Writer, SignalLines) {
          [](CSIGData* s) {
              s->m_nStartBit = 7;
              s->m_nLength = 16;
-             s->m_nByteOrder = 0;
+             s->m_nByteOrder = EByteOrder::Motorola;
              s->m_bSigned = 1;
              SetInts(s, 1, 0, 0, 255);
              s->m_szUnit = "\"V\"";

@@ -134,7 +134,7 @@ TEST_F(DetailTest, MessagePageListsInListBoxOrderAndShowsThePickedMessage) {
               (QStringList{"0", "GenMsgCycleTime", "100", "20", "INT", "Min:0 ~ Max:1000"}));
     // The pick is the selection everywhere.
     EXPECT_EQ(Doc()->SelectedKey(), Message("Zeta")->m_nKey);
-    EXPECT_EQ(Message("Zeta")->m_nState, 3);
+    EXPECT_EQ(Doc()->m_diagram.StateOf(*Message("Zeta")), 3);
     EXPECT_EQ(Tree()->Tree()->currentIndex(), Tree()->FindItemByKey(Message("Zeta")->m_nKey));
     Shot(detail, QStringLiteral("message-page"));
 

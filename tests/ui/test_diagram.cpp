@@ -92,7 +92,7 @@ TEST_F(DiagramTest, ClicksSelectThroughTheDocumentAndColourTheDiagram) {
     // A signal: selected in red, routes in red.
     Click(speed.left + 5, speed.top + 5);
     EXPECT_EQ(m_doc->SelectedKey(), Signal(0, 0, 0).m_nKey);
-    EXPECT_EQ(Signal(0, 0, 0).m_nState, kestrel::kStateSelected);
+    EXPECT_EQ(m_doc->m_diagram.StateOf(Signal(0, 0, 0)), kestrel::kStateSelected);
     QImage image = Picture("diagram-signal");
     EXPECT_TRUE(ColourNear(image, speed.left + 20, speed.top, kestrel::kRgbSelected));
     EXPECT_TRUE(ColourNear(image, speed.left, box.bottom + 2, kestrel::kRgbSelected));  // route
@@ -100,8 +100,8 @@ TEST_F(DiagramTest, ClicksSelectThroughTheDocumentAndColourTheDiagram) {
     // The message around it: red outline, its signals in state 2.
     Click(box.right - 20, box.top + 10);
     EXPECT_EQ(m_doc->SelectedKey(), Message(0, 0).m_nKey);
-    EXPECT_EQ(Signal(0, 0, 0).m_nState, kestrel::kStateOfMessage);
-    EXPECT_EQ(Signal(0, 0, 1).m_nState, kestrel::kStateOfMessage);
+    EXPECT_EQ(m_doc->m_diagram.StateOf(Signal(0, 0, 0)), kestrel::kStateOfMessage);
+    EXPECT_EQ(m_doc->m_diagram.StateOf(Signal(0, 0, 1)), kestrel::kStateOfMessage);
     image = Picture("diagram-message");
     EXPECT_TRUE(ColourNear(image, box.right - 20, box.top, kestrel::kRgbSelected));
     EXPECT_TRUE(ColourNear(image, speed.left + 20, speed.top, kestrel::kRgbSignal));
@@ -126,9 +126,9 @@ TEST_F(DiagramTest, SelectingANodeShowsOnlyItsRoutesInBlue) {
     // Brakes receives Speed (also received by Body) and Gear.
     const kestrel::CNodeGeometry& brakes = *Layout().Geometry(Node(1));
     m_doc->SelectElement(Node(1).m_nKey, nullptr, ESelectScope::kDiagramOnly);
-    EXPECT_EQ(Signal(0, 0, 0).m_nState, kestrel::kStateReceived);
-    EXPECT_EQ(Signal(0, 0, 1).m_nState, kestrel::kStateReceived);
-    EXPECT_EQ(Signal(0, 0, 2).m_nState, kestrel::kStateNormal);
+    EXPECT_EQ(m_doc->m_diagram.StateOf(Signal(0, 0, 0)), kestrel::kStateReceived);
+    EXPECT_EQ(m_doc->m_diagram.StateOf(Signal(0, 0, 1)), kestrel::kStateReceived);
+    EXPECT_EQ(m_doc->m_diagram.StateOf(Signal(0, 0, 2)), kestrel::kStateNormal);
     EXPECT_FALSE(m_view->IsAnimating());  // only a click on a signal animates
     ShowLogical(QPointF(brakes.m_rcBox.right, brakes.m_rcBox.top));
     const QImage image = Picture("diagram-node");

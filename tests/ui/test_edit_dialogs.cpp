@@ -193,7 +193,7 @@ TEST_F(EditDialogTest, UnchangedOkGivesTheSignalBackExactly) {
     EXPECT_TRUE(m_boxes.m_boxes.empty());
     // The comment keeps its "\r\n" line end, the double its exact bits.
     EXPECT_EQ(Signal("Zero", "Temp").m_szComment, "First line\r\nsecond line");
-    EXPECT_EQ(Signal("Doubles", "Precise").m_nNumberKind, 2);
+    EXPECT_EQ(Signal("Doubles", "Precise").m_nNumberKind, kestrel::ENumberKind::Double);
 }
 
 TEST_F(EditDialogTest, UnchangedOkGivesTheMessageAndNodeBackExactly) {
@@ -260,7 +260,8 @@ TEST_F(EditDialogTest, TypedSignalValuesReadBack) {
         {"Zero", "Temp", "StartBitEdit", "0", [](F& f) { f.m_nStartBit = 0; }},
         {"Zero", "Temp", "LengthEdit", "64", [](F& f) { f.m_nLength = 64; }},
         {"Zero", "Temp", "SignedCombo", "Unsigned", [](F& f) { f.m_bSigned = 0; }},
-        {"Zero", "Speed", "ByteOrderCombo", "Motorola", [](F& f) { f.m_nByteOrder = 0; }},
+        {"Zero", "Speed", "ByteOrderCombo", "Motorola",
+         [](F& f) { f.m_nByteOrder = kestrel::EByteOrder::Motorola; }},
         {"Zero", "Temp", "NameEdit", "Coolant", [](F& f) { f.m_szName = "Coolant"; }},
         {"Zero", "Temp", "CommentEdit", "one\ntwo", [](F& f) { f.m_szComment = "one\r\ntwo"; }},
         {"Zero", "Temp", "CommentEdit", "", [](F& f) { f.m_szComment.clear(); }},
@@ -671,7 +672,7 @@ TEST_F(EditDialogTest, FractionsAndTheValueTypeSetTheNumberKind) {
         Type(dialog, c.box, QString::fromLatin1(c.typed));
         Click(dialog, "OkButton");
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
-        EXPECT_EQ(dialog.Fields().m_nNumberKind, c.kind);
+        EXPECT_EQ(static_cast<int>(dialog.Fields().m_nNumberKind), c.kind);
         EXPECT_EQ(dialog.Fields().m_factor, c.factor);
         EXPECT_EQ(dialog.Fields().m_offset, c.offset);
     }

@@ -238,7 +238,7 @@ TEST_F(EditingTest, DeletingANodeLeavesNoTraceAndUndoBringsItAllBack) {
     EXPECT_EQ(SearchNames(QString()).size(), 12);  // every name
     kestrel::CSIGData* speed = Signal("Zeta", "Speed");
     Doc()->SelectElement(speed->m_nKey);
-    EXPECT_EQ(speed->m_nState, kestrel::kStateSelected);
+    EXPECT_EQ(Doc()->m_diagram.StateOf(*speed), kestrel::kStateSelected);
     kestrel::CNODEData* brakes = Db().m_arrNodes[1].get();
     ASSERT_EQ(brakes->m_szName, "Brakes");
 
@@ -249,7 +249,7 @@ TEST_F(EditingTest, DeletingANodeLeavesNoTraceAndUndoBringsItAllBack) {
     EXPECT_EQ(Detail()->SignalPage()->ShownSignal(), speed);            // it stays
     // Nothing stays drawn as selected.
     EXPECT_EQ(Doc()->SelectedKey(), 0u);
-    EXPECT_EQ(speed->m_nState, kestrel::kStateNormal);
+    EXPECT_EQ(Doc()->m_diagram.StateOf(*speed), kestrel::kStateNormal);
     // No signal names the deleted node, in its list or its text.
     EXPECT_TRUE(speed->m_arrReceivers.empty());
     EXPECT_EQ(speed->m_szReceivers, "");

@@ -617,7 +617,7 @@ TEST_F(RecordsWindowTest, AClickOnAFurtherTransmittersItemSelectsTheMessage) {
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
                       QPoint(rect.left() + 24, rect.center().y()));
     EXPECT_EQ(Doc()->SelectedKey(), m->m_nKey);
-    EXPECT_EQ(m->m_nState, kestrel::kStateSelected);
+    EXPECT_EQ(Doc()->m_diagram.StateOf(*m), kestrel::kStateSelected);
     Shot(Frame(), QStringLiteral("frames-records-window"));
 }
 

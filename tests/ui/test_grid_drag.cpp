@@ -118,7 +118,7 @@ TEST_F(GridDragTest, DragAcrossFreeBitsDrawsASignalThroughTheSignalDialog) {
     ASSERT_NE(drawn, nullptr);
     EXPECT_EQ(drawn->m_nStartBit, 10);
     EXPECT_EQ(drawn->m_nLength, 8);
-    EXPECT_EQ(drawn->m_nByteOrder, 1);
+    EXPECT_EQ(drawn->m_nByteOrder, kestrel::EByteOrder::Intel);
     EXPECT_EQ(Doc()->UndoStack()->undoText(), QStringLiteral("Draw Signal"));
     EXPECT_EQ(Doc()->SelectedKey(), drawn->m_nKey);
     // In a message of Motorola signals a Motorola one, started at its most
@@ -129,7 +129,7 @@ TEST_F(GridDragTest, DragAcrossFreeBitsDrawsASignalThroughTheSignalDialog) {
     ASSERT_NE(motorola, nullptr);
     EXPECT_EQ(motorola->m_nStartBit, 28);
     EXPECT_EQ(motorola->m_nLength, 8);
-    EXPECT_EQ(motorola->m_nByteOrder, 0);
+    EXPECT_EQ(motorola->m_nByteOrder, kestrel::EByteOrder::Motorola);
     const QByteArray saved = Saved(QStringLiteral("after.dbc"));
     EXPECT_TRUE(saved.contains(" SG_ NewSIG_1 : 10|8@1+ (0,0) [0|0] \"\" Vector__XXX\r\n"));
     EXPECT_TRUE(saved.contains(" SG_ NewSIG_1 : 28|8@0+ (0,0) [0|0] \"\" Vector__XXX\r\n"));

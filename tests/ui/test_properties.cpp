@@ -250,10 +250,14 @@ TEST_F(PropertiesTest, EachCommittedRowReachesTheDatabaseAndTheFileAndUndoBrings
          " SG_ Coolant : 16|8@1-"},
         {W::kStartBit, "24", [&] { return temperature->m_nStartBit == 24; }, " : 24|8@1-"},
         {W::kSigSize, "4", [&] { return temperature->m_nLength == 4; }, " : 16|4@1-"},
-        {W::kByteOrder, "Motorola", [&] { return temperature->m_nByteOrder == 0; }, " : 16|8@0-"},
+        {W::kByteOrder, "Motorola",
+         [&] { return temperature->m_nByteOrder == kestrel::EByteOrder::Motorola; }, " : 16|8@0-"},
         {W::kSignedness, "unsigned", [&] { return temperature->m_bSigned == 0; }, " : 16|8@1+"},
         {W::kExternalType, "Double",
-         [&] { return temperature->m_nNumberKind == 2 && temperature->Offset() == -40.0; },
+         [&] {
+             return temperature->m_nNumberKind == kestrel::ENumberKind::Double &&
+                    temperature->Offset() == -40.0;
+         },
          "(1.000000,-40.000000) [-40.000000|215.000000]"},
         {W::kFactor, "3", [&] { return temperature->m_factor.AsInt() == 3; }, "(3,-40)"},
         {W::kOffset, "-9223372036854775808",
@@ -590,7 +594,7 @@ TEST_F(PropertiesTest, TypedNumbersAreStoredAsTypedOrRefusedWithTheLimit) {
     CKestrel2Doc* doc = OpenCopy(QStringLiteral("good.dbc"));
     ASSERT_NE(doc, nullptr);
     kestrel::CSIGData* temperature = Message(doc, "EngineData")->FindSignal("Temperature");
-    ASSERT_EQ(temperature->m_nNumberKind, 0);  // whole numbers
+    ASSERT_EQ(temperature->m_nNumberKind, kestrel::ENumberKind::Integer);  // whole numbers
     using W = CPropertiesWnd;
     const struct {
         int row;
@@ -633,12 +637,12 @@ TEST_F(PropertiesTest, TypedNumbersAreStoredAsTypedOrRefusedWithTheLimit) {
     EXPECT_EQ(temperature->m_nStartBit, 20);
     EXPECT_EQ(temperature->m_nLength, 8);
     // The fraction made the signal's numbers fractional, in one step.
-    EXPECT_EQ(temperature->m_nNumberKind, 1);
+    EXPECT_EQ(temperature->m_nNumberKind, kestrel::ENumberKind::Float);
     EXPECT_EQ(temperature->Factor(), 2.5);
     EXPECT_EQ(temperature->Offset(), -40.0);
     EXPECT_EQ(Grid()->Value(W::kExternalType), QStringLiteral("Float"));
     doc->UndoStack()->undo();
-    EXPECT_EQ(temperature->m_nNumberKind, 0);
+    EXPECT_EQ(temperature->m_nNumberKind, kestrel::ENumberKind::Integer);
     EXPECT_EQ(temperature->m_factor.AsInt(), 1);
     EXPECT_EQ(temperature->m_offset.AsInt(), -40);
 }

@@ -168,7 +168,7 @@ TEST_F(SearchTest, AClickSelectsTheElementInEveryPane) {
     kestrel::CSIGData* temperature =
         doc->m_database.m_arrNodes[0]->m_arrMessages[0]->FindSignal("Temperature");
     EXPECT_EQ(selections.front().front().toUInt(), temperature->m_nKey);
-    EXPECT_EQ(temperature->m_nState, 3);
+    EXPECT_EQ(doc->m_diagram.StateOf(*temperature), 3);
     EXPECT_EQ(doc->SelectedKey(), temperature->m_nKey);
     EXPECT_EQ(properties->Grid()->Value(CPropertiesWnd::kSigName), QStringLiteral("Temperature"));
     EXPECT_FALSE(searchDock->visibleRegion().isEmpty());

@@ -113,7 +113,7 @@ TEST_F(TreeTest, ClickSelectsTheElementEverywhere) {
 
     ClickTreeItem(speed->m_nKey);
     EXPECT_EQ(Doc()->SelectedKey(), speed->m_nKey);
-    EXPECT_EQ(speed->m_nState, 3);
+    EXPECT_EQ(Doc()->m_diagram.StateOf(*speed), 3);
     EXPECT_EQ(detail->CurrentPage(), COutputWnd::kSignalPage);
     EXPECT_TRUE(detail->SignalPage()->isVisible());
     CSIGTab* sig = detail->SignalPage();
@@ -139,8 +139,8 @@ TEST_F(TreeTest, ClickSelectsTheElementEverywhere) {
     // does.
     ClickTreeItem(kestrel::kBusKey);
     EXPECT_EQ(Doc()->SelectedKey(), kestrel::kBusKey);
-    EXPECT_EQ(Db().m_bus.m_nState, kestrel::kStateSelected);
-    EXPECT_EQ(brakes->m_nState, kestrel::kStateNormal);
+    EXPECT_EQ(Doc()->m_diagram.StateOf(Db().m_bus), kestrel::kStateSelected);
+    EXPECT_EQ(Doc()->m_diagram.StateOf(*brakes), kestrel::kStateNormal);
     EXPECT_EQ(detail->CurrentPage(), COutputWnd::kProjectPage);
 }
 

@@ -106,19 +106,23 @@ TEST(TypedInputTest, SignalNumbersStayAsTypedAndFractionsMakeWholeNumbersFractio
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " kind " + std::to_string(c.kind));
-        const CTypedNumber typed = ReadSignalNumber(QString::fromLatin1(c.text), c.kind);
+        const CTypedNumber typed = ReadSignalNumber(QString::fromLatin1(c.text),
+                                                    static_cast<kestrel::ENumberKind>(c.kind));
         EXPECT_EQ(typed.m_read, c.read);
         if (c.read == ERead::kOk) {
-            EXPECT_EQ(typed.m_nNumberKind, c.kindAfter);
+            EXPECT_EQ(static_cast<int>(typed.m_nNumberKind), c.kindAfter);
             EXPECT_EQ(typed.m_value, c.value);
         }
     }
     EXPECT_EQ(SignalNumberRefusal(ERead::kNotNumber), QStringLiteral("Enter a number."));
     EXPECT_TRUE(
         SignalNumberRefusal(ERead::kOutOfRange).contains(QStringLiteral("18446744073709551615")));
-    EXPECT_EQ(SignalNumberText(N::FromDouble(0.1), 1), QStringLiteral("0.100000"));
-    EXPECT_EQ(SignalNumberEditText(N::FromDouble(0.1), 1), QStringLiteral("0.1"));
-    EXPECT_EQ(SignalNumberEditText(N::FromInt(-40), 0), QStringLiteral("-40"));
+    EXPECT_EQ(SignalNumberText(N::FromDouble(0.1), kestrel::ENumberKind::Float),
+              QStringLiteral("0.100000"));
+    EXPECT_EQ(SignalNumberEditText(N::FromDouble(0.1), kestrel::ENumberKind::Float),
+              QStringLiteral("0.1"));
+    EXPECT_EQ(SignalNumberEditText(N::FromInt(-40), kestrel::ENumberKind::Integer),
+              QStringLiteral("-40"));
 }
 
 // Refusals of a signal's place say what is wrong and what is allowed, never
@@ -147,7 +151,8 @@ TEST(TypedInputTest, PlacementRefusalsNameTheBounds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const QString refusal = SignalPlacementRefusal(c.startBit, c.length, c.byteOrder);
+        const QString refusal = SignalPlacementRefusal(
+            c.startBit, c.length, static_cast<kestrel::EByteOrder>(c.byteOrder));
         EXPECT_EQ(refusal, QString::fromLatin1(c.text));
         EXPECT_FALSE(refusal.contains(QStringLiteral("re-open")));
     }
@@ -159,7 +164,8 @@ TEST(TypedInputTest, PlacementRefusalsNameTheBounds) {
 // lengths past 64 bits, which the reader reads).
 TEST(TypedInputTest, BoxesAndReaderJudgeEveryPlaceAlike) {
     for (const int frameBytes : {8, 64}) {
-        for (int byteOrder = 0; byteOrder <= 1; ++byteOrder) {
+        for (const kestrel::EByteOrder byteOrder :
+             {kestrel::EByteOrder::Motorola, kestrel::EByteOrder::Intel}) {
             for (int64_t startBit = -1; startBit <= 8 * frameBytes; ++startBit) {
                 for (int64_t length = 0; length <= 65; ++length) {
                     const bool boxes =
@@ -170,7 +176,7 @@ TEST(TypedInputTest, BoxesAndReaderJudgeEveryPlaceAlike) {
                                             .empty();
                     ASSERT_EQ(boxes, reader && length <= kMaxTypedSignalLength)
                         << frameBytes << " bytes, start " << startBit << ", length " << length
-                        << ", order " << byteOrder;
+                        << ", order " << static_cast<int>(byteOrder);
                 }
             }
         }

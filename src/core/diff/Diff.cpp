@@ -122,17 +122,18 @@ void MessageFields(const CMSGData& message, const CRenames* renames, CFields& fi
 }
 
 // One of a signal's four numbers by its value: 1 and 1.0 are the same number.
-std::string SignalNumber(const CSigNumber& number, int numberKind) {
-    if (numberKind == 0) return FormatWideInt(number.AsInt(), number.IsUnsigned());
+std::string SignalNumber(const CSigNumber& number, ENumberKind numberKind) {
+    if (numberKind == ENumberKind::Integer)
+        return FormatWideInt(number.AsInt(), number.IsUnsigned());
     return FormatDoubleShortest(number.AsDouble());
 }
 
 // "M", "m3", "m3M" or empty, as the signal's line writes it.
 std::string Multiplexing(const CSIGData& signal) {
     if (signal.m_nMuxMode == kMuxMultiplexor) return "M";
-    if (signal.m_nMuxMode != kMuxMultiplexed) return {};
+    if (!IsMultiplexed(signal.m_nMuxMode)) return {};
     std::string text = "m" + FormatInt(signal.m_nMuxValue);
-    if (signal.m_bMuxAlsoMultiplexor) text += 'M';
+    if (signal.m_nMuxMode == kMuxMultiplexedMultiplexor) text += 'M';
     return text;
 }
 
@@ -143,9 +144,9 @@ void SignalFields(const CSIGData& signal, const CRenames* renames, CFields& fiel
     fields.Add("multiplexing", text);
     fields.Add("start bit", FormatInt(signal.m_nStartBit));
     fields.Add("length", FormatInt(signal.m_nLength));
-    fields.Add("byte order", signal.m_nByteOrder == 1 ? "Intel" : "Motorola");
+    fields.Add("byte order", signal.m_nByteOrder == EByteOrder::Intel ? "Intel" : "Motorola");
     fields.Add("sign", signal.m_bSigned ? "signed" : "unsigned");
-    const int kind = signal.m_nNumberKind;
+    const ENumberKind kind = signal.m_nNumberKind;
     fields.Add("factor", SignalNumber(signal.m_factor, kind));
     fields.Add("offset", SignalNumber(signal.m_offset, kind));
     fields.Add("minimum", SignalNumber(signal.m_minimum, kind));
@@ -159,7 +160,9 @@ void SignalFields(const CSIGData& signal, const CRenames* renames, CFields& fiel
     }
     fields.Add("receivers", text);
     // The value type a "SIG_VALTYPE_" line gives, as the writer writes it.
-    fields.Add("value type", signal.m_bHasValueType || kind == 2 ? FormatInt(kind) : "");
+    fields.Add("value type", signal.m_bHasValueType || kind == ENumberKind::Double
+                                 ? FormatInt(static_cast<int32_t>(kind))
+                                 : "");
     AddComments(signal.m_szComment, signal.m_vecMoreComments, fields);
     fields.Add("values",
                signal.m_bHasValueDescs ? Trimmed(signal.m_szValueDescs) : std::string_view());
@@ -494,9 +497,9 @@ void CDiffer::MessageEntry(CDiffEntry& entry, const CMSGData& message) const {
 std::string SignalText(const CSIGData& signal) {
     std::string text = Multiplexing(signal);
     if (!text.empty()) text.insert(0, " ");
-    const int kind = signal.m_nNumberKind;
+    const ENumberKind kind = signal.m_nNumberKind;
     text += " : " + FormatInt(signal.m_nStartBit) + '|' + FormatInt(signal.m_nLength) + '@' +
-            FormatInt(signal.m_nByteOrder) + (signal.m_bSigned ? "- (" : "+ (") +
+            FormatInt(static_cast<int>(signal.m_nByteOrder)) + (signal.m_bSigned ? "- (" : "+ (") +
             SignalNumber(signal.m_factor, kind) + ',' + SignalNumber(signal.m_offset, kind) +
             ") [" + SignalNumber(signal.m_minimum, kind) + '|' +
             SignalNumber(signal.m_maximum, kind) + "] " + signal.m_szUnit;

@@ -14,11 +14,11 @@ class CKeptLayout;
 // Opens a regular file (a symbolic link is followed) for reading and returns
 // its descriptor; anything else (a folder, a FIFO, a device) is refused without
 // waiting on it. Returns -1 and sets *error (a sentence for the user) on failure.
-int OpenRegularFile(const std::string& path, std::string* error);
+[[nodiscard]] int OpenRegularFile(const std::string& path, std::string* error);
 
 // Reads a whole regular file. Returns false and sets *error (a sentence for the user)
 // when it cannot be read.
-bool ReadFileBytes(const std::string& path, std::string& bytes, std::string* error);
+[[nodiscard]] bool ReadFileBytes(const std::string& path, std::string& bytes, std::string* error);
 
 enum class EOpenResult {
     kOpened,   // loaded; layout checked; keys assigned
@@ -39,11 +39,13 @@ struct CReadOptions {
 
 // Empties db, reads the file at path into it and, when the reader accepts it,
 // sets m_bHasNodes, runs the layout check and assigns the element keys.
-EOpenResult OpenDatabase(const std::string& path, CDBCFileOperate& db, IMessageSink& sink,
-                         std::string* ioError, const CReadOptions& options = {});
+[[nodiscard]] EOpenResult OpenDatabase(const std::string& path, CDBCFileOperate& db,
+                                       IMessageSink& sink, std::string* ioError,
+                                       const CReadOptions& options = {});
 // The same on bytes already in memory.
-EOpenResult OpenDatabaseBytes(std::string_view bytes, CDBCFileOperate& db, IMessageSink& sink,
-                              IReadProgress* progress = nullptr, const CReadOptions& options = {});
+[[nodiscard]] EOpenResult OpenDatabaseBytes(std::string_view bytes, CDBCFileOperate& db,
+                                            IMessageSink& sink, IReadProgress* progress = nullptr,
+                                            const CReadOptions& options = {});
 
 // Layout check: sorts every message's signals and shows one
 // "Message   <name> is Overlaped" per message with an overlap, in node and
@@ -67,7 +69,7 @@ enum class ESaveResult {
 // beside it that replaces path only when every byte is written.
 // With a layout that holds the file the database was read from, the text keeps
 // that file's layout (see MergeLayout) and becomes the layout's file once written.
-ESaveResult SaveDatabase(const CDBCFileOperate& db, const std::string& path, std::string* error,
-                         CKeptLayout* layout = nullptr);
+[[nodiscard]] ESaveResult SaveDatabase(const CDBCFileOperate& db, const std::string& path,
+                                       std::string* error, CKeptLayout* layout = nullptr);
 
 }  // namespace kestrel

@@ -127,7 +127,6 @@ class CClipBuilder {
         signal->m_pMessage = message;
         signal->m_szName = source.m_szName;
         signal->m_nMuxMode = source.m_nMuxMode;
-        signal->m_bMuxAlsoMultiplexor = source.m_bMuxAlsoMultiplexor;
         signal->m_nMuxValue = source.m_nMuxValue;
         signal->m_nStartBit = source.m_nStartBit;
         signal->m_nLength = source.m_nLength;
@@ -211,7 +210,7 @@ constexpr std::string_view kClipMagic = "kestrel-element 1 ";
 
 std::string EncodeClip(const CElementClip& clip) {
     std::string out(kClipMagic);
-    out += std::to_string(clip.m_root.m_nKind);
+    out += std::to_string(static_cast<int>(clip.m_root.m_nKind));
     out += ' ';
     out += std::to_string(clip.m_root.m_nMessageId);
     out += ' ';
@@ -231,16 +230,18 @@ bool DecodeClip(std::string_view text, CElementClip& clip) {
     const size_t second = first == std::string_view::npos ? first : head.find(' ', first + 1);
     if (second == std::string_view::npos) return false;
     CClipRoot root;
+    int kind = 0;
     for (char c : head.substr(0, first)) {
-        if (c < '0' || c > '9') return false;
-        root.m_nKind = root.m_nKind * 10 + (c - '0');
+        if (c < '0' || c > '9' || kind > kKindSignal) return false;
+        kind = kind * 10 + (c - '0');
     }
     for (char c : head.substr(first + 1, second - first - 1)) {
         if (c < '0' || c > '9') return false;
         root.m_nMessageId = root.m_nMessageId * 10 + static_cast<uint64_t>(c - '0');
     }
     root.m_szName = std::string(head.substr(second + 1));
-    if (root.m_nKind < kKindNode || root.m_nKind > kKindSignal) return false;
+    if (kind < kKindNode || kind > kKindSignal) return false;
+    root.m_nKind = static_cast<EElementKind>(kind);
     clip.m_root = std::move(root);
     clip.m_szText = std::string(text.substr(end + 1));
     return true;
@@ -374,7 +375,7 @@ class CPastePlanner {
         Read(text);
         if (at == nullptr) at = &m_target.m_bus;
         // What to paste: the root of a clip, else what the target takes.
-        int kind = root != nullptr ? root->m_nKind : kKindNone;
+        EElementKind kind = root != nullptr ? root->m_nKind : kKindNone;
         if (kind == kKindNone || !FindRoot(*root)) {
             switch (at->GetKind()) {
                 case kKindBus:
@@ -726,7 +727,7 @@ class CPastePlanner {
         }
         // A multiplexor value range keeps naming a multiplexor the message has.
         for (auto& signal : taken) {
-            std::erase_if(signal->m_vecMuxValues, [&](CMuxValueRanges& ranges) {
+            signal->m_vecMuxValues.EraseIf([&](CMuxValueRanges& ranges) {
                 if (auto it = renames.find(ranges.m_szMultiplexor); it != renames.end()) {
                     ranges.m_szMultiplexor = it->second;
                 }
@@ -807,9 +808,7 @@ class CPastePlanner {
     void Adopt(CDBCElementBase& element) {
         element.m_pDatabase = &m_target;
         element.m_nKey = 0;
-        element.m_nOldKey = 0;
         element.m_nLayoutIndex = -1;
-        element.m_nState = 1;
     }
 
     // Values of a definition the target has are read again by the target's

@@ -32,7 +32,7 @@ namespace kestrel {
 // What was copied: its kind and how to find it again in the text (a node's or
 // signal's name, a message's or a signal's message's identifier).
 struct CClipRoot {
-    int m_nKind = kKindNone;
+    EElementKind m_nKind = kKindNone;
     std::string m_szName;
     uint64_t m_nMessageId = 0;
 };
@@ -49,7 +49,7 @@ CElementClip CopyElement(const CDBCFileOperate& db, const CDBCElementBase& eleme
 // The private form of a clip (root and text in one string) and back; false
 // when text is not such a form.
 std::string EncodeClip(const CElementClip& clip);
-bool DecodeClip(std::string_view text, CElementClip& clip);
+[[nodiscard]] bool DecodeClip(std::string_view text, CElementClip& clip);
 
 // A paste prepared for one target database. Made by PreparePaste; the
 // elements it holds are the target's once applied.
@@ -63,7 +63,7 @@ class CPreparedPaste {
     // Why nothing can be pasted; empty when the paste can be applied.
     const std::string& Refusal() const { return m_strRefusal; }
     // Kind of the elements pasted, and where they go: the bus, a node or a message.
-    int Kind() const { return m_nKind; }
+    EElementKind Kind() const { return m_nKind; }
     CDBCElementBase* Parent() const { return m_pParent; }
     // The pasted elements, in order (in the target after Apply).
     const std::vector<CDBCElementBase*>& Elements() const { return m_elements; }
@@ -101,7 +101,7 @@ class CPreparedPaste {
 
     CDBCFileOperate* m_pTarget = nullptr;
     std::string m_strRefusal;
-    int m_nKind = kKindNone;
+    EElementKind m_nKind = kKindNone;
     CDBCElementBase* m_pParent = nullptr;
     size_t m_nIndex = 0;  // where the first element goes in its list
     std::vector<CDBCElementBase*> m_elements;
@@ -129,9 +129,11 @@ class CPreparedPaste {
 // decides: nodes on the bus, messages under a node, signals into a message.
 // moving: an element of target that goes away as the paste comes in (a
 // move), whose name and identifier the paste may take.
-std::unique_ptr<CPreparedPaste> PreparePaste(CDBCFileOperate& target, CDBCElementBase* at,
-                                             std::string_view text, const CClipRoot* root = nullptr,
-                                             const CDBCElementBase* moving = nullptr);
+[[nodiscard]] std::unique_ptr<CPreparedPaste> PreparePaste(CDBCFileOperate& target,
+                                                           CDBCElementBase* at,
+                                                           std::string_view text,
+                                                           const CClipRoot* root = nullptr,
+                                                           const CDBCElementBase* moving = nullptr);
 
 // The name base_2, base_3, ... (a name ending in "_<n>" counts on from n)
 // that taken(name) says is free; name itself when it is.

@@ -82,7 +82,7 @@ int SignalBitRuns(const CSIGData& signal, int rows, CBitRun (&runs)[kMaxBitRuns]
             runs[count++] = {first, end};
         }
     };
-    if (signal.m_nByteOrder == 1) {
+    if (signal.m_nByteOrder == EByteOrder::Intel) {
         if (rows <= 1) return 0;
         // Cut at each row boundary inside the frame; past the frame the last
         // run goes on in the last row.
@@ -329,15 +329,16 @@ void CDiagramLayout::LayoutDiagram(CDBCFileOperate& db, const CCanvasRecord& can
     m_signals.assign(signalCount, CSignalGeometry{});
     m_marked.clear();
     m_changed.clear();
-    if (db.m_bus.m_nState != kStateNormal) m_marked.push_back(&db.m_bus);
+    // The states of elements no longer in the tree go.
+    std::unordered_map<const CDBCElementBase*, uint8_t> states;
+    Remark(db.m_bus, states);
 
     int nextMessage = 0, nextSignal = 0;
     for (size_t i = 0; i < db.m_arrNodes.size(); ++i) {
         CNODEData& node = *db.m_arrNodes[i];
         CNodeGeometry& ng = m_nodes[i];
         node.m_nLayoutIndex = static_cast<int32_t>(i);
-        node.m_nColumn = static_cast<int>(i);
-        if (node.m_nState != kStateNormal) m_marked.push_back(&node);
+        Remark(node, states);
         ng.m_nFirstMessage = nextMessage;
         ng.m_nMessageCount = static_cast<int>(node.m_arrMessages.size());
         SetColumn(ng, static_cast<int>(i));
@@ -349,7 +350,7 @@ void CDiagramLayout::LayoutDiagram(CDBCFileOperate& db, const CCanvasRecord& can
             CMSGData& message = *node.m_arrMessages[j];
             const int mi = nextMessage++;
             CMessageGeometry& mg = m_messages[static_cast<size_t>(mi)];
-            if (message.m_nState != kStateNormal) m_marked.push_back(&message);
+            Remark(message, states);
             mg.m_nNode = static_cast<int>(i);
             mg.m_nFirstSignal = nextSignal;
             mg.m_nSignalCount = static_cast<int>(message.m_arrSignals.size());
@@ -362,7 +363,7 @@ void CDiagramLayout::LayoutDiagram(CDBCFileOperate& db, const CCanvasRecord& can
                 CSIGData& signal = *message.m_arrSignals[k];
                 const int32_t index = mg.m_nFirstSignal + static_cast<int32_t>(k);
                 if (signal.m_nLayoutIndex != index) signal.m_nLayoutIndex = index;
-                if (signal.m_nState != kStateNormal) m_marked.push_back(&signal);
+                Remark(signal, states);
             }
             if (last != nullptr) {
                 // Laid out as in the last pass, moved with the box: the same
@@ -389,9 +390,10 @@ void CDiagramLayout::LayoutDiagram(CDBCFileOperate& db, const CCanvasRecord& can
         ng.m_nReachLeft = reachLeft;
         ng.m_nReachRight = reachRight;
     }
+    m_states.swap(states);
     // Drop the state-4 nodes of signals that are no longer in state 4.
     for (auto it = m_highlightNodes.begin(); it != m_highlightNodes.end();) {
-        it = it->first->m_nState == kStateReceived ? std::next(it) : m_highlightNodes.erase(it);
+        it = StateOf(*it->first) == kStateReceived ? std::next(it) : m_highlightNodes.erase(it);
     }
 }
 
@@ -459,6 +461,14 @@ const CMessageGeometry* CDiagramLayout::Reusable(const CMSGData& message, int in
         }
     }
     return &lg;
+}
+
+void CDiagramLayout::Remark(CDBCElementBase& element,
+                            std::unordered_map<const CDBCElementBase*, uint8_t>& states) {
+    const int state = StateOf(element);
+    if (state == kStateNormal) return;
+    m_marked.push_back(&element);
+    states[&element] = static_cast<uint8_t>(state);
 }
 
 void CDiagramLayout::PlaceBus(int left, int top, int right, int bottom) {
@@ -769,10 +779,17 @@ CDBCElementBase* CDiagramLayout::HitTest(CDBCFileOperate& db, int x, int y) cons
 // ---------------------------------------------------------------- display states
 
 void CDiagramLayout::Mark(CDBCElementBase& element, int oldState) {
-    if (oldState != element.m_nState || element.m_nState == kStateReceived) {
-        m_changed.push_back(&element);
+    const int state = StateOf(element);
+    if (oldState != state || state == kStateReceived) m_changed.push_back(&element);
+    if (state != kStateNormal) m_marked.push_back(&element);
+}
+
+void CDiagramLayout::StoreState(const CDBCElementBase& element, int state) {
+    if (state == kStateNormal) {
+        m_states.erase(&element);
+    } else {
+        m_states[&element] = static_cast<uint8_t>(state);
     }
-    if (element.m_nState != kStateNormal) m_marked.push_back(&element);
 }
 
 void CDiagramLayout::SetState(CDBCElementBase& element, int state) {
@@ -780,8 +797,8 @@ void CDiagramLayout::SetState(CDBCElementBase& element, int state) {
         SetSignalState(static_cast<CSIGData&>(element), state, nullptr);
         return;
     }
-    const int old = element.m_nState;
-    element.m_nState = state;
+    const int old = StateOf(element);
+    StoreState(element, state);
     Mark(element, old);
     if (state != kStateSelected) return;
     if (element.GetKind() == kKindNode && element.m_pDatabase != nullptr) {
@@ -792,8 +809,8 @@ void CDiagramLayout::SetState(CDBCElementBase& element, int state) {
 }
 
 void CDiagramLayout::SetSignalState(CSIGData& signal, int state, const CNODEData* node) {
-    const int old = signal.m_nState;
-    signal.m_nState = state;
+    const int old = StateOf(signal);
+    StoreState(signal, state);
     if (state == kStateReceived && node != nullptr) {
         m_highlightNodes[&signal] = node;
     } else if (!m_highlightNodes.empty()) {
@@ -829,13 +846,13 @@ void CDiagramLayout::ResetDisplayStates(CDBCFileOperate& db) {
     marked.swap(m_marked);
     for (CDBCElementBase* element : marked) {
         if (element->GetKind() == kKindSignal) {
-            if (element->m_nState != kStateNormal ||
+            if (StateOf(*element) != kStateNormal ||
                 m_highlightNodes.count(static_cast<CSIGData*>(element)) != 0) {
                 SetSignalState(*static_cast<CSIGData*>(element), kStateNormal, nullptr);
             }
-        } else if (element->m_nState != kStateNormal) {
-            const int old = element->m_nState;
-            element->m_nState = kStateNormal;
+        } else if (StateOf(*element) != kStateNormal) {
+            const int old = StateOf(*element);
+            StoreState(*element, kStateNormal);
             Mark(*element, old);
         }
     }
@@ -854,8 +871,8 @@ void CDiagramLayout::ForgetElements() {
 
 // ---------------------------------------------------------------- colours
 
-Rgb OutlineColour(const CDBCElementBase& element) {
-    const int state = NormalState(element.m_nState);
+Rgb CDiagramLayout::OutlineColour(const CDBCElementBase& element) const {
+    const int state = NormalState(StateOf(element));
     if (element.GetKind() == kKindSignal) {
         switch (state) {
             case kStateDimmed:
@@ -881,12 +898,13 @@ Rgb OutlineColour(const CDBCElementBase& element) {
     }
 }
 
-Rgb RouteColour(const CSIGData& signal) {
-    return signal.m_nState == kStateReceived ? kRgbOfMessage : kRgbSelected;
+Rgb CDiagramLayout::RouteColour(const CSIGData& signal) const {
+    return StateOf(signal) == kStateReceived ? kRgbOfMessage : kRgbSelected;
 }
 
-bool RouteShown(const CSIGData& signal, const CRoute& route, const CNODEData* highlight) {
-    switch (signal.m_nState) {
+bool CDiagramLayout::RouteShown(const CSIGData& signal, const CRoute& route,
+                                const CNODEData* highlight) const {
+    switch (StateOf(signal)) {
         case kStateOfMessage:
         case kStateSelected:
             return true;

@@ -251,7 +251,13 @@ class CDiagramLayout {
     void MessagesInRange(const CNodeGeometry& node, int top, int bottom, int& first,
                          int& last) const;
 
-    // ---- display states
+    // ---- display states: kept here, beside the geometry, for the elements
+    // not in the normal state; the element tree holds only what the file says.
+    int StateOf(const CDBCElementBase& element) const {
+        if (m_states.empty()) return kStateNormal;
+        const auto it = m_states.find(&element);
+        return it == m_states.end() ? int{kStateNormal} : int{it->second};
+    }
     void SetState(CDBCElementBase& element, int state);
     void SetSignalState(CSIGData& signal, int state, const CNODEData* node);
     void PropagateState(CMSGData& message, int state);
@@ -273,6 +279,14 @@ class CDiagramLayout {
     static std::string FormatCaption(const CMSGData& message);
     // Signal label: name(start:length).
     static std::string FormatLabel(const CSIGData& signal);
+
+    // Colours by display state.
+    Rgb OutlineColour(const CDBCElementBase& element) const;
+    // The colour of a signal's routes in its state (red in 2 and 3, blue in 4).
+    Rgb RouteColour(const CSIGData& signal) const;
+    // The signal's routes that are drawn in its state: all in 2 and 3, those
+    // into highlight in 4, none otherwise.
+    bool RouteShown(const CSIGData& signal, const CRoute& route, const CNODEData* highlight) const;
 
   private:
     void Mark(CDBCElementBase& element, int oldState);
@@ -317,18 +331,17 @@ class CDiagramLayout {
     std::vector<int> m_previousIndex;
     bool m_bReusing = false;
     std::vector<char> m_seen;  // scratch of the signal order check
+    void StoreState(const CDBCElementBase& element, int state);
+    // Notes element as marked when its state is not the normal one, and keeps
+    // its state in states (a layout pass: the states of elements still in the
+    // tree).
+    void Remark(CDBCElementBase& element,
+                std::unordered_map<const CDBCElementBase*, uint8_t>& states);
 
     std::vector<CDBCElementBase*> m_marked;
     std::vector<CDBCElementBase*> m_changed;
     std::unordered_map<const CSIGData*, const CNODEData*> m_highlightNodes;
+    std::unordered_map<const CDBCElementBase*, uint8_t> m_states;  // none normal
 };
-
-// Colours by display state.
-Rgb OutlineColour(const CDBCElementBase& element);
-// The colour of a signal's routes in its state (red in 2 and 3, blue in 4).
-Rgb RouteColour(const CSIGData& signal);
-// The signal's routes that are drawn in its state: all in 2 and 3, those into
-// highlight in 4, none otherwise.
-bool RouteShown(const CSIGData& signal, const CRoute& route, const CNODEData* highlight);
 
 }  // namespace kestrel

@@ -316,7 +316,6 @@ void SetNetworkValue(CDBCFileOperate& db, size_t defIndex, const CAttrSlot& slot
     }
     if (!found) {
         db.m_vecNetworkAttrValues.push_back(def);
-        db.m_nNetworkAttrValueCount = static_cast<int>(db.m_vecNetworkAttrValues.size());
     }
 }
 
@@ -325,7 +324,6 @@ bool ResetNetworkValue(CDBCFileOperate& db, size_t defIndex) {
     CAttrRecord& def = db.m_vecNetworkAttrDefs[defIndex];
     const bool removed = ResetOwnValue(db.m_vecNetworkAttrValues, def.m_szName);
     const bool had = def.m_bValueSet != 0 || removed;
-    db.m_nNetworkAttrValueCount = static_cast<int>(db.m_vecNetworkAttrValues.size());
     def.m_bValueSet = 0;
     def.m_value = CAttrSlot();
     return had;

@@ -126,7 +126,7 @@ struct CValueDesc {
 // Reads the pairs of a stored value-description or value-table text (whole
 // numbers, each with a double-quoted text). False when the text is not such
 // a run of pairs; pairs then holds those read before the fault.
-bool ParseValueDescs(std::string_view text, std::vector<CValueDesc>& pairs);
+[[nodiscard]] bool ParseValueDescs(std::string_view text, std::vector<CValueDesc>& pairs);
 // The text the file holds for pairs, in their order: a signal's starts with
 // a blank (it follows the signal name), a value table's does not; each pair
 // is followed by one blank.

@@ -186,13 +186,12 @@ bool CComparer::Signal(const CSIGData& a, const CSIGData& b) {
     if (!Text("name", a.m_szName, b.m_szName) ||
         !Int("multiplexer mode", a.m_nMuxMode, b.m_nMuxMode) ||
         // The switch value means something for a multiplexed signal only.
-        (a.m_nMuxMode == kMuxMultiplexed &&
-         !Int("multiplexer value", a.m_nMuxValue, b.m_nMuxValue)) ||
+        (IsMultiplexed(a.m_nMuxMode) && !Int("multiplexer value", a.m_nMuxValue, b.m_nMuxValue)) ||
         !Int("start bit", a.m_nStartBit, b.m_nStartBit) ||
         !Int("length", a.m_nLength, b.m_nLength) ||
-        !Int("byte order", a.m_nByteOrder, b.m_nByteOrder) ||
+        !Int("byte order", static_cast<int>(a.m_nByteOrder), static_cast<int>(b.m_nByteOrder)) ||
         !Int("signed", a.m_bSigned, b.m_bSigned) ||
-        !Int("number kind", a.m_nNumberKind, b.m_nNumberKind) ||
+        !Int("number kind", static_cast<int>(a.m_nNumberKind), static_cast<int>(b.m_nNumberKind)) ||
         !Int("value type line", a.m_bHasValueType, b.m_bHasValueType)) {
         return false;
     }
@@ -200,10 +199,10 @@ bool CComparer::Signal(const CSIGData& a, const CSIGData& b) {
     const CSigNumber* numbersA[4] = {&a.m_factor, &a.m_offset, &a.m_minimum, &a.m_maximum};
     const CSigNumber* numbersB[4] = {&b.m_factor, &b.m_offset, &b.m_minimum, &b.m_maximum};
     for (int i = 0; i < 4; ++i) {
-        const bool same =
-            a.m_nNumberKind == 0
-                ? Text(names[i], FormatSigNumber(*numbersA[i], 0), FormatSigNumber(*numbersB[i], 0))
-                : Double(names[i], numbersA[i]->AsDouble(), numbersB[i]->AsDouble());
+        const bool same = a.m_nNumberKind == ENumberKind::Integer
+                              ? Text(names[i], FormatSigNumber(*numbersA[i], ENumberKind::Integer),
+                                     FormatSigNumber(*numbersB[i], ENumberKind::Integer))
+                              : Double(names[i], numbersA[i]->AsDouble(), numbersB[i]->AsDouble());
         if (!same) return false;
     }
     if (!Text("unit", a.m_szUnit, b.m_szUnit)) return false;
@@ -214,8 +213,7 @@ bool CComparer::Signal(const CSIGData& a, const CSIGData& b) {
             return false;
         }
     }
-    if (!Int("also multiplexor", a.m_bMuxAlsoMultiplexor, b.m_bMuxAlsoMultiplexor) ||
-        !Count("multiplexor value ranges", a.m_vecMuxValues.size(), b.m_vecMuxValues.size())) {
+    if (!Count("multiplexor value ranges", a.m_vecMuxValues.size(), b.m_vecMuxValues.size())) {
         return false;
     }
     for (size_t i = 0; i < a.m_vecMuxValues.size(); ++i) {
@@ -308,7 +306,6 @@ bool CComparer::Run() {
         !Records("message definition", m_a.m_vecMessageAttrDefs, m_b.m_vecMessageAttrDefs, true) ||
         !Records("signal definition", m_a.m_vecSignalAttrDefs, m_b.m_vecSignalAttrDefs, true) ||
         !Records("network value", m_a.m_vecNetworkAttrValues, m_b.m_vecNetworkAttrValues, false) ||
-        !Int("network value count", m_a.m_nNetworkAttrValueCount, m_b.m_nNetworkAttrValueCount) ||
         !Count("environment variables", m_a.m_vecEnvVars.size(), m_b.m_vecEnvVars.size())) {
         return false;
     }

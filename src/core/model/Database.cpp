@@ -5,7 +5,7 @@
 
 namespace kestrel {
 
-CDBCFileOperate::CDBCFileOperate(void* document) : m_pDocument(document), m_bus(this) {}
+CDBCFileOperate::CDBCFileOperate() : m_bus(this) {}
 
 CDBCFileOperate::~CDBCFileOperate() {
     Clear();
@@ -26,7 +26,6 @@ void CDBCFileOperate::Clear() {
     m_vecMessageAttrDefs.clear();
     m_vecSignalAttrDefs.clear();
     m_vecNetworkAttrValues.clear();
-    m_nNetworkAttrValueCount = 0;
     m_szNetworkComment.clear();
     m_szVersion.clear();
     m_szBitTiming.clear();
@@ -153,14 +152,10 @@ void CDBCFileOperate::RenumberKeys(const CKeyLayout& newLayout,
         }
         ForEachBelow(*root, [&](CDBCElementBase& element) {
             if (element.m_nKey != 0) changes[element.m_nKey] = 0;
-            element.m_nOldKey = element.m_nKey;
             element.m_nKey = 0;
         });
     }
     auto renumber = [&](CDBCElementBase& element, uint32_t key) {
-        // Written only when it differs: an edit renumbers a few elements of
-        // many, and a write to each would touch every element's memory.
-        if (element.m_nOldKey != element.m_nKey) element.m_nOldKey = element.m_nKey;
         if (key != element.m_nKey) {
             // An element put back by an undo comes with key 0: nothing held it.
             if (element.m_nKey != 0) changes[element.m_nKey] = key;
@@ -231,10 +226,10 @@ bool CDBCFileOperate::SignalsAsNumbered(const CMSGData& message) const {
 void CDBCFileOperate::RekeyAll(const CKeyLayout& newLayout) {
     CKeyMap changes;
     ForEachElement(m_arrNodes, [&](CDBCElementBase& element, int, int, int) {
-        const CDecodedKey d = DecodeKey(element.m_nKey);
-        element.m_nOldKey = element.m_nKey;
+        const uint32_t oldKey = element.m_nKey;
+        const CDecodedKey d = DecodeKey(oldKey);
         element.m_nKey = PackKey(d.m_nNode, d.m_nMessage, d.m_nSignal, newLayout);
-        if (element.m_nKey != element.m_nOldKey) changes[element.m_nOldKey] = element.m_nKey;
+        if (element.m_nKey != oldKey) changes[oldKey] = element.m_nKey;
     });
     m_oldKeyLayout = m_keyLayout;
     m_keyLayout = newLayout;

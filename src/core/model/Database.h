@@ -37,7 +37,7 @@ struct CKeyLayout {
 };
 
 struct CDecodedKey {
-    int m_nKind = kKindNone;
+    EElementKind m_nKind = kKindNone;
     int m_nNode = 0;  // 1-based numbers, 0 when absent
     int m_nMessage = 0;
     int m_nSignal = 0;
@@ -72,14 +72,15 @@ class IReadProgress {
 
 class CDBCFileOperate {
   public:
-    explicit CDBCFileOperate(void* document = nullptr);
+    CDBCFileOperate();
     ~CDBCFileOperate();
     CDBCFileOperate(const CDBCFileOperate&) = delete;
     CDBCFileOperate& operator=(const CDBCFileOperate&) = delete;
 
     // Reading (core/reader). bytes: the whole file. Returns 1 when the whole
     // text was read, 0 when the load failed; messages go to sink in order.
-    int Load(std::string_view bytes, IMessageSink& sink, IReadProgress* progress = nullptr);
+    [[nodiscard]] int Load(std::string_view bytes, IMessageSink& sink,
+                           IReadProgress* progress = nullptr);
     // The tolerant read: opens what the strict one refuses where it can be
     // placed, keeps what it cannot place as text, and tells each such case to
     // the sink as a warning (IMessageSink::ShowWarning). Every text opens:
@@ -139,7 +140,6 @@ class CDBCFileOperate {
     // reorders nodes, messages or environment variables.
     void RebuildIndexes();
 
-    void* m_pDocument = nullptr;
     std::vector<std::unique_ptr<CNODEData>> m_arrNodes;
     CDBCBusData m_bus;
     CKeyLayout m_keyLayout;
@@ -151,13 +151,12 @@ class CDBCFileOperate {
     std::vector<CAttrRecord> m_vecMessageAttrDefs;
     std::vector<CAttrRecord> m_vecSignalAttrDefs;
     std::vector<CAttrRecord> m_vecNetworkAttrValues;
-    int m_nNetworkAttrValueCount = 0;
     // The "VERSION" text (without its quotes) and what follows "BS_:" (the
     // bit timing, usually nothing), as the file gave them.
     std::string m_szVersion;
     std::string m_szBitTiming;
     std::string m_szNetworkComment;
-    std::vector<std::string> m_vecMoreNetworkComments;  // after the first, in file order
+    COnDemandVector<std::string> m_vecMoreNetworkComments;  // after the first, in file order
     std::vector<CEnvVarRecord> m_vecEnvVars;
     std::vector<CValueTableRecord> m_vecValueTables;
     int m_nMaxMessagesPerNode = 0;

@@ -18,16 +18,16 @@ bool IsBreakingCharacter(unsigned char c) {
 
 }  // namespace
 
-int SignalBitsAvailable(int32_t startBit, int byteOrder) {
+int SignalBitsAvailable(int32_t startBit, EByteOrder byteOrder) {
     if (startBit < 0 || startBit > 63) return 0;
-    if (byteOrder == 1) return 64 - startBit;
+    if (byteOrder == EByteOrder::Intel) return 64 - startBit;
     return startBit % 8 + 1 + 8 * (7 - startBit / 8);
 }
 
-int SignalBitsAvailable(int32_t startBit, int byteOrder, int frameBytes) {
+int SignalBitsAvailable(int32_t startBit, EByteOrder byteOrder, int frameBytes) {
     const int64_t bytes = frameBytes < 8 ? 8 : frameBytes;
     if (startBit < 0 || startBit >= bytes * 8) return 0;
-    if (byteOrder == 1) return static_cast<int>(bytes * 8 - startBit);
+    if (byteOrder == EByteOrder::Intel) return static_cast<int>(bytes * 8 - startBit);
     return static_cast<int>(startBit % 8 + 1 + 8 * (bytes - 1 - startBit / 8));
 }
 
@@ -41,12 +41,12 @@ std::string SignalSizeZeroText(std::string_view name) {
 }
 
 std::string SignalPlacementRefusal(std::string_view name, int32_t startBit, int length,
-                                   int byteOrder) {
+                                   EByteOrder byteOrder) {
     return SignalPlacementRefusal(name, startBit, length, byteOrder, 8);
 }
 
 std::string SignalPlacementRefusal(std::string_view name, int32_t startBit, int length,
-                                   int byteOrder, int frameBytes) {
+                                   EByteOrder byteOrder, int frameBytes) {
     const CPlacementJudgement judgement = JudgePlacement(startBit, length, byteOrder, frameBytes);
     if (!judgement.m_bFits && frameBytes <= 8) return SignalOutOfRangeText(name);
     if (!judgement.m_bFits) {
@@ -153,16 +153,17 @@ std::string SignalRenameRefusal(const CSIGData& signal, std::string_view newName
     return {};
 }
 
-int SignalBytesUsed(int32_t startBit, int length, int byteOrder) {
+int SignalBytesUsed(int32_t startBit, int length, EByteOrder byteOrder) {
     if (length <= 0 || startBit < 0) return 0;
-    if (byteOrder == 1) return static_cast<int>((int64_t{startBit} + length - 1) / 8 + 1);
+    if (byteOrder == EByteOrder::Intel)
+        return static_cast<int>((int64_t{startBit} + length - 1) / 8 + 1);
     const int firstRun = startBit % 8 + 1;  // bits from the start bit down to bit 0 of its byte
     const int firstByte = startBit / 8 + 1;
     return length <= firstRun ? firstByte : firstByte + (length - firstRun + 7) / 8;
 }
 
 std::string SignalFitRefusal(const CMSGData& message, std::string_view name, int32_t startBit,
-                             int length, int byteOrder) {
+                             int length, EByteOrder byteOrder) {
     const int used = SignalBytesUsed(startBit, length, byteOrder);
     if (used <= message.m_nDlc) return {};
     // Bytes are named as the layout grid names its rows, from BYTE0.

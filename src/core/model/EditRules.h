@@ -13,13 +13,14 @@ class CDBCFileOperate;
 class CMSGData;
 class CNODEData;
 class CSIGData;
+enum class EByteOrder : uint8_t;
 
 // Bits a signal can cover from its start bit before it runs past byte 7:
-// Intel (byteOrder 1) counts up to bit 63, Motorola counts down within a byte
+// Intel counts up to bit 63, Motorola counts down within a byte
 // and on at bit 7 of the next one. 0 for a start bit outside 0..63.
-int SignalBitsAvailable(int32_t startBit, int byteOrder);
+int SignalBitsAvailable(int32_t startBit, EByteOrder byteOrder);
 // The same in a frame of frameBytes bytes (at least 8 are counted).
-int SignalBitsAvailable(int32_t startBit, int byteOrder, int frameBytes);
+int SignalBitsAvailable(int32_t startBit, EByteOrder byteOrder, int frameBytes);
 
 // The reader's texts for a signal that runs past byte 7 and for one whose
 // length is 0.
@@ -29,11 +30,11 @@ std::string SignalSizeZeroText(std::string_view name);
 // The reader's refusal of a signal's place in the frame: it runs past byte 7,
 // or its length is 0.
 [[nodiscard]] std::string SignalPlacementRefusal(std::string_view name, int32_t startBit,
-                                                 int length, int byteOrder);
+                                                 int length, EByteOrder byteOrder);
 // The same in a frame of frameBytes bytes: up to 8 bytes the texts above; past
 // the end of a longer frame a text that names the frame's length and last bit.
 [[nodiscard]] std::string SignalPlacementRefusal(std::string_view name, int32_t startBit,
-                                                 int length, int byteOrder, int frameBytes);
+                                                 int length, EByteOrder byteOrder, int frameBytes);
 
 // Bytes of the frame a message's signals may lie in: its length, and never
 // fewer than 8 (a shorter message's signals may use all eight).
@@ -66,7 +67,7 @@ int MaxMessageSize(const CMSGData& message);
 
 // Bytes of the frame, from the first, that a signal reaches: Intel counts up
 // from the start bit, Motorola down within a byte and on at bit 7 of the next.
-int SignalBytesUsed(int32_t startBit, int length, int byteOrder);
+int SignalBytesUsed(int32_t startBit, int length, EByteOrder byteOrder);
 
 // Where a new one-bit signal of message goes: the first bit of the frame that
 // no signal of the message covers, counting up to the longest size the
@@ -76,7 +77,7 @@ int32_t FirstFreeBit(const CMSGData& message);
 
 // A place for signal (named name) that runs past the size of message.
 [[nodiscard]] std::string SignalFitRefusal(const CMSGData& message, std::string_view name,
-                                           int32_t startBit, int length, int byteOrder);
+                                           int32_t startBit, int length, EByteOrder byteOrder);
 
 // A new size for message: outside 0..MaxMessageSize, or one that a signal
 // runs past (the text names the first such signal).

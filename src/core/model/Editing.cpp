@@ -77,9 +77,9 @@ std::unique_ptr<CSIGData> NewSignal(CDBCFileOperate& db, CMSGData& message) {
     });
     signal->m_nStartBit = 0;
     signal->m_nLength = 1;
-    signal->m_nByteOrder = 0;
+    signal->m_nByteOrder = EByteOrder::Motorola;
     signal->m_bSigned = 0;
-    signal->m_nNumberKind = 0;
+    signal->m_nNumberKind = ENumberKind::Integer;
     signal->m_szUnit = "\"\"";
     if (CNODEData* pseudo = FindPseudoNode(db)) {
         signal->m_arrReceivers.push_back(pseudo);

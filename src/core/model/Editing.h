@@ -30,18 +30,19 @@ inline constexpr std::string_view kNewMessagePrefix = "NewMSG_";
 inline constexpr std::string_view kNewSignalPrefix = "NewSIG_";
 
 // A node without messages, comment or attribute values.
-std::unique_ptr<CNODEData> NewNode(CDBCFileOperate& db);
+[[nodiscard]] std::unique_ptr<CNODEData> NewNode(CDBCFileOperate& db);
 // The pseudo-node that stands for no transmitter and no receiver, as a read
 // file ends its node list with it.
-std::unique_ptr<CNODEData> NewPseudoNode(CDBCFileOperate& db);
+[[nodiscard]] std::unique_ptr<CNODEData> NewPseudoNode(CDBCFileOperate& db);
 // The pseudo-node of db (the last node of that name), null when it has none.
 CNODEData* FindPseudoNode(const CDBCFileOperate& db);
 // A message of transmitter with identifier id, size 0 and no signals.
-std::unique_ptr<CMSGData> NewMessage(CDBCFileOperate& db, CNODEData& transmitter, uint64_t id);
+[[nodiscard]] std::unique_ptr<CMSGData> NewMessage(CDBCFileOperate& db, CNODEData& transmitter,
+                                                   uint64_t id);
 // A signal of message: start bit 0, length 1, Motorola, unsigned, whole
 // numbers all 0, the empty unit "", received by the pseudo-node when db has
 // one, no comment.
-std::unique_ptr<CSIGData> NewSignal(CDBCFileOperate& db, CMSGData& message);
+[[nodiscard]] std::unique_ptr<CSIGData> NewSignal(CDBCFileOperate& db, CMSGData& message);
 
 // The lowest identifier that no message of db has, so that what the file
 // attaches to an identifier (comments, attributes, value descriptions) finds
@@ -56,11 +57,11 @@ size_t NewNodePosition(const CDBCFileOperate& db);
 // it out again and hands it back whole. A signal put in or taken out leaves
 // its message's start-bit order and overlap marks right.
 void InsertNode(CDBCFileOperate& db, size_t index, std::unique_ptr<CNODEData> node);
-std::unique_ptr<CNODEData> TakeNode(CDBCFileOperate& db, size_t index);
+[[nodiscard]] std::unique_ptr<CNODEData> TakeNode(CDBCFileOperate& db, size_t index);
 void InsertMessage(CNODEData& node, size_t index, std::unique_ptr<CMSGData> message);
-std::unique_ptr<CMSGData> TakeMessage(CNODEData& node, size_t index);
+[[nodiscard]] std::unique_ptr<CMSGData> TakeMessage(CNODEData& node, size_t index);
 void InsertSignal(CMSGData& message, size_t index, std::unique_ptr<CSIGData> signal);
-std::unique_ptr<CSIGData> TakeSignal(CMSGData& message, size_t index);
+[[nodiscard]] std::unique_ptr<CSIGData> TakeSignal(CMSGData& message, size_t index);
 
 // Position of element in its list (node list, node's messages, message's
 // signals), or -1 when it is not there.

@@ -60,7 +60,7 @@ bool CMSGData::MarkOverlaps() {
     for (size_t i = 0; i < n; ++i) {
         const CSIGData& signal = *m_arrSignals[i];
         bits[i] = signal.FrameBits();
-        if (signal.m_nMuxMode == kMuxMultiplexed) {
+        if (IsMultiplexed(signal.m_nMuxMode)) {
             multiplexed.emplace_back(signal.m_nMuxValue, i);
             multiplexedSeen |= bits[i];
         } else {
@@ -74,7 +74,7 @@ bool CMSGData::MarkOverlaps() {
         any = true;
     };
     for (size_t i = 0; i < n; ++i) {
-        if (m_arrSignals[i]->m_nMuxMode != kMuxMultiplexed &&
+        if (!IsMultiplexed(m_arrSignals[i]->m_nMuxMode) &&
             (bits[i] & (plainTwice | multiplexedSeen)) != 0) {
             mark(i);
         }
@@ -111,7 +111,7 @@ bool CMSGData::MarkOverlapsWide() {
         signal.FrameBitsWide(m_nDlc, words);
         std::copy(words.begin(), words.end(), bits.begin() + static_cast<ptrdiff_t>(i * width));
         const uint64_t* own = &bits[i * width];
-        if (signal.m_nMuxMode == kMuxMultiplexed) {
+        if (IsMultiplexed(signal.m_nMuxMode)) {
             multiplexed.emplace_back(signal.m_nMuxValue, i);
             for (size_t w = 0; w < width; ++w) multiplexedSeen[w] |= own[w];
         } else {
@@ -133,8 +133,7 @@ bool CMSGData::MarkOverlapsWide() {
         any = true;
     };
     for (size_t i = 0; i < n; ++i) {
-        if (m_arrSignals[i]->m_nMuxMode != kMuxMultiplexed &&
-            meets(i, plainTwice, multiplexedSeen)) {
+        if (!IsMultiplexed(m_arrSignals[i]->m_nMuxMode) && meets(i, plainTwice, multiplexedSeen)) {
             mark(i);
         }
     }
@@ -264,13 +263,13 @@ CSigNumber DoubleToWholeNumber(double v) {
 
 }  // namespace
 
-std::string FormatSigNumber(const CSigNumber& number, int numberKind) {
-    return numberKind == 0 ? FormatWideInt(number.AsInt(), number.IsUnsigned())
-                           : FormatFixed6(number.AsDouble());
+std::string FormatSigNumber(const CSigNumber& number, ENumberKind numberKind) {
+    return numberKind == ENumberKind::Integer ? FormatWideInt(number.AsInt(), number.IsUnsigned())
+                                              : FormatFixed6(number.AsDouble());
 }
 
-CSigNumber ParseSigNumber(std::string_view text, int numberKind) {
-    if (numberKind != 0) return CSigNumber::FromDouble(ParseAtof(text));
+CSigNumber ParseSigNumber(std::string_view text, ENumberKind numberKind) {
+    if (numberKind != ENumberKind::Integer) return CSigNumber::FromDouble(ParseAtof(text));
     bool isUnsigned = false;
     const int64_t bits = ParseAtolWide(text, &isUnsigned);
     return CSigNumber::FromWideInt(bits, isUnsigned);
@@ -295,8 +294,8 @@ bool DoubleHoldsWhole(double value, std::string_view text) {
 // shortest text reads back the same) or, for a text of digits, the whole
 // number itself; a whole number within 64 bits (ParseAtolWide saturates at
 // the ends).
-bool HeldExactly(const CSigNumber& number, std::string_view text, int numberKind) {
-    if (numberKind != 0) {
+bool HeldExactly(const CSigNumber& number, std::string_view text, ENumberKind numberKind) {
+    if (numberKind != ENumberKind::Integer) {
         const double value = number.AsDouble();
         if (!std::isfinite(value)) return false;
         std::string_view digits = text;
@@ -307,7 +306,7 @@ bool HeldExactly(const CSigNumber& number, std::string_view text, int numberKind
     }
     const bool atEnd =
         number.IsUnsigned() ? number.AsUnsigned() == UINT64_MAX : number.AsInt() == INT64_MIN;
-    return !atEnd || FormatSigNumber(number, 0) == text;
+    return !atEnd || FormatSigNumber(number, ENumberKind::Integer) == text;
 }
 
 }  // namespace
@@ -331,13 +330,13 @@ void CSIGData::KeepNumberTexts(const std::string_view texts[4]) {
     }
 }
 
-void CSIGData::ConvertNumberKind(int newKind) {
-    const bool wasInt = m_nNumberKind == 0;
-    const bool becomesInt = newKind == 0;
+void CSIGData::ConvertNumberKind(ENumberKind newKind) {
+    const bool wasInt = m_nNumberKind == ENumberKind::Integer;
+    const bool becomesInt = newKind == ENumberKind::Integer;
     if (wasInt != becomesInt) {
         for (CSigNumber* slot : {&m_factor, &m_offset, &m_minimum, &m_maximum}) {
             *slot = becomesInt ? DoubleToWholeNumber(slot->AsDouble())
-                               : CSigNumber::FromDouble(slot->Value(0));
+                               : CSigNumber::FromDouble(slot->Value(ENumberKind::Integer));
         }
     }
     m_nNumberKind = newKind;
@@ -347,9 +346,9 @@ uint64_t CSIGData::FrameBits() const {
     uint64_t mask = 0;
     int pos = m_nStartBit;
     for (int i = 0; i < m_nLength; ++i) {
-        if (pos > 63 || (pos < 0 && m_nByteOrder != 1)) break;
+        if (pos > 63 || (pos < 0 && m_nByteOrder != EByteOrder::Intel)) break;
         if (pos >= 0) mask |= uint64_t{1} << pos;
-        if (m_nByteOrder == 1) {
+        if (m_nByteOrder == EByteOrder::Intel) {
             ++pos;
         } else if (pos % 8 == 0) {
             pos += 15;  // bit 0 of a byte goes on at bit 7 of the next byte
@@ -365,9 +364,9 @@ void CSIGData::FrameBitsWide(int frameBytes, std::vector<uint64_t>& words) const
     words.assign(static_cast<size_t>((frameBits + 63) / 64), 0);
     int pos = m_nStartBit;
     for (int i = 0; i < m_nLength; ++i) {
-        if (pos >= frameBits || (pos < 0 && m_nByteOrder != 1)) break;
+        if (pos >= frameBits || (pos < 0 && m_nByteOrder != EByteOrder::Intel)) break;
         if (pos >= 0) words[static_cast<size_t>(pos / 64)] |= uint64_t{1} << (pos % 64);
-        if (m_nByteOrder == 1) {
+        if (m_nByteOrder == EByteOrder::Intel) {
             ++pos;
         } else if (pos % 8 == 0) {
             pos += 15;

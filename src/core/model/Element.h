@@ -12,6 +12,7 @@
 
 #include "core/model/AttrRecord.h"
 #include "core/model/KeptRecords.h"
+#include "core/model/OnDemandVector.h"
 #include "core/model/SourceRange.h"
 
 namespace kestrel {
@@ -21,7 +22,7 @@ class CNODEData;
 class CMSGData;
 class CSIGData;
 
-enum EElementKind : int {
+enum EElementKind : uint8_t {
     kKindNone = 0,
     kKindBus = 1,
     kKindNode = 2,
@@ -36,20 +37,20 @@ constexpr uint32_t kBusKey = 0x80000000u;
 inline constexpr std::string_view kPseudoNodeName = "Vector__XXX";
 bool IsPseudoNodeName(std::string_view name);
 
+// The part every element shares. Elements are owned and destroyed as their
+// own class (the lists hold unique_ptr<CNODEData>, <CMSGData>, <CSIGData>), so
+// the base has no virtual destructor and no vtable: a database may hold
+// hundreds of thousands of signals, and each one pays for every byte here.
 class CDBCElementBase {
   public:
     explicit CDBCElementBase(CDBCFileOperate* database) : m_pDatabase(database) {}
-    virtual ~CDBCElementBase() = default;
     CDBCElementBase(const CDBCElementBase&) = delete;
     CDBCElementBase& operator=(const CDBCElementBase&) = delete;
 
-    int GetKind() const { return m_nKind; }
+    EElementKind GetKind() const { return m_nKind; }
 
-    int m_nKind = kKindNone;
-    int m_nState = 1;  // display state 0..4 of the diagram
-    uint32_t m_nKey = 0;
-    uint32_t m_nOldKey = 0;
     CDBCFileOperate* m_pDatabase = nullptr;
+    uint32_t m_nKey = 0;
     // Index of the element's geometry in the diagram layout (core/layout), -1
     // before the first layout pass.
     int32_t m_nLayoutIndex = -1;
@@ -57,6 +58,10 @@ class CDBCElementBase {
     // message: its BO_ line; a signal: its SG_ line); empty when made by an edit.
     // Its comments' statements are in the database's m_sources.
     CSourceRange m_source;
+    EElementKind m_nKind = kKindNone;
+
+  protected:
+    ~CDBCElementBase() = default;
 };
 
 class CDBCBusData : public CDBCElementBase {
@@ -79,9 +84,8 @@ class CNODEData : public CDBCElementBase {
     std::string m_szComment;
     // Further comments the file gives the node after the first, in file order;
     // panes show and edit m_szComment, the writer puts these after it.
-    std::vector<std::string> m_vecMoreComments;
+    COnDemandVector<std::string> m_vecMoreComments;
     std::vector<CAttrRecord> m_vecAttrValues;
-    int m_nColumn = -1;
     // Added by a tolerant read for a transmitter or receiver that the node list
     // does not name; such a node is left out of the written node list.
     bool m_bAddedByReader = false;
@@ -90,7 +94,7 @@ class CNODEData : public CDBCElementBase {
 class CMSGData : public CDBCElementBase {
   public:
     explicit CMSGData(CDBCFileOperate* database);
-    ~CMSGData() override;
+    ~CMSGData();
 
     // Signal order by start bit and overlap marks.
     void SortSignals();
@@ -112,7 +116,7 @@ class CMSGData : public CDBCElementBase {
     // run to 1,785 bytes.
     uint16_t m_nDlc = 8;
     std::string m_szComment;
-    std::vector<std::string> m_vecMoreComments;  // as CNODEData's
+    COnDemandVector<std::string> m_vecMoreComments;  // as CNODEData's
     std::vector<CAttrRecord> m_vecAttrValues;
     std::vector<std::unique_ptr<CSIGData>> m_arrSignals;  // in file order
     std::vector<int> m_vecSignalOrder;                    // indices by start bit
@@ -125,8 +129,23 @@ class CMSGData : public CDBCElementBase {
     mutable std::unique_ptr<SignalIndex> m_pSignalIndex;
 };
 
+// How a signal's four numbers are held, as the file's "SIG_VALTYPE_" line numbers
+// them (a file may give any other number, which is kept and written back).
+enum class ENumberKind : int32_t {
+    Integer = 0,
+    Float = 1,
+    Double = 2,
+};
+
+// The byte order digit after a signal's "@": 1 Intel (little endian), 0
+// Motorola (big endian); another digit a file gives is kept as written.
+enum class EByteOrder : uint8_t {
+    Motorola = 0,
+    Intel = 1,
+};
+
 // One of a signal's four numbers (factor, offset, minimum, maximum), held as the
-// signal's number kind says: kind 0 a whole number from -2^63 to 2^64 - 1 (64
+// signal's number kind says: kind Integer a whole number from -2^63 to 2^64 - 1 (64
 // bits, and a flag for the unsigned values above INT64_MAX), any other kind a
 // double. Panes show and read the numbers with FormatSigNumber and
 // ParseSigNumber below.
@@ -148,8 +167,8 @@ class CSigNumber {
     uint64_t AsUnsigned() const { return m_bits; }
     double AsDouble() const { return std::bit_cast<double>(m_bits); }
     // The value as a double, reading the slot as the number kind says.
-    double Value(int numberKind) const {
-        if (numberKind != 0) return AsDouble();
+    double Value(ENumberKind numberKind) const {
+        if (numberKind != ENumberKind::Integer) return AsDouble();
         return m_bUnsigned ? static_cast<double>(m_bits) : static_cast<double>(AsInt());
     }
     uint64_t Bits() const { return m_bits; }
@@ -162,12 +181,12 @@ class CSigNumber {
     bool m_bUnsigned = false;  // set only for whole numbers above INT64_MAX
 };
 
-// The text panes show for one of a signal's numbers: with number kind 0 the
+// The text panes show for one of a signal's numbers: with number kind Integer the
 // digits of the whole number ("%d"), else "%f".
-std::string FormatSigNumber(const CSigNumber& number, int numberKind);
-// Reads a number typed or written for a signal of that number kind: kind 0 as
+std::string FormatSigNumber(const CSigNumber& number, ENumberKind numberKind);
+// Reads a number typed or written for a signal of that number kind: Integer as
 // atol does, over -2^63 .. 2^64 - 1 (saturating); else as atof.
-CSigNumber ParseSigNumber(std::string_view text, int numberKind);
+CSigNumber ParseSigNumber(std::string_view text, ENumberKind numberKind);
 
 // The longest signal (bits) and message (bytes) the model holds; a file that
 // gives more is refused by the strict reader and kept as text by the tolerant one.
@@ -181,11 +200,20 @@ struct CSigNumberTexts {
     std::string m_texts[4];  // factor, offset, minimum, maximum
 };
 
+// How a signal takes part in multiplexing, as its "SG_" line marks it: no mark,
+// "M" (the multiplexor), "m<k>" (multiplexed, present when the multiplexor
+// holds k), or "m<k>M" (multiplexed, and itself the multiplexor of further
+// signals; read by the tolerant reader).
 enum EMuxMode : uint8_t {
     kMuxPlain = 0,
     kMuxMultiplexor = 1,
     kMuxMultiplexed = 2,
+    kMuxMultiplexedMultiplexor = 3,
 };
+// Whether the mode has a switch value (m<k> or m<k>M).
+constexpr bool IsMultiplexed(EMuxMode mode) {
+    return mode == kMuxMultiplexed || mode == kMuxMultiplexedMultiplexor;
+}
 
 class CSIGData : public CDBCElementBase {
   public:
@@ -208,7 +236,7 @@ class CSIGData : public CDBCElementBase {
     // Keeps the texts of the numbers the model does not hold exactly.
     void KeepNumberTexts(const std::string_view texts[4]);
     // Changes the number kind and converts the four numbers to it.
-    void ConvertNumberKind(int newKind);
+    void ConvertNumberKind(ENumberKind newKind);
     // The frame bits (0..63) the signal covers, as a 64-bit mask; Motorola
     // signals are counted down within a byte and on at bit 7 of the next byte.
     uint64_t FrameBits() const;
@@ -216,32 +244,30 @@ class CSIGData : public CDBCElementBase {
     // frame is bit k % 64 of words[k / 64]; words is resized to fit the frame.
     void FrameBitsWide(int frameBytes, std::vector<uint64_t>& words) const;
 
-    int m_bOverlapped = 0;
+    // The small fields first, packed into the bytes the base leaves.
+    uint8_t m_bOverlapped = 0;
+    EMuxMode m_nMuxMode = kMuxPlain;
+    EByteOrder m_nByteOrder = EByteOrder::Motorola;
+    uint8_t m_bSigned = 0;
+    uint8_t m_bHasValueType = 0;   // the file gave a "SIG_VALTYPE_" line for it
+    uint8_t m_bHasValueDescs = 0;  // the file gave a "VAL_" line for it
+    uint16_t m_nLength = 1;        // bits, up to kMaxSignalLength
+    int32_t m_nMuxValue = 0;       // the switch value k of a multiplexed signal
+    int32_t m_nStartBit = 0;
+    ENumberKind m_nNumberKind = ENumberKind::Integer;
     CMSGData* m_pMessage = nullptr;
     std::string m_szName;
-    uint8_t m_nMuxMode = kMuxPlain;
-    // A multiplexed signal that is also the multiplexor of further signals
-    // ("m<k>M"); read by the tolerant reader.
-    uint8_t m_bMuxAlsoMultiplexor = 0;
-    int32_t m_nMuxValue = 0;
-    int32_t m_nStartBit = 0;
-    uint16_t m_nLength = 1;    // bits, up to kMaxSignalLength
-    uint8_t m_nByteOrder = 0;  // 1 Intel, 0 Motorola
-    uint8_t m_bSigned = 0;
-    int m_nNumberKind = 0;    // 0 integer, 1 float, 2 double
-    int m_bHasValueType = 0;  // the file gave a "SIG_VALTYPE_" line for it
     CSigNumber m_factor, m_offset, m_minimum, m_maximum;
     std::unique_ptr<CSigNumberTexts> m_pNumberTexts;  // null when every number is exact
     std::string m_szUnit;                             // with its double quotes
     std::string m_szReceivers;                        // as written
     std::vector<CNODEData*> m_arrReceivers;
     std::string m_szComment;
-    std::vector<std::string> m_vecMoreComments;  // as CNODEData's
+    COnDemandVector<std::string> m_vecMoreComments;  // as CNODEData's
     std::string m_szValueDescs;
-    int m_bHasValueDescs = 0;
     std::vector<CAttrRecord> m_vecAttrValues;
     // Extended multiplexing ("SG_MUL_VAL_" lines naming this signal), in file order.
-    std::vector<CMuxValueRanges> m_vecMuxValues;
+    COnDemandVector<CMuxValueRanges> m_vecMuxValues;
 };
 
 }  // namespace kestrel

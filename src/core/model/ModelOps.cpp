@@ -356,9 +356,8 @@ void DetachSignal(CModelChange& change, CSIGData& signal) {
     for (const auto& sibling : signal.m_pMessage->m_arrSignals) {
         if (sibling.get() == &signal || !NamesMultiplexor(*sibling, signal.m_szName)) continue;
         KeepMuxValues(change, *sibling);
-        std::erase_if(sibling->m_vecMuxValues, [&](const CMuxValueRanges& r) {
-            return r.m_szMultiplexor == signal.m_szName;
-        });
+        sibling->m_vecMuxValues.EraseIf(
+            [&](const CMuxValueRanges& r) { return r.m_szMultiplexor == signal.m_szName; });
     }
 }
 

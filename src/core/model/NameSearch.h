@@ -6,14 +6,16 @@
 #include <string_view>
 #include <vector>
 
+#include "core/model/Element.h"
+
 namespace kestrel {
 
 class CDBCFileOperate;
 
 struct CNameHit {
     uint32_t m_nKey = 0;
-    int m_nKind = 0;        // EElementKind: node, message or signal
-    std::string m_strName;  // the element's name when found
+    EElementKind m_nKind = kKindNone;  // node, message or signal
+    std::string m_strName;             // the element's name when found
 };
 
 // Every node, message and signal whose name holds text (exact bytes, letter

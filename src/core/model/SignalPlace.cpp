@@ -8,11 +8,11 @@
 namespace kestrel {
 
 CSignalPlace PlaceOf(const CSIGData& signal) {
-    return {signal.m_nStartBit, static_cast<int>(signal.m_nLength),
-            static_cast<int>(signal.m_nByteOrder), signal.m_nMuxMode, signal.m_nMuxValue};
+    return {signal.m_nStartBit, static_cast<int>(signal.m_nLength), signal.m_nByteOrder,
+            signal.m_nMuxMode, signal.m_nMuxValue};
 }
 
-CPlacementJudgement JudgePlacement(int64_t startBit, int64_t length, int byteOrder,
+CPlacementJudgement JudgePlacement(int64_t startBit, int64_t length, EByteOrder byteOrder,
                                    int frameBytes) {
     const int bytes = frameBytes < 8 ? 8 : frameBytes;
     CPlacementJudgement judgement;
@@ -31,14 +31,14 @@ void FrameBitsOf(const CSignalPlace& place, int frameBytes, std::vector<uint64_t
     CSIGData probe(nullptr);
     probe.m_nStartBit = place.m_nStartBit;
     probe.m_nLength = static_cast<decltype(probe.m_nLength)>(place.m_nLength);
-    probe.m_nByteOrder = static_cast<uint8_t>(place.m_nByteOrder);
+    probe.m_nByteOrder = place.m_nByteOrder;
     probe.FrameBitsWide(frameBytes, words);
 }
 
 }  // namespace
 
 bool PlacesOverlap(const CSignalPlace& a, const CSignalPlace& b, int frameBytes) {
-    if (a.m_nMuxMode == kMuxMultiplexed && b.m_nMuxMode == kMuxMultiplexed &&
+    if (IsMultiplexed(a.m_nMuxMode) && IsMultiplexed(b.m_nMuxMode) &&
         a.m_nMuxValue != b.m_nMuxValue) {
         return false;
     }

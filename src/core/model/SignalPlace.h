@@ -14,6 +14,8 @@ namespace kestrel {
 
 class CMSGData;
 class CSIGData;
+enum class EByteOrder : uint8_t;
+enum EMuxMode : uint8_t;
 
 // A start bit, length and byte order (1 Intel, 0 Motorola) judged against a
 // frame of frameBytes bytes (at least 8 are counted).
@@ -26,14 +28,15 @@ struct CPlacementJudgement {
     bool m_bHasLength = false;  // at least one bit
     bool m_bFits = false;       // no more bits than there is room for
 };
-CPlacementJudgement JudgePlacement(int64_t startBit, int64_t length, int byteOrder, int frameBytes);
+CPlacementJudgement JudgePlacement(int64_t startBit, int64_t length, EByteOrder byteOrder,
+                                   int frameBytes);
 
 // A place in a frame, with what decides which signals it may share bits with.
 struct CSignalPlace {
     int32_t m_nStartBit = 0;
     int m_nLength = 1;
-    int m_nByteOrder = 0;  // 1 Intel, 0 Motorola
-    uint8_t m_nMuxMode = 0;
+    EByteOrder m_nByteOrder{};  // Motorola
+    EMuxMode m_nMuxMode{};      // plain
     int32_t m_nMuxValue = 0;
 };
 
@@ -52,7 +55,7 @@ const CSIGData* FindOverlappingSignal(const CMSGData& message, const CSIGData* s
 // Why a signal named name cannot take place in message (self: the signal
 // itself when it moves, else null): it runs past the frame, past the
 // message's size, or over another signal. Empty when it can.
-std::string SignalPlaceRefusal(const CMSGData& message, const CSIGData* self, std::string_view name,
-                               const CSignalPlace& place);
+[[nodiscard]] std::string SignalPlaceRefusal(const CMSGData& message, const CSIGData* self,
+                                             std::string_view name, const CSignalPlace& place);
 
 }  // namespace kestrel

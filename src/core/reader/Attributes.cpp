@@ -250,7 +250,6 @@ int CDbcReader::HandleAttrValue(std::string_view rest) {
         copy.m_source = m_statementSource;
         copy.m_defaultSource = {};
         m_db.m_vecNetworkAttrValues.push_back(std::move(copy));
-        ++m_db.m_nNetworkAttrValueCount;
         return 1;
     }
     tokens.SkipBlanks();

@@ -61,7 +61,7 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
     }
     std::string* target = nullptr;
     const void* owner = nullptr;  // whose comment, in m_sources
-    std::vector<std::string>* more = nullptr;
+    COnDemandVector<std::string>* more = nullptr;
     std::string element;  // what the comment is for, in a warning
     if (tokens.Rest().front() == '"') {
         target = &m_db.m_szNetworkComment;

@@ -191,18 +191,17 @@ int CDbcReader::HandleSignal(std::string_view rest) {
                 if (glued) token.remove_suffix(1);
                 if (token == "M") {
                     signal->m_nMuxMode = kMuxMultiplexor;
-                    signal->m_bMuxAlsoMultiplexor = 0;
                 } else if (m_dialect.looseMarks && token == "m") {
                     signal->m_nMuxMode = kMuxMultiplexor;
-                    signal->m_bMuxAlsoMultiplexor = 0;
                     Warn("signal " + signal->m_szName +
                          " is marked \"m\" without a value: read as the multiplexor (M)");
                 } else {
-                    signal->m_nMuxMode = kMuxMultiplexed;
-                    signal->m_nMuxValue = static_cast<int32_t>(ParseInteger(token.substr(1)));
                     // The last mark read holds, as for the mode and value.
-                    signal->m_bMuxAlsoMultiplexor = m_dialect.looseMarks && token.size() > 2 &&
-                                                    token.front() == 'm' && token.back() == 'M';
+                    const bool alsoMultiplexor = m_dialect.looseMarks && token.size() > 2 &&
+                                                 token.front() == 'm' && token.back() == 'M';
+                    signal->m_nMuxMode =
+                        alsoMultiplexor ? kMuxMultiplexedMultiplexor : kMuxMultiplexed;
+                    signal->m_nMuxValue = static_cast<int32_t>(ParseInteger(token.substr(1)));
                 }
                 if (glued) break;
                 continue;  // the colon follows at the same position
@@ -230,8 +229,8 @@ int CDbcReader::HandleSignal(std::string_view rest) {
                 }
                 signal->m_nLength = holdable ? static_cast<uint16_t>(length) : 0;
                 if (at != std::string_view::npos && at + 1 < token.size()) {
-                    signal->m_nByteOrder =
-                        static_cast<uint8_t>(ParseInteger(token.substr(at + 1, 1)));
+                    signal->m_nByteOrder = static_cast<EByteOrder>(
+                        static_cast<uint8_t>(ParseInteger(token.substr(at + 1, 1))));
                 }
                 signal->m_bSigned = !token.empty() && token.back() == '+' ? 0 : 1;
                 if (m_dialect.wideFrames) {
@@ -286,10 +285,11 @@ int CDbcReader::HandleSignal(std::string_view rest) {
     CSigNumber* slots[4] = {&signal->m_factor, &signal->m_offset, &signal->m_minimum,
                             &signal->m_maximum};
     if (floating) {
-        signal->m_nNumberKind = 1;
+        signal->m_nNumberKind = ENumberKind::Float;
         for (int i = 0; i < 4; ++i) *slots[i] = CSigNumber::FromDouble(ParseAtof(numberTexts[i]));
     } else {
-        for (int i = 0; i < 4; ++i) *slots[i] = ParseSigNumber(numberTexts[i], 0);
+        for (int i = 0; i < 4; ++i)
+            *slots[i] = ParseSigNumber(numberTexts[i], ENumberKind::Integer);
     }
     signal->KeepNumberTexts(numberTexts);
 

@@ -69,7 +69,7 @@ int CDbcReader::HandleSigValType(std::string_view rest) {
     std::string_view kind;
     tokens.Take(' ', &token);  // the colon
     tokens.Take(' ', &kind);
-    signal->ConvertNumberKind(static_cast<int>(ParseInteger(kind)));
+    signal->ConvertNumberKind(static_cast<ENumberKind>(static_cast<int32_t>(ParseInteger(kind))));
     signal->m_bHasValueType = 1;
     m_db.m_sources.Add(ESourceKind::kValueType, signal, m_statementSource);
     return 1;

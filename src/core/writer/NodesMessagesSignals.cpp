@@ -106,10 +106,10 @@ void AppendFloatScaling(std::string& out, const CSIGData& signal) {
 
 bool HasDefaultFields(const CSIGData& signal) {
     return signal.m_nMuxMode == kMuxPlain && signal.m_nStartBit == 0 && signal.m_nLength == 1 &&
-           signal.m_nByteOrder == 0 && signal.m_bSigned == 0 && signal.m_nNumberKind == 0 &&
-           signal.m_factor.Bits() == 0 && signal.m_offset.Bits() == 0 &&
-           signal.m_minimum.Bits() == 0 && signal.m_maximum.Bits() == 0 &&
-           signal.m_szUnit.empty() && signal.m_arrReceivers.empty();
+           signal.m_nByteOrder == EByteOrder::Motorola && signal.m_bSigned == 0 &&
+           signal.m_nNumberKind == ENumberKind::Integer && signal.m_factor.Bits() == 0 &&
+           signal.m_offset.Bits() == 0 && signal.m_minimum.Bits() == 0 &&
+           signal.m_maximum.Bits() == 0 && signal.m_szUnit.empty() && signal.m_arrReceivers.empty();
 }
 
 }  // namespace
@@ -131,19 +131,19 @@ void AppendSignalLine(std::string& out, const CSIGData& signal) {
     out += signal.m_szName;
     if (signal.m_nMuxMode == kMuxMultiplexor) {
         out += " M";
-    } else if (signal.m_nMuxMode == kMuxMultiplexed) {
+    } else if (IsMultiplexed(signal.m_nMuxMode)) {
         out += " m";
         AppendInt(out, signal.m_nMuxValue);
-        if (signal.m_bMuxAlsoMultiplexor) out += 'M';
+        if (signal.m_nMuxMode == kMuxMultiplexedMultiplexor) out += 'M';
     }
     out += " : ";
     AppendInt(out, signal.m_nStartBit);
     out += '|';
     AppendInt(out, signal.m_nLength);
     out += '@';
-    AppendInt(out, signal.m_nByteOrder);
+    AppendInt(out, static_cast<int>(signal.m_nByteOrder));
     out += signal.m_bSigned ? "- " : "+ ";
-    if (signal.m_nNumberKind == 0) {
+    if (signal.m_nNumberKind == ENumberKind::Integer) {
         auto appendWhole = [&out, &signal](const CSigNumber& number, int slot) {
             const std::string_view asRead = signal.NumberTextAsRead(slot);
             if (!asRead.empty()) {

@@ -52,14 +52,17 @@ void AppendValueTypes(const CDBCFileOperate& db, std::string& out) {
     for (const auto& node : db.m_arrNodes) {
         for (const auto& message : node->m_arrMessages) {
             for (const auto& signal : message->m_arrSignals) {
-                const int kind = signal->m_nNumberKind;
-                if (!signal->m_bHasValueType && (kind == 0 || kind == 1)) continue;
+                const ENumberKind kind = signal->m_nNumberKind;
+                if (!signal->m_bHasValueType &&
+                    (kind == ENumberKind::Integer || kind == ENumberKind::Float)) {
+                    continue;
+                }
                 out += "SIG_VALTYPE_ ";
                 AppendInt(out, static_cast<int64_t>(message->m_nId));
                 out += ' ';
                 out += signal->m_szName;
                 out += " : ";
-                AppendInt(out, kind);
+                AppendInt(out, static_cast<int32_t>(kind));
                 out += ';';
                 out += kCrLf;
             }

@@ -97,7 +97,7 @@ class CPaintContext {
 void DrawBus(CPaintContext& c, const CDBCFileOperate& db, const CDiagramLayout& layout) {
     QPainter& p = c.m_painter;
     const kestrel::CBusGeometry& bus = layout.m_bus;
-    p.setPen(c.Pen(OutlineColour(db.m_bus), 1));
+    p.setPen(c.Pen(layout.OutlineColour(db.m_bus), 1));
     p.setBrush(Qt::white);  // the bus and its caps are filled
     p.drawRect(BoxF(bus.m_rcBox));
     p.drawRect(BoxF(bus.m_rcLeftCap));
@@ -109,13 +109,13 @@ void DrawBus(CPaintContext& c, const CDBCFileOperate& db, const CDiagramLayout& 
     const int x = bus.m_rcBox.left + (bus.m_rcBox.right - bus.m_rcBox.left) / 2 -
                   static_cast<int>(caption.size()) * avg / 2;
     const int y = bus.m_rcBox.top + h / 2 - (h / 2) / 2;
-    c.Text(x, y, caption, DiagramFont(h / 2), avg, ToQColor(OutlineColour(db.m_bus)));
+    c.Text(x, y, caption, DiagramFont(h / 2), avg, ToQColor(layout.OutlineColour(db.m_bus)));
 }
 
-void DrawNode(CPaintContext& c, const CNODEData& node, const kestrel::CNodeGeometry& g,
-              bool filled) {
+void DrawNode(CPaintContext& c, const CDiagramLayout& layout, const CNODEData& node,
+              const kestrel::CNodeGeometry& g, bool filled) {
     QPainter& p = c.m_painter;
-    const kestrel::Rgb outline = OutlineColour(node);
+    const kestrel::Rgb outline = layout.OutlineColour(node);
     p.setPen(c.Pen(outline, 1));
     p.setBrush(filled ? QBrush(Qt::white) : QBrush(Qt::NoBrush));
     p.drawRect(BoxF(g.m_rcBox));
@@ -132,7 +132,8 @@ void DrawNode(CPaintContext& c, const CNODEData& node, const kestrel::CNodeGeome
     }
 }
 
-void DrawMessage(CPaintContext& c, const CMSGData& message, const kestrel::CMessageGeometry& g) {
+void DrawMessage(CPaintContext& c, const CDiagramLayout& layout, const CMSGData& message,
+                 const kestrel::CMessageGeometry& g) {
     QPainter& p = c.m_painter;
     const CLRect& box = g.m_rcBox;
     const double scale = c.m_options.m_fScale;
@@ -143,7 +144,7 @@ void DrawMessage(CPaintContext& c, const CMSGData& message, const kestrel::CMess
         p.fillRect(QRect(x, top, box.right - x, kestrel::kFrameRowHeight),
                    ToQColor(kRgbMissingBytes));
     }
-    p.setPen(c.Pen(OutlineColour(message), 2));
+    p.setPen(c.Pen(layout.OutlineColour(message), 2));
     p.setBrush(Qt::NoBrush);
     p.drawRect(BoxF(box));
     // The circle on the trunk.
@@ -189,7 +190,7 @@ QRect SignalExtent(const CDiagramLayout& layout, const CSIGData& signal) {
 void DrawSignal(CPaintContext& c, const CDiagramLayout& layout, const CSIGData& signal) {
     QPainter& p = c.m_painter;
     const kestrel::CSignalGeometry& g = *layout.Geometry(signal);
-    const kestrel::Rgb outline = OutlineColour(signal);
+    const kestrel::Rgb outline = layout.OutlineColour(signal);
     p.setPen(c.Pen(outline, 1));
     p.setBrush(Qt::NoBrush);
     const int count = layout.BoxCount(signal);
@@ -215,10 +216,10 @@ void DrawRoutes(CPaintContext& c, const CDiagramLayout& layout, const CSIGData& 
     layout.BuildRoutes(signal, routes);
     const CNODEData* highlight = layout.HighlightNode(signal);
     QPainter& p = c.m_painter;
-    p.setPen(c.Pen(RouteColour(signal), 1));
+    p.setPen(c.Pen(layout.RouteColour(signal), 1));
     p.setBrush(Qt::NoBrush);
     for (const kestrel::CRoute& route : routes) {
-        if (!RouteShown(signal, route, highlight) || !RouteExtent(route).intersects(clip)) {
+        if (!layout.RouteShown(signal, route, highlight) || !RouteExtent(route).intersects(clip)) {
             continue;
         }
         QPoint line[6];
@@ -285,7 +286,7 @@ void PaintDiagram(QPainter& painter, const CDBCFileOperate& db, const CDiagramLa
         const QRect nodeRect = QRect(QPoint(ng.m_rcBox.left, ng.m_ptTrunk[3].y),
                                      QPoint(ng.m_nReachRight, ng.m_rcBox.bottom));
         if (nodeRect.intersects(clip)) {
-            DrawNode(c, node, ng, static_cast<size_t>(i) <= firstSender);
+            DrawNode(c, layout, node, ng, static_cast<size_t>(i) <= firstSender);
         }
         int first = 0, last = -1;
         layout.MessagesInRange(ng, clip.top(), clip.bottom() + 1, first, last);
@@ -296,7 +297,7 @@ void PaintDiagram(QPainter& painter, const CDBCFileOperate& db, const CDiagramLa
             const CLRect& box = mg.m_rcBox;
             const QRect messageRect(QPoint(box.left - 60, box.top - 16),
                                     QPoint(ng.m_nReachRight, box.bottom + 30));
-            if (messageRect.intersects(clip)) DrawMessage(c, message, mg);
+            if (messageRect.intersects(clip)) DrawMessage(c, layout, message, mg);
             if (!signalDetail) continue;
             for (const auto& signal : message.m_arrSignals) {
                 if (SignalExtent(layout, *signal).intersects(clip)) {
@@ -310,8 +311,8 @@ void PaintDiagram(QPainter& painter, const CDBCFileOperate& db, const CDiagramLa
     for (const CDBCElementBase* element : layout.MarkedElements()) {
         if (element->GetKind() != kestrel::kKindSignal) continue;
         const auto& signal = static_cast<const CSIGData&>(*element);
-        if (signal.m_nState >= kestrel::kStateOfMessage &&
-            signal.m_nState <= kestrel::kStateReceived) {
+        const int state = layout.StateOf(signal);
+        if (state >= kestrel::kStateOfMessage && state <= kestrel::kStateReceived) {
             DrawRoutes(c, layout, signal, clip, routes);
         }
     }

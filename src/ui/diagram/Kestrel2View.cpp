@@ -208,7 +208,8 @@ void CKestrel2View::SelectElement(CDBCElementBase* e) {
     m_bOwnSelection = true;
     m_pDocument->SelectElement(e->m_nKey, nullptr, ESelectScope::kEverywhere);
     m_bOwnSelection = false;
-    if (e->GetKind() == kestrel::kKindSignal && e->m_nState == kestrel::kStateSelected) {
+    if (e->GetKind() == kestrel::kKindSignal &&
+        m_pDocument->m_diagram.StateOf(*e) == kestrel::kStateSelected) {
         m_pAnimSignal = static_cast<const CSIGData*>(e);
         m_pDocument->m_diagram.BuildRoutes(*m_pAnimSignal, m_animRoutes);
         m_nAnimLimit = m_pDocument->m_diagram.GetLongestRoute(*m_pAnimSignal);

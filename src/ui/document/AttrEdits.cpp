@@ -49,14 +49,12 @@ void CAttrValueCommand::PlanNetworkChange(kestrel::CDBCFileOperate& db,
     m_bFound = true;
     m_defsBefore = defs;
     m_before = db.m_vecNetworkAttrValues;
-    m_nCountBefore = db.m_nNetworkAttrValueCount;
     change();
     m_defsAfter = defs;
     m_after = db.m_vecNetworkAttrValues;
     // Planned on the database itself; put back until Redo.
     defs = m_defsBefore;
     db.m_vecNetworkAttrValues = m_before;
-    db.m_nNetworkAttrValueCount = m_nCountBefore;
 }
 
 std::unique_ptr<CAttrValueCommand> CAttrValueCommand::Set(CKestrel2Doc* doc, uint32_t key,
@@ -148,7 +146,6 @@ void CAttrValueCommand::Store(CEditScope& scope, bool forward) {
     if (IsNetwork()) {
         db.m_vecNetworkAttrDefs = forward ? m_defsAfter : m_defsBefore;
         db.m_vecNetworkAttrValues = values;
-        db.m_nNetworkAttrValueCount = forward ? static_cast<int>(values.size()) : m_nCountBefore;
         scope.ElementChanged(&db.m_bus);
         return;
     }
@@ -174,7 +171,6 @@ CAttrDefinitionCommand::CAttrDefinitionCommand(CKestrel2Doc* doc, kestrel::EAttr
     if (!m_strRefusal.empty()) return;
     m_defsBefore = kestrel::AttrDefinitions(db, object);
     m_defsAfter = std::move(plan.m_vecDefinitions);
-    m_nCountBefore = db.m_nNetworkAttrValueCount;
     m_holders.reserve(plan.m_vecHolders.size());
     for (kestrel::CAttrValueHolder& planned : plan.m_vecHolders) {
         Holder holder;
@@ -212,8 +208,6 @@ void CAttrDefinitionCommand::Store(CEditScope& scope, bool forward) {
         const auto& values = forward ? holder.m_after : holder.m_before;
         if (holder.m_nKey == 0) {
             db.m_vecNetworkAttrValues = values;
-            db.m_nNetworkAttrValueCount =
-                forward ? static_cast<int>(values.size()) : m_nCountBefore;
         } else if (std::vector<kestrel::CAttrRecord>* own = ValuesOf(Document(), holder.m_nKey)) {
             *own = values;
         }

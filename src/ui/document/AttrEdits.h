@@ -57,7 +57,6 @@ class CAttrValueCommand : public CEditCommand {
     std::vector<kestrel::CAttrRecord> m_before, m_after;
     // The network's definitions (they hold the network values too).
     std::vector<kestrel::CAttrRecord> m_defsBefore, m_defsAfter;
-    int m_nCountBefore = 0;
 };
 
 // Adds a definition to object's list (index -1), changes the one at index
@@ -85,7 +84,6 @@ class CAttrDefinitionCommand : public CEditCommand {
     std::string m_strRefusal;
     std::vector<kestrel::CAttrRecord> m_defsBefore, m_defsAfter;
     std::vector<Holder> m_holders;
-    int m_nCountBefore = 0;
 };
 
 // Sets the value descriptions of the signal of key to pairs, in their order

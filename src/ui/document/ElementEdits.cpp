@@ -79,7 +79,7 @@ void CSignalFields::ApplyTo(kestrel::CSIGData& signal) const {
     signal.m_szReceivers = m_szReceivers;
 }
 
-void CSignalFields::ConvertNumberKind(int numberKind) {
+void CSignalFields::ConvertNumberKind(kestrel::ENumberKind numberKind) {
     kestrel::CSIGData scratch(nullptr);
     scratch.m_nNumberKind = m_nNumberKind;
     scratch.m_factor = m_factor;

@@ -60,9 +60,9 @@ struct CSignalFields {
     std::string m_szName;
     int32_t m_nStartBit = 0;
     int m_nLength = 1;
-    uint8_t m_nByteOrder = 0;
+    kestrel::EByteOrder m_nByteOrder = kestrel::EByteOrder::Motorola;
     uint8_t m_bSigned = 0;
-    int m_nNumberKind = 0;
+    kestrel::ENumberKind m_nNumberKind = kestrel::ENumberKind::Integer;
     kestrel::CSigNumber m_factor, m_offset, m_minimum, m_maximum;
     std::string m_szUnit;  // as the model keeps it, with its double quotes
     std::string m_szComment;
@@ -73,9 +73,9 @@ struct CSignalFields {
 
     static CSignalFields Of(const kestrel::CSIGData& signal);
     void ApplyTo(kestrel::CSIGData& signal) const;
-    // The four numbers held as numberKind (0 whole, 1 float, 2 double), each
-    // converted as the model converts a signal's numbers.
-    void ConvertNumberKind(int numberKind);
+    // The four numbers held as numberKind, each converted as the model
+    // converts a signal's numbers.
+    void ConvertNumberKind(kestrel::ENumberKind numberKind);
     bool operator==(const CSignalFields& other) const;
 };
 

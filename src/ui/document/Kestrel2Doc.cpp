@@ -21,7 +21,7 @@ QString DocumentOpenFilters() {
     return DocumentFilter() + QStringLiteral(";;All Files (*)");
 }
 
-CKestrel2Doc::CKestrel2Doc(QObject* parent) : QObject(parent), m_database(this) {
+CKestrel2Doc::CKestrel2Doc(QObject* parent) : QObject(parent) {
     m_database.m_pKeyObserver = this;
     m_database.m_pMessageSink = &m_sink;
     connect(&m_undoStack, &QUndoStack::cleanChanged, this,

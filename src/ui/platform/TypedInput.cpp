@@ -115,10 +115,10 @@ bool ReadFloating(const QString& text, double* value) {
     return true;
 }
 
-CTypedNumber ReadSignalNumber(const QString& text, int numberKind) {
+CTypedNumber ReadSignalNumber(const QString& text, kestrel::ENumberKind numberKind) {
     CTypedNumber typed;
     typed.m_nNumberKind = numberKind;
-    if (numberKind == 0) {
+    if (numberKind == kestrel::ENumberKind::Integer) {
         // A whole number stays whole, over -2^63 .. 2^64 - 1.
         const std::string s = Trimmed(text);
         int64_t signedValue = 0;
@@ -130,7 +130,7 @@ CTypedNumber ReadSignalNumber(const QString& text, int numberKind) {
                                 : ReadUnsigned(text, &unsignedValue);
         if (whole == ERead::kOk) {
             typed.m_read = ERead::kOk;
-            typed.m_value = kestrel::ParseSigNumber(s, 0);
+            typed.m_value = kestrel::ParseSigNumber(s, kestrel::ENumberKind::Integer);
             return typed;
         }
         if (whole == ERead::kOutOfRange) {
@@ -145,8 +145,8 @@ CTypedNumber ReadSignalNumber(const QString& text, int numberKind) {
     }
     typed.m_read = ERead::kOk;
     typed.m_value = kestrel::CSigNumber::FromDouble(value);
-    if (numberKind == 0) {
-        typed.m_nNumberKind = 1;  // the signal's numbers become fractional
+    if (numberKind == kestrel::ENumberKind::Integer) {
+        typed.m_nNumberKind = kestrel::ENumberKind::Float;  // the numbers become fractional
     }
     return typed;
 }
@@ -160,13 +160,13 @@ QString SignalNumberRefusal(ERead read) {
     return QStringLiteral("Enter a number.");
 }
 
-QString SignalNumberText(const kestrel::CSigNumber& number, int numberKind) {
+QString SignalNumberText(const kestrel::CSigNumber& number, kestrel::ENumberKind numberKind) {
     return QString::fromStdString(kestrel::FormatSigNumber(number, numberKind));
 }
 
-QString SignalNumberEditText(const kestrel::CSigNumber& number, int numberKind) {
-    return QString::fromStdString(numberKind == 0
-                                      ? kestrel::FormatSigNumber(number, 0)
+QString SignalNumberEditText(const kestrel::CSigNumber& number, kestrel::ENumberKind numberKind) {
+    return QString::fromStdString(numberKind == kestrel::ENumberKind::Integer
+                                      ? kestrel::FormatSigNumber(number, numberKind)
                                       : kestrel::FormatDoubleShortest(number.AsDouble()));
 }
 
@@ -180,7 +180,8 @@ QString LengthRangeText() {
     return QStringLiteral("The signal length must lie between 1 and 64 bits.");
 }
 
-QString SignalPlacementRefusal(int64_t startBit, int64_t length, int byteOrder, int frameBytes) {
+QString SignalPlacementRefusal(int64_t startBit, int64_t length, kestrel::EByteOrder byteOrder,
+                               int frameBytes) {
     const kestrel::CPlacementJudgement judgement =
         kestrel::JudgePlacement(startBit, length, byteOrder, frameBytes);
     if (!judgement.m_bStartInFrame) {
@@ -195,7 +196,8 @@ QString SignalPlacementRefusal(int64_t startBit, int64_t length, int byteOrder, 
                    "The signal runs past the end of the frame: from start bit %1 in %2 byte "
                    "order there is room for %3, not %4.")
             .arg(startBit)
-            .arg(byteOrder == 1 ? QStringLiteral("Intel") : QStringLiteral("Motorola"))
+            .arg(byteOrder == kestrel::EByteOrder::Intel ? QStringLiteral("Intel")
+                                                         : QStringLiteral("Motorola"))
             .arg(room == 1 ? QStringLiteral("1 bit") : QStringLiteral("%1 bits").arg(room))
             .arg(length);
     }
@@ -203,7 +205,7 @@ QString SignalPlacementRefusal(int64_t startBit, int64_t length, int byteOrder, 
 }
 
 QString SignalMoveRefusal(const kestrel::CMSGData* message, std::string_view name, int64_t startBit,
-                          int64_t length, int byteOrder) {
+                          int64_t length, kestrel::EByteOrder byteOrder) {
     const int frameBytes = message != nullptr ? kestrel::FrameBytes(*message) : 8;
     QString refusal = SignalPlacementRefusal(startBit, length, byteOrder, frameBytes);
     if (refusal.isEmpty() && message != nullptr) {

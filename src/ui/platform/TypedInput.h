@@ -47,37 +47,38 @@ QString MessageIdHexText(uint64_t id);
 bool ReadFloating(const QString& text, double* value);
 
 // One of a signal's four numbers (factor, offset, minimum, maximum) as typed
-// for a signal whose numbers are of numberKind (0 whole, 1 float, 2 double).
+// for a signal whose numbers are of numberKind.
 struct CTypedNumber {
     ERead m_read = ERead::kNotNumber;
     kestrel::CSigNumber m_value;
     // The kind the signal's numbers must take to hold the value: a fraction
-    // typed for whole numbers makes them float (1); else numberKind.
-    int m_nNumberKind = 0;
+    // typed for whole numbers makes them Float; else numberKind.
+    kestrel::ENumberKind m_nNumberKind = kestrel::ENumberKind::Integer;
 };
-CTypedNumber ReadSignalNumber(const QString& text, int numberKind);
+CTypedNumber ReadSignalNumber(const QString& text, kestrel::ENumberKind numberKind);
 // The refusal of a typed signal number that ReadSignalNumber did not take.
 QString SignalNumberRefusal(ERead read);
 
 // The text panes show for one of a signal's numbers ("%d", or "%f").
-QString SignalNumberText(const kestrel::CSigNumber& number, int numberKind);
+QString SignalNumberText(const kestrel::CSigNumber& number, kestrel::ENumberKind numberKind);
 // The text an editor starts with: whole numbers as shown, floating ones in the
 // shortest form that reads back to the same value.
-QString SignalNumberEditText(const kestrel::CSigNumber& number, int numberKind);
+QString SignalNumberEditText(const kestrel::CSigNumber& number, kestrel::ENumberKind numberKind);
 
 // ---------------------------------------------------------------- a signal's place
 
-// The refusal of a signal's start bit, length and byte order (1 Intel, 0
-// Motorola) as an edit would store them; empty when they fit a frame of
+// The refusal of a signal's start bit, length and byte order as an edit would
+// store them; empty when they fit a frame of
 // frameBytes bytes (a frame is at least 8 bytes: pass FrameBytes(message)).
-QString SignalPlacementRefusal(int64_t startBit, int64_t length, int byteOrder, int frameBytes = 8);
+QString SignalPlacementRefusal(int64_t startBit, int64_t length, kestrel::EByteOrder byteOrder,
+                               int frameBytes = 8);
 // The longest signal an edit box takes, in bits.
 inline constexpr int64_t kMaxTypedSignalLength = 64;
 // A signal's new place in message (null: a frame of 8 bytes): the frame's
 // refusal above, then one that runs past the message's size
 // (kestrel::SignalFitRefusal, naming the signal as name).
 QString SignalMoveRefusal(const kestrel::CMSGData* message, std::string_view name, int64_t startBit,
-                          int64_t length, int byteOrder);
+                          int64_t length, kestrel::EByteOrder byteOrder);
 // "The start bit must lie between 0 and 63." (8 * frameBytes - 1 for longer frames)
 QString StartBitRangeText(int frameBytes = 8);
 QString LengthRangeText();  // "The signal length must lie between 1 and 64 bits."

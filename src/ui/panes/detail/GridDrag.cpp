@@ -25,8 +25,8 @@ namespace {
 // Position of frame bit k in a signal's bit order: Intel counts up through
 // the frame, Motorola down within a byte and on at bit 7 of the next one, so
 // that every signal covers one run of positions. The map is its own inverse.
-int OrderOf(int bit, int byteOrder) {
-    return byteOrder == 1 ? bit : (bit / 8) * 8 + (7 - bit % 8);
+int OrderOf(int bit, kestrel::EByteOrder byteOrder) {
+    return byteOrder == kestrel::EByteOrder::Intel ? bit : (bit / 8) * 8 + (7 - bit % 8);
 }
 
 constexpr int kMaxLength = std::numeric_limits<decltype(kestrel::CSIGData::m_nLength)>::max();
@@ -88,14 +88,14 @@ std::vector<int> CGridDrag::PlaceBits() const {
     return bits;
 }
 
-int CGridDrag::DrawByteOrder() const {
+kestrel::EByteOrder CGridDrag::DrawByteOrder() const {
     // The byte order most signals of the message have; Intel for the first.
     const kestrel::CMSGData* message = m_pGrid->Message();
     int intel = 0, motorola = 0;
     for (const auto& signal : message->m_arrSignals) {
-        (signal->m_nByteOrder == 1 ? intel : motorola) += 1;
+        (signal->m_nByteOrder == kestrel::EByteOrder::Intel ? intel : motorola) += 1;
     }
-    return motorola > intel ? 0 : 1;
+    return motorola > intel ? kestrel::EByteOrder::Motorola : kestrel::EByteOrder::Intel;
 }
 
 bool CGridDrag::eventFilter(QObject* watched, QEvent* event) {
@@ -183,7 +183,7 @@ void CGridDrag::Drag(const QPoint& pos) {
 }
 
 void CGridDrag::Update(int bit) {
-    const int order = m_original.m_nByteOrder;
+    const kestrel::EByteOrder order = m_original.m_nByteOrder;
     const int at = OrderOf(bit, order);
     const int first = OrderOf(m_original.m_nStartBit, order);
     const int last = first + m_original.m_nLength - 1;
@@ -227,7 +227,8 @@ void CGridDrag::Update(int bit) {
         QStringLiteral("Start bit %1, length %2, %3")
             .arg(m_place.m_nStartBit)
             .arg(m_place.m_nLength)
-            .arg(order == 1 ? QStringLiteral("Intel") : QStringLiteral("Motorola"));
+            .arg(order == kestrel::EByteOrder::Intel ? QStringLiteral("Intel")
+                                                     : QStringLiteral("Motorola"));
     ShowStatusText(m_strRefusal.isEmpty() ? where : m_strRefusal);
     m_pOverlay->setGeometry(m_pGrid->rect());
     m_pOverlay->show();
@@ -256,7 +257,7 @@ void CGridDrag::Release() {
         std::unique_ptr<kestrel::CSIGData> signal = kestrel::NewSignal(doc->m_database, *message);
         signal->m_nStartBit = place.m_nStartBit;
         signal->m_nLength = static_cast<decltype(signal->m_nLength)>(place.m_nLength);
-        signal->m_nByteOrder = static_cast<uint8_t>(place.m_nByteOrder);
+        signal->m_nByteOrder = place.m_nByteOrder;
         CSIGEdit dialog(m_pGrid->window());
         dialog.Load(doc->m_database, *signal);
         if (RunEditDialog(dialog) != QDialog::Accepted) return;

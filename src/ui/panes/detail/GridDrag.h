@@ -48,7 +48,7 @@ class CGridDrag : public QObject {
     void Release();
     void Finish();
     void Update(int bit);
-    int DrawByteOrder() const;
+    kestrel::EByteOrder DrawByteOrder() const;
 
     CMSGSIGStatic* m_pGrid;
     std::function<CKestrel2Doc*()> m_document;

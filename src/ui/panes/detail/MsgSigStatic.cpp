@@ -133,7 +133,7 @@ void CMSGSIGStatic::BuildShapes() {
         CShape shape;
         shape.m_colour = colours[static_cast<size_t>(index++ % 8)];
         shape.m_strName = FromCore(signal->m_szName);
-        shape.m_bIntel = signal->m_nByteOrder == 1;
+        shape.m_bIntel = signal->m_nByteOrder == kestrel::EByteOrder::Intel;
         shape.m_nKey = signal->m_nKey;
         // Walk the bits in signal order: Intel upward through the frame,
         // Motorola down within a byte and on at bit 7 of the next one.

@@ -27,7 +27,7 @@ const CColumn kColumns[CSignalTableModel::kColumnCount] = {
     {"Size", 40},    {"ByteOrder", 70}, {"Signed?", 70}, {"Factor", 60},    {"VOffset", 60},
     {"Minimum", 60}, {"Maximum", 60},   {"Unit", 60},    {"Receiver", 100}, {"SigvalType", 80}};
 
-QString NumberText(const kestrel::CSigNumber& number, int kind) {
+QString NumberText(const kestrel::CSigNumber& number, kestrel::ENumberKind kind) {
     return QString::fromStdString(kestrel::FormatSigNumber(number, kind));
 }
 
@@ -166,20 +166,21 @@ int CSignalTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QString CSignalTableModel::Text(const kestrel::CSIGData* s, int column) const {
-    const int kind = s->m_nNumberKind;
+    const kestrel::ENumberKind kind = s->m_nNumberKind;
     switch (column) {
         case 1:
             return s->m_pMessage ? FromCore(s->m_pMessage->m_szName) : QString();
         case 2:
             return FromCore(s->m_szName);
         case 3:
-            return s->m_nMuxMode != 0 ? QStringLiteral("M") : QStringLiteral("n");
+            return s->m_nMuxMode != kestrel::kMuxPlain ? QStringLiteral("M") : QStringLiteral("n");
         case 4:
             return PaneInt(s->m_nStartBit);
         case 5:
             return PaneInt(s->m_nLength);
         case 6:
-            return s->m_nByteOrder != 0 ? QStringLiteral("L") : QStringLiteral("B");
+            return s->m_nByteOrder != kestrel::EByteOrder::Motorola ? QStringLiteral("L")
+                                                                    : QStringLiteral("B");
         case 7:
             return PaneInt(s->m_bSigned);
         case 8:
@@ -196,11 +197,11 @@ QString CSignalTableModel::Text(const kestrel::CSIGData* s, int column) const {
             return FromCore(s->m_szReceivers);
         case 14:
             switch (kind) {
-                case 0:
+                case kestrel::ENumberKind::Integer:
                     return QStringLiteral("Integer");
-                case 1:
+                case kestrel::ENumberKind::Float:
                     return QStringLiteral("Float");
-                case 2:
+                case kestrel::ENumberKind::Double:
                     return QStringLiteral("Double");
                 default:
                     return {};

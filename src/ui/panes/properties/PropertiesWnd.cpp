@@ -29,10 +29,17 @@ namespace kestrel::ui {
 
 namespace {
 
-int NumberKindOf(const QString& text) {
-    if (text.startsWith(QLatin1String("Integer"))) return 0;
-    if (text.startsWith(QLatin1String("Float"))) return 1;
-    return 2;
+kestrel::ENumberKind NumberKindOf(const QString& text) {
+    if (text.startsWith(QLatin1String("Integer"))) return kestrel::ENumberKind::Integer;
+    if (text.startsWith(QLatin1String("Float"))) return kestrel::ENumberKind::Float;
+    return kestrel::ENumberKind::Double;
+}
+
+// The editor kind of a signal's number rows for its number kind.
+int NumberEditKindOf(kestrel::ENumberKind kind) {
+    return kind == kestrel::ENumberKind::Integer ? kEditInteger
+           : kind == kestrel::ENumberKind::Float ? kEditSingle
+                                                 : kEditDouble;
 }
 
 QIcon ToolIcon(int id) {
@@ -277,19 +284,20 @@ void CPropertiesWnd::FillSignalRows(const kestrel::CSIGData& s, bool keep) {
     m_pGrid->SetValue(kStartBit, QString::number(s.m_nStartBit), {}, keep);
     m_pGrid->SetValue(kSigSize, QString::number(s.m_nLength), {}, keep);
     m_pGrid->SetValue(kByteOrder,
-                      s.m_nByteOrder == 1 ? QStringLiteral("Intel") : QStringLiteral("Motorola"),
+                      s.m_nByteOrder == kestrel::EByteOrder::Intel ? QStringLiteral("Intel")
+                                                                   : QStringLiteral("Motorola"),
                       {}, keep);
     m_pGrid->SetValue(kSignedness,
                       s.m_bSigned == 0 ? QStringLiteral("unsigned") : QStringLiteral("signed"), {},
                       keep);
     SetNumberRowsSigned(s.m_bSigned != 0);
-    const int kind = s.m_nNumberKind;
+    const kestrel::ENumberKind kind = s.m_nNumberKind;
     m_pGrid->SetValue(kExternalType,
-                      kind == 0   ? QStringLiteral("Integer")
-                      : kind == 1 ? QStringLiteral("Float")
-                                  : QStringLiteral("Double"),
+                      kind == kestrel::ENumberKind::Integer ? QStringLiteral("Integer")
+                      : kind == kestrel::ENumberKind::Float ? QStringLiteral("Float")
+                                                            : QStringLiteral("Double"),
                       {}, keep);
-    SetNumberRowsKind(kind == 0 ? kEditInteger : kind == 1 ? kEditSingle : kEditDouble);
+    SetNumberRowsKind(NumberEditKindOf(kind));
     const std::pair<int, const kestrel::CSigNumber*> numbers[] = {{kFactor, &s.m_factor},
                                                                   {kOffset, &s.m_offset},
                                                                   {kMinimum, &s.m_minimum},
@@ -418,8 +426,7 @@ void CPropertiesWnd::OnPropertyChanged(int id, const QString& value) {
     if (id == kSignedness) {
         SetNumberRowsSigned(!value.startsWith(QLatin1String("unsigned")));
     } else if (id == kExternalType) {
-        const int kind = NumberKindOf(value);
-        SetNumberRowsKind(kind == 0 ? kEditInteger : kind == 1 ? kEditSingle : kEditDouble);
+        SetNumberRowsKind(NumberEditKindOf(NumberKindOf(value)));
     }
     const bool signalRow = id >= kSigName && id <= kUnit;
     const CTarget target{m_pDocument, signalRow ? m_nSignalKey : m_nMessageKey,
@@ -499,7 +506,8 @@ void CPropertiesWnd::CommitSignalRow(const CTarget& target, int id, const QStrin
             fields.m_nLength = static_cast<int>(place);
             break;
         case kByteOrder:
-            fields.m_nByteOrder = value == QLatin1String("Intel") ? 1 : 0;
+            fields.m_nByteOrder = value == QLatin1String("Intel") ? kestrel::EByteOrder::Intel
+                                                                  : kestrel::EByteOrder::Motorola;
             break;
         case kSignedness:
             fields.m_bSigned = value.startsWith(QLatin1String("unsigned")) ? 0 : 1;

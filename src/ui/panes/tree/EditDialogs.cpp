@@ -455,9 +455,10 @@ void CSIGEdit::Load(const kestrel::CDBCFileOperate& db, const kestrel::CSIGData&
         signal.m_pMessage != nullptr ? kestrel::FrameBytes(*signal.m_pMessage) : 8;
     m_pStartBitEdit->setToolTip(QStringLiteral("0 to %1.").arg(8 * frameBytes - 1));
     SetShown(m_pLengthEdit, QString::number(signal.m_nLength), &m_strShownLength);
-    m_pByteOrderCombo->setCurrentIndex(signal.m_nByteOrder == 1 ? 0 : 1);
+    m_pByteOrderCombo->setCurrentIndex(signal.m_nByteOrder == kestrel::EByteOrder::Intel ? 0 : 1);
     m_pSignedCombo->setCurrentIndex(signal.m_bSigned != 0 ? 1 : 0);
-    m_pValueTypeCombo->setCurrentIndex(signal.m_nNumberKind == 0 ? 1 : 0);
+    m_pValueTypeCombo->setCurrentIndex(signal.m_nNumberKind == kestrel::ENumberKind::Integer ? 1
+                                                                                             : 0);
     m_nShownValueType = m_pValueTypeCombo->currentIndex();
     SetShown(m_pUnitEdit, UnitText(signal.m_szUnit), &m_strShownUnit);
     const kestrel::CSigNumber* numbers[kNumberCount] = {&signal.m_factor, &signal.m_offset,
@@ -538,7 +539,8 @@ void CSIGEdit::accept() {
         }
         fields.m_nLength = static_cast<int>(length);
     }
-    fields.m_nByteOrder = m_pByteOrderCombo->currentIndex() == 0 ? 1 : 0;
+    fields.m_nByteOrder = m_pByteOrderCombo->currentIndex() == 0 ? kestrel::EByteOrder::Intel
+                                                                 : kestrel::EByteOrder::Motorola;
     fields.m_bSigned = m_pSignedCombo->currentIndex() == 1 ? 1 : 0;
     if (startBitChanged || lengthChanged || fields.m_nByteOrder != signal.m_nByteOrder) {
         const QString refusal =
@@ -570,7 +572,9 @@ void CSIGEdit::accept() {
     // signal that stays "Float" stays double).
     const bool valueTypeChanged = m_pValueTypeCombo->currentIndex() != m_nShownValueType;
     if (valueTypeChanged) {
-        fields.ConvertNumberKind(m_pValueTypeCombo->currentIndex() == 1 ? 0 : 1);
+        fields.ConvertNumberKind(m_pValueTypeCombo->currentIndex() == 1
+                                     ? kestrel::ENumberKind::Integer
+                                     : kestrel::ENumberKind::Float);
     }
 
     // A fraction typed for whole numbers makes them all fractional, unless
