@@ -538,6 +538,23 @@ TEST(KeepLayout, AMergeThatWouldReadOtherwiseWritesAnew) {
 namespace kestrel {
 namespace {
 
+// A file read tolerantly, the writer's text of it as read and its layout kept.
+struct CKeptTolerantly {
+    CDBCFileOperate db;
+    CNullMessageSink sink;
+    CReadOptions options;
+    std::string asRead;
+    CKeptLayout layout;
+};
+
+void KeepTolerantly(const std::string& original, CKeptTolerantly& kept) {
+    kept.options.m_bTolerant = true;
+    ASSERT_EQ(OpenDatabaseBytes(original, kept.db, kept.sink, nullptr, kept.options),
+              EOpenResult::kOpened);
+    BuildDbcText(kept.db, kept.asRead);
+    kept.layout.SetOriginal(original, true, kept.db);
+}
+
 // Every corpus file, each kind of edit: merging only the spans where the
 // writer's texts differ gives the bytes of the whole merge, and is how most
 // edits are merged.
@@ -586,15 +603,11 @@ TEST(KeepLayout, ASpanWhoseKeyTheOriginalHasTwiceTakesTheWholeMerge) {
         " SG_ S : 0|8@1+ (1,0) [0|255] \"\" B\n"
         "CM_ SG_ 100 S \"first\";\n"
         "CM_ SG_ 100 S \"second\";\n";
-    CDBCFileOperate db;
-    CNullMessageSink sink;
-    CReadOptions options;
-    options.m_bTolerant = true;
-    ASSERT_EQ(OpenDatabaseBytes(original, db, sink, nullptr, options), EOpenResult::kOpened);
-    std::string asRead;
-    BuildDbcText(db, asRead);
-    CKeptLayout layout;
-    layout.SetOriginal(original, true, db);
+    CKeptTolerantly read;
+    ASSERT_NO_FATAL_FAILURE(KeepTolerantly(original, read));
+    CDBCFileOperate& db = read.db;
+    const std::string& asRead = read.asRead;
+    CKeptLayout& layout = read.layout;
     Signal(db, "M", "S").m_factor = CSigNumber::FromInt(2);
     Signal(db, "M", "S").m_szComment = "edited";
     std::string now;
@@ -607,27 +620,19 @@ TEST(KeepLayout, ASpanWhoseKeyTheOriginalHasTwiceTakesTheWholeMerge) {
     EXPECT_NE(kept.find(" SG_ S : 0|8@1+ (2,0)"), std::string::npos) << kept;
 }
 
-}  // namespace
-}  // namespace kestrel
-
-namespace kestrel {
-namespace {
-
 // Text the reader takes otherwise than the statement cutter, found by the
 // fuzzer: a quote the file leaves open (an EV_ unit running into the next
 // line; a new comment after that line would end it elsewhere) and a CR alone
 // (the reader ends a line there). The merge of spans leaves such a file to
 // the whole merge and its check, and the save reads as the normal one.
 void ExpectTheWholeMerge(const std::string& original) {
-    CDBCFileOperate db;
-    CNullMessageSink sink;
-    CReadOptions options;
-    options.m_bTolerant = true;
-    ASSERT_EQ(OpenDatabaseBytes(original, db, sink, nullptr, options), EOpenResult::kOpened);
-    std::string asRead;
-    BuildDbcText(db, asRead);
-    CKeptLayout layout;
-    layout.SetOriginal(original, true, db);
+    CKeptTolerantly read;
+    ASSERT_NO_FATAL_FAILURE(KeepTolerantly(original, read));
+    CDBCFileOperate& db = read.db;
+    CNullMessageSink& sink = read.sink;
+    const CReadOptions& options = read.options;
+    const std::string& asRead = read.asRead;
+    CKeptLayout& layout = read.layout;
     CMSGData* message = FirstMessageWithSignals(db);
     ASSERT_NE(message, nullptr);
     message->m_szComment = "edited";
