@@ -149,8 +149,10 @@ EOpenResult OpenDatabase(const std::string& path, CDBCFileOperate& db, IMessageS
             return EOpenResult::kIoError;
         }
         const EOpenResult result = OpenDatabaseBytes(bytes, db, sink, nullptr, options);
-        if (result == EOpenResult::kOpened)
+        if (result == EOpenResult::kOpened && options.m_bLayoutTextNow)
             layout.SetOriginal(std::move(bytes), options.m_bTolerant, db);
+        else if (result == EOpenResult::kOpened)
+            layout.SetOriginal(std::move(bytes), options.m_bTolerant);
         return result;
     }
     CMappedFile file;

@@ -35,6 +35,9 @@ struct CReadOptions {
     // When set, the file's bytes are kept there (with how they were read) for
     // saves that keep the file's layout; a file not opened resets it.
     CKeptLayout* m_pKeepLayout = nullptr;
+    // With m_pKeepLayout: the writer's text of the database as read is taken
+    // at once (a layout-kept save is coming), else on the first such save.
+    bool m_bLayoutTextNow = true;
 };
 
 // Empties db, reads the file at path into it and, when the reader accepts it,

@@ -61,8 +61,10 @@ bool CKestrel2Doc::OnOpenDocument(const QString& path) {
         m_bOpenTolerant || GetProfileInt(QString::fromLatin1(kKeyOpenAnyway), 0) != 0;
     m_sink.OfferOpenAnyway(!options.m_bTolerant);
     // The file's bytes are kept whatever the setting says: it may be turned
-    // on before the next save.
+    // on before the next save. The writer's text as read is taken now only
+    // while the setting is on; else the first layout-kept save reads again.
     options.m_pKeepLayout = &m_keptLayout;
+    options.m_bLayoutTextNow = GetProfileInt(QString::fromLatin1(kKeyKeepLayout), 0) != 0;
     kestrel::EOpenResult result =
         kestrel::OpenDatabase(file, m_database, m_sink, &ioError, options);
     if (result == kestrel::EOpenResult::kRefused && m_sink.OpenAnywayChosen()) {
