@@ -675,6 +675,17 @@ TEST(KeepLayout, TextTheReaderTakesOtherwiseTakesTheWholeMerge) {
         SCOPED_TRACE("CR alone");
         ExpectTheWholeMerge(std::string(kLoneCarriageReturn, sizeof kLoneCarriageReturn - 1));
     }
+    {
+        // fuzz/seeds/layout-found-4.dbc, shortened: a message identifier the
+        // reader takes as 0, beside a message 0 with a signal of the same name.
+        SCOPED_TRACE("message identifier not in digits");
+        ExpectTheWholeMerge(
+            "BU_: A\n"
+            "BO_ 0 M: 64 A\n"
+            " SG_ S m0 : 0|1@0+ (1,0) [0|0] \"\" A\n"
+            "BO_ \xcf M: 64 A\n"
+            " SG_ S : 0|1@0+ (1,0) [0|0] \"\" A\n");
+    }
 }
 
 }  // namespace

@@ -183,6 +183,11 @@ bool IsNumber(std::string_view word) {
     });
 }
 
+bool AllDigits(std::string_view word) {
+    return !word.empty() &&
+           std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 bool IsObjectWord(std::string_view word) {
     return word == "BU_" || word == "BO_" || word == "SG_" || word == "EV_";
 }
@@ -726,6 +731,10 @@ struct COriginalCut {
     // A piece holds an odd number of quotes: the reader may read on past it
     // where the cutter does not.
     bool quoteLeftOpen = false;
+    // A message identifier that is not whole decimal digits: the reader may
+    // take a part of it ("2147\xda484000", "\xcf" read as 0), so keys made
+    // from its text do not tell its statements apart as the reader does.
+    bool messageIdOdd = false;
     std::unordered_map<std::string, std::vector<uint32_t>> byKey;
 };
 
@@ -748,6 +757,7 @@ void CutOriginal(std::string_view text, Wanted wanted, const Keys& keys, COrigin
                 static_cast<uint32_t>(keyword.empty() ? lineEnd : StatementEnd(text, p, keyword));
         }
         const uint32_t k = static_cast<uint32_t>(cut.pieces.size());
+        if (keyword == "BO_" && !AllDigits(piece.owner)) cut.messageIdOdd = true;
         if (!piece.key.empty() && keys.count(piece.key) != 0) cut.byKey[piece.key].push_back(k);
         if (std::count(text.begin() + piece.begin, text.begin() + piece.end, '"') % 2 != 0)
             cut.quoteLeftOpen = true;
@@ -1015,7 +1025,7 @@ bool MergeSpans(std::string_view original, std::string_view asRead, std::string_
                    (keyword != "SG_" || wantedMessages.count(message) != 0);
         },
         keys, a);
-    if (a.quoteLeftOpen || HasLoneCarriageReturn(original)) return false;
+    if (a.quoteLeftOpen || a.messageIdOdd || HasLoneCarriageReturn(original)) return false;
     auto onlyPiece = [&](const std::string& key) {
         const auto it = a.byKey.find(key);
         return it == a.byKey.end() || it->second.size() != 1 ? kNone : it->second.front();
