@@ -688,5 +688,32 @@ TEST(KeepLayout, TextTheReaderTakesOtherwiseTakesTheWholeMerge) {
     }
 }
 
+// Found by the fuzzer: after a tolerant read a comment's statement runs on
+// over NUL bytes and a line end where the statement cutter ends it, so a new
+// comment put after it would be read as part of it. Spans merged after a
+// tolerant read are read back whole, and the save reads as the normal one.
+TEST(KeepLayout, SpansMergedAfterATolerantReadAreCheckedWhole) {
+    // fuzz/seeds/layout-found-5.dbc, shortened
+    constexpr char kCommentOverNul[] =
+        "BU_: A\n"
+        "BO_ 1 M: 8 A\n"
+        "CM_ BU_ A \n\0\0\0\"node \xe9\";\n";
+    const std::string original(kCommentOverNul, sizeof kCommentOverNul - 1);
+    CKeptTolerantly read;
+    ASSERT_NO_FATAL_FAILURE(KeepTolerantly(original, read));
+    Message(read.db, "M").m_szComment = "edited";
+    const std::string kept = read.layout.BuildText(read.db);
+    std::string now;
+    BuildDbcText(read.db, now);
+    CDBCFileOperate fromKept;
+    CDBCFileOperate fromNormal;
+    ASSERT_EQ(OpenDatabaseBytes(now, fromNormal, read.sink, nullptr, read.options),
+              EOpenResult::kOpened);
+    ASSERT_EQ(OpenDatabaseBytes(kept, fromKept, read.sink, nullptr, read.options),
+              EOpenResult::kOpened);
+    std::string difference;
+    EXPECT_TRUE(CompareDatabases(fromNormal, fromKept, &difference)) << difference << "\n" << kept;
+}
+
 }  // namespace
 }  // namespace kestrel

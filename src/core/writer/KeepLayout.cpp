@@ -897,15 +897,14 @@ bool CheckText(std::string_view writer, const CWrittenFor& starts, const CWritte
 
 // True when the statements a merge of spans wrote in a writer text's place
 // read as the writer's, each with what it needs around it.
-bool SpansReadAsWritten(std::string_view writer, const CWrittenFor& written, bool tolerant) {
+bool SpansReadAsWritten(std::string_view writer, const CWrittenFor& written) {
     if (written.empty()) return true;
     std::string merged;
     std::string own;
     if (!CheckText(writer, written, &written, merged) || !CheckText(writer, written, nullptr, own))
         return false;
     CNullMessageSink sink;
-    CReadOptions options;
-    options.m_bTolerant = tolerant;
+    CReadOptions options;  // after a strict read only
     CDBCFileOperate fromMerged;
     CDBCFileOperate fromOwn;
     return OpenDatabaseBytes(own, fromOwn, sink, nullptr, options) == EOpenResult::kOpened &&
@@ -1296,10 +1295,16 @@ std::string CKeptLayout::BuildText(const CDBCFileOperate& db) {
     if (m_strAsRead == now) {
         text = m_strOriginal;
     } else if (!MergeSpans(m_strOriginal, m_strAsRead, now, text, nowWritten, asReadWritten) ||
-               !SpansReadAsWritten(now, nowWritten, m_bTolerant) ||
-               !SpansReadAsWritten(m_strAsRead, asReadWritten, m_bTolerant)) {
+               (!m_bTolerant && (!SpansReadAsWritten(now, nowWritten) ||
+                                 !SpansReadAsWritten(m_strAsRead, asReadWritten)))) {
         // The whole texts merged, and read back whole.
         text = MergeLayout(m_strOriginal, m_strAsRead, now);
+        checked = false;
+    } else if (m_bTolerant) {
+        // The tolerant reader takes text the strict one refuses, and may take
+        // it otherwise than the statement cutter (NUL bytes, a number read in
+        // part, a line end only the reader sees): the merged spans are read
+        // back whole rather than statement by statement.
         checked = false;
     }
     if (!checked && text != m_strOriginal && !ReadsAsWritten(text, now)) {
