@@ -87,9 +87,10 @@ void BM_OpenTolerant(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenTolerant)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Memory the source ranges take after a strict read: the range each element
-// and attribute record holds, those of kept statements and the side table;
-// as bytes and as a share of the file's size.
+// Memory the source ranges take after a strict read: the mark each element,
+// attribute record and kept statement holds, and the side table (its
+// entries, the ranges it keeps whole, the attribute defaults); as bytes and
+// as a share of the file's size.
 void BM_SourceRangeBytes(benchmark::State& state) {
     const std::string& bytes = InputBytes();
     kestrel::CNullMessageSink sink;
@@ -97,22 +98,19 @@ void BM_SourceRangeBytes(benchmark::State& state) {
     for (auto _ : state) {
         if (db.Load(bytes, sink) != 1) state.SkipWithError("the file was refused");
     }
-    constexpr size_t kRange = sizeof(kestrel::CSourceRange);
-    // An attribute record holds two: its statement's and its default's.
-    auto attrs = [&](const std::vector<kestrel::CAttrRecord>& list) {
-        return list.size() * 2 * kRange;
-    };
-    size_t total = db.m_sources.Bytes() + db.m_vecKeptStatements.size() * kRange;
+    constexpr size_t kMark = sizeof(kestrel::CSourceMark);
+    auto attrs = [&](const std::vector<kestrel::CAttrRecord>& list) { return list.size() * kMark; };
+    size_t total = db.m_sources.Bytes() + db.m_vecKeptStatements.size() * kMark;
     for (auto* list : {&db.m_vecNetworkAttrDefs, &db.m_vecNodeAttrDefs, &db.m_vecMessageAttrDefs,
                        &db.m_vecSignalAttrDefs, &db.m_vecNetworkAttrValues}) {
         total += attrs(*list);
     }
     for (const auto& node : db.m_arrNodes) {
-        total += kRange + attrs(node->m_vecAttrValues);
+        total += kMark + attrs(node->m_vecAttrValues);
         for (const auto& message : node->m_arrMessages) {
-            total += kRange + attrs(message->m_vecAttrValues);
+            total += kMark + attrs(message->m_vecAttrValues);
             for (const auto& signal : message->m_arrSignals) {
-                total += kRange + attrs(signal->m_vecAttrValues);
+                total += kMark + attrs(signal->m_vecAttrValues);
             }
         }
     }

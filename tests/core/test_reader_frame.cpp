@@ -172,7 +172,8 @@ TEST(ReaderFrame, RecordsRememberTheirStatements) {
         std::string strict = text;
         strict.erase(strict.find("FOO_"), 11);  // the strict reader refuses it
         const std::string& read = tolerant ? text : strict;
-        auto source = [&](const CSourceRange& range) {
+        auto source = [&](CSourceMark mark) {
+            const CSourceRange range = db.m_sources.RangeOf(mark, read);
             return read.substr(range.m_nOffset, range.m_nLength);
         };
         ASSERT_EQ(tolerant ? db.LoadTolerant(read, sink) : db.Load(read, sink), 1);
@@ -186,7 +187,7 @@ TEST(ReaderFrame, RecordsRememberTheirStatements) {
                   "CM_ SG_ 100 S \"two\r\nlines\";\r\n");
         const CAttrRecord& def = db.m_vecMessageAttrDefs.at(0);
         EXPECT_EQ(source(def.m_source), "BA_DEF_ BO_ \"X\" INT 0 9;\r\n");
-        EXPECT_EQ(source(def.m_defaultSource), "BA_DEF_DEF_ \"X\" 3;\r\n");
+        EXPECT_EQ(source(db.m_sources.DefaultOf(def.m_source)), "BA_DEF_DEF_ \"X\" 3;\r\n");
         EXPECT_EQ(source(m->m_vecAttrValues.at(0).m_source), "BA_ \"X\" BO_ 100 4;\r\n");
         EXPECT_EQ(source(db.m_sources.First(ESourceKind::kValueDescs, m->m_arrSignals[0].get())),
                   "VAL_ 100 S 1 \"one\";\r\n");
@@ -205,7 +206,8 @@ TEST(ReaderFrame, ForwardCommentRemembersItsStatement) {
     CDBCFileOperate db;
     CNullMessageSink sink;
     ASSERT_EQ(db.LoadTolerant(text, sink), 1);
-    const CSourceRange range = db.m_sources.First(ESourceKind::kComment, db.FindMessageById(300));
+    const CSourceRange range = db.m_sources.RangeOf(
+        db.m_sources.First(ESourceKind::kComment, db.FindMessageById(300)), text);
     EXPECT_EQ(text.substr(range.m_nOffset, range.m_nLength), "CM_ BO_ 300 \"later\";\r\n");
 }
 
@@ -225,8 +227,10 @@ TEST(ReaderFrame, OtherRecordsRememberTheirStatements) {
     ASSERT_EQ(db.LoadTolerant(text, sink), 1);
     auto sources = [&](ESourceKind kind, const void* owner) {
         std::vector<std::string> texts;
-        for (const CSourceRange& range : db.m_sources.Ranges(kind, owner))
+        for (CSourceMark mark : db.m_sources.Marks(kind, owner)) {
+            const CSourceRange range = db.m_sources.RangeOf(mark, text);
             texts.push_back(text.substr(range.m_nOffset, range.m_nLength));
+        }
         return texts;
     };
     using V = std::vector<std::string>;
@@ -245,6 +249,41 @@ TEST(ReaderFrame, OtherRecordsRememberTheirStatements) {
               V{"EV_ E: 0 [0|1] \"\" 0 1 DUMMY_NODE_VECTOR0 A;\n"});
     EXPECT_EQ(sources(ESourceKind::kSignalGroup, &db), V{"SIG_GROUP_ 100 G 1 : S;\n"});
     EXPECT_TRUE(sources(ESourceKind::kComment, s).empty());
+}
+
+}  // namespace
+}  // namespace kestrel
+
+namespace kestrel {
+namespace {
+
+// A record keeps where its statement starts and the range is cut again from
+// the file: statements that share a line, run over lines or start inside a
+// line give back the ranges the reader read them with.
+TEST(ReaderFrame, MarksGiveBackTheirRanges) {
+    const std::string text =
+        "VERSION \"1\" // note\r\nBU_: A\r\nBO_ 100 M: 8 A\r\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" "
+        "A\r\n"
+        "CM_ \"net\"; CM_ BU_ A \"node\";  \r\nBA_DEF_ BO_ \"X\" INT 0 9;\r\n"
+        "BA_ \"X\" BO_ 100\r\n  4;\r\n";
+    CDBCFileOperate db;
+    CNullMessageSink sink;
+    ASSERT_EQ(db.LoadTolerant(text, sink), 1);
+    const CSourceRanges ranges(db.m_sources, text);
+    auto source = [&](CSourceMark mark) {
+        const CSourceRange range = ranges.Of(mark);
+        return text.substr(range.m_nOffset, range.m_nLength);
+    };
+    ASSERT_EQ(db.m_vecKeptStatements.size(), 1u);
+    EXPECT_EQ(source(db.m_vecKeptStatements[0].m_source), "// note\r\n");
+    EXPECT_EQ(source(db.m_sources.First(ESourceKind::kComment, &db)), "CM_ \"net\"; ");
+    EXPECT_EQ(source(db.m_sources.First(ESourceKind::kComment, db.m_arrNodes[0].get())),
+              " CM_ BU_ A \"node\";  \r\n");
+    EXPECT_EQ(source(db.FindMessageById(100)->m_vecAttrValues.at(0).m_source),
+              "BA_ \"X\" BO_ 100\r\n  4;\r\n");
+    EXPECT_TRUE(ranges.Of(CSourceMark()).Empty());
+    // Bytes that are not the file's give no range past their end.
+    EXPECT_TRUE(db.m_sources.RangeOf(db.m_vecKeptStatements[0].m_source, "BU_:").Empty());
 }
 
 }  // namespace

@@ -52,6 +52,10 @@ struct CAttrRangeTexts {
 // definition and its copies, since values never change them.
 struct CAttrRecord {
     int m_bValueSet = 0;
+    // The statement it came from: a definition's "BA_DEF_" (a value's "BA_");
+    // empty when made by an edit. A definition's "BA_DEF_DEF_" is in the
+    // database's m_sources (DefaultOf).
+    CSourceMark m_source;
     std::string m_szName;
     int m_nValueType = kAttrUnknown;
     std::string m_szTypeName;
@@ -65,10 +69,6 @@ struct CAttrRecord {
     std::shared_ptr<const CAttrRangeTexts> m_pRangeTexts;     // may be null
     CAttrSlot m_default;
     CAttrSlot m_value;
-    // The statements it came from: a definition's "BA_DEF_" (a value's "BA_"),
-    // and the definition's "BA_DEF_DEF_"; empty when made by an edit.
-    CSourceRange m_source;
-    CSourceRange m_defaultSource;
 
     int EnumCount() const { return m_pEnumValues ? static_cast<int>(m_pEnumValues->size()) : 0; }
     const std::string* EnumName(int64_t index) const;

@@ -56,8 +56,9 @@ class CDBCElementBase {
     int32_t m_nLayoutIndex = -1;
     // The statement that defined the element (a node: its node list; a
     // message: its BO_ line; a signal: its SG_ line); empty when made by an edit.
-    // Its comments' statements are in the database's m_sources.
-    CSourceRange m_source;
+    // Its comments' statements are in the database's m_sources, which also
+    // gives a mark's range (RangeOf).
+    CSourceMark m_source;
     EElementKind m_nKind = kKindNone;
 
   protected:

@@ -40,7 +40,7 @@ struct CKeptStatement {
     // The statement names something the file does not have, or could not be
     // read; it was reported as a warning.
     bool m_bUnplaced = false;
-    CSourceRange m_source;
+    CSourceMark m_source;
 
     bool operator==(const CKeptStatement&) const = default;
 };

@@ -55,7 +55,7 @@ int CDbcReader::HandleAttrDef(std::string_view rest) {
     if (which != kNetworkDefs) text = tokens.Rest();
     CAttrRecord record;
     const int result = ParseAttrDef(record, text);
-    record.m_source = m_statementSource;
+    record.m_source = MarkOf(m_statementSource);
     if (result == 0 && m_dialect.keptDefinitions && !record.m_szTypeName.empty()) {
         // A type the model does not hold (BOOL, ...): the definition is kept as
         // written, and so are its default and values.
@@ -166,7 +166,7 @@ int CDbcReader::HandleAttrDefault(std::string_view rest) {
     for (int which = kNetworkDefs; which < kDefListCount; ++which) {
         if (CAttrRecord* def = FindDef(which, name)) {
             SetAttrDefault(*def, value);
-            def->m_defaultSource = m_statementSource;
+            m_db.m_sources.SetDefault(def->m_source, MarkOf(m_statementSource));
             found = true;
         }
     }
@@ -247,8 +247,7 @@ int CDbcReader::HandleAttrValue(std::string_view rest) {
         SetAttrValue(*networkDef, value);
         CAttrRecord copy = *networkDef;
         SetAttrValue(copy, value);
-        copy.m_source = m_statementSource;
-        copy.m_defaultSource = {};
+        copy.m_source = MarkOf(m_statementSource);
         m_db.m_vecNetworkAttrValues.push_back(std::move(copy));
         return 1;
     }
@@ -256,8 +255,7 @@ int CDbcReader::HandleAttrValue(std::string_view rest) {
     const std::string_view value =
         StripQuotes(TrimTrailingBlanks(StripFinalSemicolon(tokens.Rest())));
     values->push_back(*def);
-    values->back().m_source = m_statementSource;
-    values->back().m_defaultSource = {};
+    values->back().m_source = MarkOf(m_statementSource);
     SetAttrValue(values->back(), value);
     return 1;
 }

@@ -135,7 +135,8 @@ long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
         Refuse(CommentTextFault(lineStart));
         return -1;
     }
-    const CSourceRange range = RangeOf(m_text.substr(lineStart, static_cast<size_t>(consumed)));
+    const CSourceMark range =
+        MarkOf(RangeOf(m_text.substr(lineStart, static_cast<size_t>(consumed))));
     if (target->empty()) {
         target->assign(body);
         // An empty first comment gives way to the next one.

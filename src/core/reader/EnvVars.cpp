@@ -77,7 +77,7 @@ int CDbcReader::HandleEnvVar(std::string_view rest) {
     // A refused read leaves what it built up to the failing line, this record
     // included; a kept one has it as text instead.
     if (result == 1 || m_policy == EPolicy::kRefuse) m_db.AppendEnvVar(std::move(record));
-    if (result == 1) m_db.m_sources.Add(ESourceKind::kEnvVar, &m_db, m_statementSource);
+    if (result == 1) m_db.m_sources.Add(ESourceKind::kEnvVar, &m_db, MarkOf(m_statementSource));
     return result;
 }
 

@@ -41,7 +41,7 @@ void CDbcReader::Keep(int section, std::string_view text, bool unplaced, std::st
     kept.m_nSection = section;
     kept.m_szText.assign(text);
     kept.m_bUnplaced = unplaced;
-    kept.m_source = RangeOf(text);
+    kept.m_source = MarkOf(RangeOf(text));
     m_db.m_vecKeptStatements.push_back(std::move(kept));
     if (unplaced) Warn(std::string(why) + "; kept as text and written back as it is");
 }
@@ -122,7 +122,7 @@ int CDbcReader::HandleTransmitterList(std::string_view rest) {
     }
     // A later list for the same message adds its names.
     for (std::string& name : list) message->m_vecTransmitters.push_back(std::move(name));
-    m_db.m_sources.Add(ESourceKind::kTransmitters, message, m_statementSource);
+    m_db.m_sources.Add(ESourceKind::kTransmitters, message, MarkOf(m_statementSource));
     return 1;
 }
 
@@ -178,7 +178,7 @@ int CDbcReader::HandleMuxValues(std::string_view rest) {
                       " give no value range");
     }
     signal->m_vecMuxValues.push_back(std::move(entry));
-    m_db.m_sources.Add(ESourceKind::kMuxValues, signal, m_statementSource);
+    m_db.m_sources.Add(ESourceKind::kMuxValues, signal, MarkOf(m_statementSource));
     return 1;
 }
 
@@ -205,7 +205,7 @@ int CDbcReader::HandleSignalGroup(std::string_view rest) {
     group.m_nRepetitions = ParseInteger(repetitions);
     while (tokens.Take(' ', &token)) group.m_vecSignals.emplace_back(token);
     m_db.m_vecSignalGroups.push_back(std::move(group));
-    m_db.m_sources.Add(ESourceKind::kSignalGroup, &m_db, m_statementSource);
+    m_db.m_sources.Add(ESourceKind::kSignalGroup, &m_db, MarkOf(m_statementSource));
     return 1;
 }
 

@@ -50,6 +50,11 @@ class CDbcReader {
     static constexpr const char* kRelationText =
         "Not Support TAGs finded4,please contact author for support";
 
+    // The source range of the statement that starts at offset of text, as
+    // Load cuts text (SetTolerant as it was then); empty where no statement
+    // starts. How a record's range is found again from its mark.
+    CSourceRange StatementRangeAt(std::string_view text, size_t offset);
+
   private:
     // What the reader makes of a statement's keyword.
     enum class EKeyword : uint8_t {
@@ -182,6 +187,10 @@ class CDbcReader {
     // The source range of a statement whose text is a part of the file: its
     // bytes, the blanks after it and its line end; empty for any other text.
     CSourceRange RangeOf(std::string_view statement) const;
+    // What a record keeps of range: the statement being placed is found again
+    // by cutting the file at its offset; any other range is kept whole where
+    // that cut would not give it.
+    CSourceMark MarkOf(CSourceRange range);
     // A node of that name, marked as added, for a name the node list lacks.
     int AddNode(std::string_view name, const std::string& why);
     void AddReceiverNodes();

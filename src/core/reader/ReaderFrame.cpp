@@ -426,6 +426,18 @@ void CDbcReader::CutStatements() {
     m_nLastLine = line;
 }
 
+CSourceRange CDbcReader::StatementRangeAt(std::string_view text, size_t offset) {
+    if (offset >= text.size()) return {};
+    m_text = text;
+    const CLineSpan span = NextLine(m_text, offset);
+    CStatement statement;
+    size_t following = 0;
+    long lines = 1;
+    const bool cut = CutStatement(span.start, span.end, span.next, &statement, &following, &lines);
+    m_joined.clear();
+    return cut ? RangeOf(TextOf(statement)) : CSourceRange();
+}
+
 std::string_view CDbcReader::TextOf(const CStatement& statement) const {
     return m_text.substr(statement.start, statement.length);
 }
@@ -580,6 +592,7 @@ void CDbcReader::ReportWarnings() {
 // element defined further down is placed once the whole file is placed.
 int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
     m_db.Clear();
+    m_db.m_sources.SetTolerant(m_policy == EPolicy::kKeep);
     m_pCurMessage = nullptr;
     for (auto& index : m_defIndex) index.clear();
     m_text = text;
@@ -599,6 +612,7 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
     m_nLine = lastLine;
     AddReceiverNodes();
     ReportWarnings();
+    m_db.m_sources.Compact();
     return 1;
 }
 

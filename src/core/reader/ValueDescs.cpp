@@ -32,7 +32,7 @@ int CDbcReader::HandleValueDescs(std::string_view rest) {
     // Kept as written, from the separator after the name; a later line replaces it.
     signal->m_szValueDescs.assign(tokens.Rest());
     signal->m_bHasValueDescs = 1;
-    m_db.m_sources.Add(ESourceKind::kValueDescs, signal, m_statementSource);
+    m_db.m_sources.Add(ESourceKind::kValueDescs, signal, MarkOf(m_statementSource));
     return 1;
 }
 
@@ -45,7 +45,7 @@ int CDbcReader::HandleValueTable(std::string_view rest) {
     tokens.SkipBlanks();
     record.m_szText.assign(tokens.Rest());
     m_db.m_vecValueTables.push_back(std::move(record));
-    m_db.m_sources.Add(ESourceKind::kValueTable, &m_db, m_statementSource);
+    m_db.m_sources.Add(ESourceKind::kValueTable, &m_db, MarkOf(m_statementSource));
     return 1;
 }
 
@@ -71,7 +71,7 @@ int CDbcReader::HandleSigValType(std::string_view rest) {
     tokens.Take(' ', &kind);
     signal->ConvertNumberKind(static_cast<ENumberKind>(static_cast<int32_t>(ParseInteger(kind))));
     signal->m_bHasValueType = 1;
-    m_db.m_sources.Add(ESourceKind::kValueType, signal, m_statementSource);
+    m_db.m_sources.Add(ESourceKind::kValueType, signal, MarkOf(m_statementSource));
     return 1;
 }
 
