@@ -7,9 +7,44 @@
 
 #include "TestSupport.h"
 #include "core/model/Database.h"
+#include "core/model/InlineVector.h"
 
 namespace kestrel {
 namespace {
+
+// The receivers' vector against std::vector through growing past its inside
+// room, shrinking back into it, erasing, copying and moving.
+TEST(InlineVector, ActsAsAVector) {
+    int items[4] = {};
+    CInlineVector<int*> list;
+    std::vector<int*> expected;
+    auto same = [&] { return list == expected && std::vector<int*>(list) == expected; };
+    EXPECT_TRUE(same());
+    for (int* item : {&items[0], &items[1], &items[2], &items[1]}) {
+        list.push_back(item);
+        expected.push_back(item);
+        EXPECT_TRUE(same());
+    }
+    list.Erase(&items[1]);
+    std::erase(expected, &items[1]);
+    EXPECT_TRUE(same());
+    list.erase(list.begin());
+    expected.erase(expected.begin());
+    EXPECT_TRUE(same());
+    CInlineVector<int*> copy = list;
+    list = {&items[3]};
+    expected = {&items[3]};
+    EXPECT_TRUE(same());
+    EXPECT_EQ(copy, std::vector<int*>{&items[2]});
+    CInlineVector<int*> moved = std::move(list);
+    EXPECT_EQ(moved, expected);
+    EXPECT_TRUE(list.empty());
+    moved = std::vector<int*>{&items[0], &items[1], &items[2]};
+    copy = moved;
+    EXPECT_EQ(copy, (std::vector<int*>{&items[0], &items[1], &items[2]}));
+    copy.clear();
+    EXPECT_TRUE(copy.empty());
+}
 
 TEST(KeyLayout, TwoNodesOneMessage) {
     const CKeyLayout layout = CDBCFileOperate::ComputeKeyLayout(2, 1);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/model/AttrRecord.h"
+#include "core/model/InlineVector.h"
 #include "core/model/KeptRecords.h"
 #include "core/model/OnDemandVector.h"
 #include "core/model/SourceRange.h"
@@ -262,7 +263,7 @@ class CSIGData : public CDBCElementBase {
     std::unique_ptr<CSigNumberTexts> m_pNumberTexts;  // null when every number is exact
     std::string m_szUnit;                             // with its double quotes
     std::string m_szReceivers;                        // as written
-    std::vector<CNODEData*> m_arrReceivers;
+    CInlineVector<CNODEData*> m_arrReceivers;         // one held inside, the usual case
     std::string m_szComment;
     COnDemandVector<std::string> m_vecMoreComments;  // as CNODEData's
     std::string m_szValueDescs;

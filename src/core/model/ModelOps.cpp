@@ -339,7 +339,7 @@ void DetachNode(CDBCFileOperate& db, CModelChange& change, CNODEData& node) {
         auto& receivers = signal.m_arrReceivers;
         if (std::find(receivers.begin(), receivers.end(), &node) == receivers.end()) return;
         KeepReceivers(change, signal);
-        std::erase(receivers, &node);
+        receivers.Erase(&node);
         signal.m_szReceivers = ReceiversText(signal);
     });
     ForEachMessage(db, [&](CMSGData& message) {
