@@ -8,6 +8,7 @@
 // by its second save, a file that saves to the same bytes. A text that round
 // trips is also saved with its layout kept, unedited and edited.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -173,6 +174,48 @@ void KeptLayoutRoundTrip(std::string_view bytes, kestrel::CDBCFileOperate& db,
     }
 }
 
+// Every record read keeps where its statement starts, and cutting the file
+// there again gives the statement: a kept statement's text, an element's or
+// attribute value's keyword.
+void CheckSourceMarks(std::string_view bytes, const kestrel::CDBCFileOperate& db) {
+    using namespace kestrel;
+    const CSourceRanges ranges(db.m_sources, bytes);
+    auto text = [&](CSourceMark mark) {
+        const CSourceRange range = ranges.Of(mark);
+        if (range.Empty()) Fail("a record's mark gives no range", "", std::string(bytes));
+        return bytes.substr(range.m_nOffset, range.m_nLength);
+    };
+    auto startsWith = [&](CSourceMark mark, std::string_view keyword) {
+        if (mark.Empty()) return;
+        std::string_view statement = text(mark);
+        // A keyword may be indented; a kept text starts as written.
+        if (keyword.substr(0, 1) != " " && keyword.substr(0, 1) != "\t") {
+            statement.remove_prefix(std::min(statement.find_first_not_of(" \t"), statement.size()));
+        }
+        if (statement.substr(0, keyword.size()) != keyword) {
+            Fail("a record's range is not its statement", std::string(keyword), std::string(bytes));
+        }
+    };
+    for (const CKeptStatement& kept : db.m_vecKeptStatements)
+        startsWith(kept.m_source, kept.m_szText);
+    auto values = [&](const std::vector<CAttrRecord>& records) {
+        for (const CAttrRecord& record : records) startsWith(record.m_source, "BA_");
+    };
+    values(db.m_vecNetworkAttrValues);
+    for (const auto& node : db.m_arrNodes) {
+        startsWith(node->m_source, "BU_");
+        values(node->m_vecAttrValues);
+        for (const auto& message : node->m_arrMessages) {
+            startsWith(message->m_source, "BO_");
+            values(message->m_vecAttrValues);
+            for (const auto& signal : message->m_arrSignals) {
+                startsWith(signal->m_source, "SG_");
+                values(signal->m_vecAttrValues);
+            }
+        }
+    }
+}
+
 // The round trip with one of the two readers. The tolerant one must open
 // every text.
 void RoundTrip(std::string_view bytes, bool tolerant) {
@@ -185,6 +228,7 @@ void RoundTrip(std::string_view bytes, bool tolerant) {
         if (tolerant) Fail("the tolerant reader refused a text", "", std::string(bytes));
         return;
     }
+    CheckSourceMarks(bytes, first);
 
     if (HasUnwritableTexts(first) || HasRepeatedIdentifiers(first)) return;
 
