@@ -58,11 +58,13 @@ struct CAttrRecord {
     CSourceMark m_source;
     std::string m_szName;
     int m_nValueType = kAttrUnknown;
-    std::string m_szTypeName;
-    int64_t m_nMin = 0;  // INT, HEX; the flags as CAttrSlot::m_bUnsigned
-    int64_t m_nMax = 0;
+    // m_nMin and m_nMax above INT64_MAX (as CAttrSlot::m_bUnsigned); here to
+    // fill the bytes after m_nValueType.
     bool m_bMinUnsigned = false;
     bool m_bMaxUnsigned = false;
+    std::string m_szTypeName;
+    int64_t m_nMin = 0;  // INT, HEX
+    int64_t m_nMax = 0;
     double m_dMin = 0.0;  // FLOAT
     double m_dMax = 0.0;
     std::shared_ptr<std::vector<std::string>> m_pEnumValues;  // ENUM names, may be null
