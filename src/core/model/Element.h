@@ -251,10 +251,12 @@ class CSIGData : public CDBCElementBase {
     EMuxMode m_nMuxMode = kMuxPlain;
     EByteOrder m_nByteOrder = EByteOrder::Motorola;
     uint8_t m_bSigned = 0;
-    uint8_t m_bHasValueType = 0;   // the file gave a "SIG_VALTYPE_" line for it
-    uint8_t m_bHasValueDescs = 0;  // the file gave a "VAL_" line for it
-    uint16_t m_nLength = 1;        // bits, up to kMaxSignalLength
-    int32_t m_nMuxValue = 0;       // the switch value k of a multiplexed signal
+    // Two bits of one byte, so that the signal's small fields end within 40
+    // bytes and its pool slot is 336 bytes, not 352: 0 or 1 each.
+    uint8_t m_bHasValueType : 1 = 0;   // the file gave a "SIG_VALTYPE_" line for it
+    uint8_t m_bHasValueDescs : 1 = 0;  // the file gave a "VAL_" line for it
+    uint16_t m_nLength = 1;            // bits, up to kMaxSignalLength
+    int32_t m_nMuxValue = 0;           // the switch value k of a multiplexed signal
     int32_t m_nStartBit = 0;
     ENumberKind m_nNumberKind = ENumberKind::Integer;
     CMSGData* m_pMessage = nullptr;
