@@ -15,15 +15,15 @@ namespace {
 void SplitPair(std::string_view token, char open, char middle, char close, std::string_view* first,
                std::string_view* second) {
     if (!token.empty() && token.front() == open) token.remove_prefix(1);
-    const size_t mid = token.find(middle);
+    const size_t mid = FindByte(token, middle);
     if (mid == std::string_view::npos) {
-        *first = token.substr(0, token.find(close));
+        *first = token.substr(0, FindByte(token, close));
         *second = {};
         return;
     }
     *first = token.substr(0, mid);
     const std::string_view rest = token.substr(mid + 1);
-    *second = rest.substr(0, rest.find(close));
+    *second = rest.substr(0, FindByte(rest, close));
 }
 
 }  // namespace
@@ -207,8 +207,8 @@ int CDbcReader::HandleSignal(std::string_view rest) {
                 continue;  // the colon follows at the same position
             }
             case 2: {
-                const size_t bar = token.find('|');
-                const size_t at = token.find('@');
+                const size_t bar = FindByte(token, '|');
+                const size_t at = FindByte(token, '@');
                 signal->m_nStartBit = static_cast<int32_t>(ParseInteger(token.substr(0, bar)));
                 int64_t length = signal->m_nLength;
                 if (bar != std::string_view::npos) {
@@ -308,7 +308,7 @@ void CDbcReader::LinkReceivers(CSIGData& signal) {
     m_scratchIndices.clear();
     std::string_view text = signal.m_szReceivers;
     while (!text.empty()) {
-        const size_t comma = text.find(',');
+        const size_t comma = FindByte(text, ',');
         std::string_view name = text.substr(0, comma);
         while (!name.empty() && (name.front() == ' ' || name.front() == '\t'))
             name.remove_prefix(1);

@@ -7,6 +7,16 @@
 
 namespace kestrel {
 
+// Where c first occurs in text from position from on, or npos. A plain loop:
+// the tokens of a line are a few bytes long, and a library search costs more
+// in its call than in the bytes it reads.
+inline size_t FindByte(std::string_view text, char c, size_t from = 0) {
+    for (size_t i = from; i < text.size(); ++i) {
+        if (text[i] == c) return i;
+    }
+    return std::string_view::npos;
+}
+
 class CTokenCursor {
   public:
     explicit CTokenCursor(std::string_view text) : m_text(text) {}
@@ -25,7 +35,7 @@ class CTokenCursor {
     size_t Next(char separator, std::string_view* token) {
         const std::string_view rest = m_text.substr(m_pos);
         if (!rest.empty() && rest[0] == '"') {
-            const size_t close = rest.find('"', 1);
+            const size_t close = FindByte(rest, '"', 1);
             if (close == std::string_view::npos) {
                 *token = rest;
                 m_pos = m_text.size();
