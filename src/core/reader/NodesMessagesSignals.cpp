@@ -49,7 +49,7 @@ std::vector<std::unique_ptr<CNODEData>> CDbcReader::ReadNodeList(std::string_vie
         }
         auto node = std::make_unique<CNODEData>(&m_db);
         node->m_szName.assign(token);
-        node->m_source = RangeOf(m_statement);
+        node->m_source = m_statementSource;
         nodes.push_back(std::move(node));
     }
     return nodes;
@@ -85,7 +85,7 @@ int CDbcReader::HandleNodesAfterAdded(std::string_view rest) {
 
 int CDbcReader::HandleMessage(std::string_view rest) {
     auto message = std::make_unique<CMSGData>(&m_db);
-    message->m_source = RangeOf(m_statement);
+    message->m_source = m_statementSource;
     CTokenCursor tokens(rest);
     std::string_view token;
     std::string_view transmitter;
@@ -164,7 +164,7 @@ int CDbcReader::HandleMessage(std::string_view rest) {
 
 int CDbcReader::HandleSignal(std::string_view rest) {
     auto signal = std::make_unique<CSIGData>(&m_db);
-    signal->m_source = RangeOf(m_statement);
+    signal->m_source = m_statementSource;
     CTokenCursor tokens(rest);
     std::string_view token;
     std::string_view numberTexts[4];  // factor, offset, minimum, maximum

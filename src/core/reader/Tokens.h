@@ -33,23 +33,26 @@ class CTokenCursor {
     // unclosed quote 0 (the whole rest is taken), else the bytes up to the
     // separator.
     size_t Next(char separator, std::string_view* token) {
-        const std::string_view rest = m_text.substr(m_pos);
-        if (!rest.empty() && rest[0] == '"') {
-            const size_t close = FindByte(rest, '"', 1);
+        const char* const begin = m_text.data() + m_pos;
+        const char* const end = m_text.data() + m_text.size();
+        if (begin < end && *begin == '"') {
+            const size_t close = FindByte(m_text, '"', m_pos + 1);
             if (close == std::string_view::npos) {
-                *token = rest;
+                *token = std::string_view(begin, static_cast<size_t>(end - begin));
                 m_pos = m_text.size();
                 return 0;
             }
-            *token = rest.substr(0, close + 1);
-            m_pos += close + 1;
-            return close + 1;
+            const size_t length = close + 1 - m_pos;
+            *token = std::string_view(begin, length);
+            m_pos = close + 1;
+            return length;
         }
-        size_t end = 0;  // tokens are short: a plain scan
-        while (end < rest.size() && rest[end] != separator) ++end;
-        *token = rest.substr(0, end);
-        m_pos += token->size();
-        return token->size();
+        const char* p = begin;  // tokens are short: a plain scan
+        while (p < end && *p != separator) ++p;
+        const auto length = static_cast<size_t>(p - begin);
+        *token = std::string_view(begin, length);
+        m_pos += length;
+        return length;
     }
     // Skips blanks and takes the next token; false when the line has none.
     bool Take(char separator, std::string_view* token, size_t* length = nullptr) {
