@@ -305,6 +305,14 @@ int CDbcReader::HandleSignal(std::string_view rest) {
 }
 
 void CDbcReader::LinkReceivers(CSIGData& signal) {
+    // The signals of a message mostly list the receivers the one before listed.
+    CReceiversMemo& memo = m_receiversMemo;
+    if (memo.valid && memo.nodeCount == m_db.m_arrNodes.size() &&
+        memo.text == signal.m_szReceivers) {
+        signal.m_arrReceivers = memo.nodes;
+        return;
+    }
+    bool unlisted = false;
     m_scratchIndices.clear();
     std::string_view text = signal.m_szReceivers;
     while (!text.empty()) {
@@ -317,6 +325,7 @@ void CDbcReader::LinkReceivers(CSIGData& signal) {
             const size_t before = m_scratchIndices.size();
             m_db.FindNodeIndices(name, m_scratchIndices);
             if (m_dialect.unlistedNodes && m_scratchIndices.size() == before) {
+                unlisted = true;
                 // Linked once the whole file is read: see AddReceiverNodes.
                 if (m_unknownReceivers.emplace(name, 0).second) {
                     Warn("receiver \"" + std::string(name) + "\" of signal " + signal.m_szName +
@@ -337,6 +346,13 @@ void CDbcReader::LinkReceivers(CSIGData& signal) {
     signal.m_arrReceivers.reserve(m_scratchIndices.size());
     for (int index : m_scratchIndices) {
         signal.m_arrReceivers.push_back(m_db.m_arrNodes[static_cast<size_t>(index)].get());
+    }
+    // A list naming a node the list lacks warns and waits for that node: read anew.
+    memo.valid = !unlisted;
+    if (memo.valid) {
+        memo.text = signal.m_szReceivers;
+        memo.nodes = signal.m_arrReceivers;
+        memo.nodeCount = m_db.m_arrNodes.size();
     }
 }
 

@@ -232,6 +232,15 @@ class CDbcReader {
     std::string m_strReason;
     CTextMap<size_t> m_defIndex[kDefListCount];
     std::vector<int> m_scratchIndices;
+    // The receivers of the last signal linked, for the next one with the same
+    // text; valid while the node list keeps its length.
+    struct CReceiversMemo {
+        bool valid = false;
+        size_t nodeCount = 0;
+        std::string text;
+        std::vector<CNODEData*> nodes;
+    };
+    CReceiversMemo m_receiversMemo;
 
     // Grammar beyond the strict reader's, which the tolerant reader accepts;
     // each handler tests the feature it reads, never the mode.

@@ -605,6 +605,7 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
     m_emptyFirstComments.clear();
     m_vecPendingReceivers.clear();
     m_vecRetries.clear();
+    m_receiversMemo.valid = false;
     CutStatements();
     if (PlaceStatements(progress) == 0) return 0;
     const long lastLine = m_nLine;
