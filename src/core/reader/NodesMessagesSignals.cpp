@@ -158,6 +158,7 @@ int CDbcReader::HandleMessage(std::string_view rest) {
              ": comments and attribute values naming it go to " + first->m_szName +
              ", those naming a signal to the message that has it");
     }
+    raw->m_arrSignals.reserve(SignalsFollowing());
     m_pCurMessage = raw;
     return 1;
 }

@@ -87,8 +87,12 @@ std::span<const CDbcReader::CKeywordRow> CDbcReader::KeywordRows() {
 }
 
 const CDbcReader::CKeywordRow* CDbcReader::FindKeyword(std::string_view word) {
+    if (word.empty()) return nullptr;
     for (const CKeywordRow& row : KeywordRows()) {
-        if (row.word.size() == word.size() && row.word == word) return &row;
+        // Most rows differ from the word in length or first letter.
+        if (row.word.size() == word.size() && row.word[0] == word[0] && row.word == word) {
+            return &row;
+        }
     }
     return nullptr;
 }
@@ -424,6 +428,7 @@ bool CDbcReader::CutStatement(size_t start, size_t lineEnd, size_t next, CStatem
 void CDbcReader::CutStatements() {
     m_statements.clear();
     m_joined.clear();
+    m_kindCounts.fill(0);
     size_t cursor = 0;
     long line = 1;
     while (cursor < m_text.size()) {
@@ -435,8 +440,18 @@ void CDbcReader::CutStatements() {
             continue;
         }
         m_statements.push_back(statement);
+        ++m_kindCounts[static_cast<size_t>(statement.kind)];
     }
     m_nLastLine = line;
+}
+
+size_t CDbcReader::SignalsFollowing() const {
+    size_t count = 0;
+    for (const CStatement& statement : m_statements) {
+        if (statement.kind != EKeyword::kSignal) break;
+        ++count;
+    }
+    return count;
 }
 
 std::string_view CDbcReader::TextOf(const CStatement& statement) const {
@@ -607,6 +622,7 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
     m_vecRetries.clear();
     m_receiversMemo.valid = false;
     CutStatements();
+    m_db.m_messageIndex.reserve(m_kindCounts[static_cast<size_t>(EKeyword::kMessage)]);
     if (PlaceStatements(progress) == 0) return 0;
     const long lastLine = m_nLine;
     PlaceForwardReferences();
