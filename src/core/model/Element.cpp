@@ -181,14 +181,8 @@ void CMSGData::UpdateSignalOrder(bool remove, int index) {
 
 CSIGData* CMSGData::FindSignal(std::string_view name) const {
     if (m_arrSignals.size() < kIndexThreshold) {
-        // The names of a message's signals mostly differ in their last letters:
-        // those are compared before the whole name.
         for (const auto& signal : m_arrSignals) {
-            const std::string& own = signal->m_szName;
-            if (own.size() == name.size() && (name.empty() || own.back() == name.back()) &&
-                own == name) {
-                return signal.get();
-            }
+            if (signal->m_szName == name) return signal.get();
         }
         return nullptr;
     }
