@@ -215,6 +215,40 @@ TEST(ReaderSignals, ReceiversMatchWholeNames) {
     }
 }
 
+// Signals in a row often list the same receivers; each is linked to the
+// nodes known when it is read, also after a node list further down, and a
+// name the list lacks is warned of once and linked for every signal naming it.
+TEST(ReaderSignals, RepeatedReceiverListsFollowTheNodeList) {
+    auto receivers = [](const CDBCFileOperate& db, uint64_t id) {
+        std::vector<std::string> lists;
+        for (const auto& signal : db.FindMessageById(id)->m_arrSignals) {
+            std::string names;
+            for (const CNODEData* node : signal->m_arrReceivers) names += node->m_szName + ";";
+            lists.push_back(names);
+        }
+        return lists;
+    };
+    const std::string text =
+        Lines({"BU_: A", "BO_ 1 M: 8 A", " SG_ S1 : 0|8@1+ (1,0) [0|1] \"\" A,B",
+               " SG_ S2 : 8|8@1+ (1,0) [0|1] \"\" A,B", "BU_: B", "BO_ 2 N: 8 A",
+               " SG_ S3 : 0|8@1+ (1,0) [0|1] \"\" A,B", " SG_ S4 : 8|8@1+ (1,0) [0|1] \"\" A,X",
+               " SG_ S5 : 16|8@1+ (1,0) [0|1] \"\" A,X"});
+    auto strict = LoadText(text);
+    ASSERT_EQ(strict->result, 1);
+    EXPECT_EQ(receivers(*strict->db, 1), (std::vector<std::string>{"A;", "A;"}));
+    EXPECT_EQ(receivers(*strict->db, 2), (std::vector<std::string>{"A;B;", "A;", "A;"}));
+
+    CDBCFileOperate tolerant;
+    test::CWarningSink sink;
+    ASSERT_EQ(tolerant.LoadTolerant(text, sink), 1);
+    EXPECT_EQ(receivers(tolerant, 2), (std::vector<std::string>{"A;B;", "A;X;", "A;X;"}));
+    EXPECT_EQ(std::count_if(sink.warnings.begin(), sink.warnings.end(),
+                            [](const test::CRecordedMessage& m) {
+                                return m.text.find("receiver \"X\"") != std::string::npos;
+                            }),
+              1);
+}
+
 TEST(ReaderSignals, ShortLineKeepsDefaultsAndOrphanFails) {
     auto loaded = LoadText(Lines({"BU_: A", "BO_ 1 M: 8 A", " SG_ S : 3|2@1+"}));
     ASSERT_EQ(loaded->result, 1);

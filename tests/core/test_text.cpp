@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "core/text/CodePage.h"
 #include "core/text/Numbers.h"
@@ -45,6 +50,115 @@ TEST(Numbers, ParsingAsTheCLibraryDoes) {
         } else {
             EXPECT_EQ(parsed, expected);
         }
+    }
+}
+
+// Plain decimals take a short path; every text reads to the bits the C
+// library gives, on both sides of that path's limits (15 digits, a point with
+// digits on both sides, nothing else in the text).
+TEST(Numbers, DecimalsReadToTheSameBitsAsTheCLibrary) {
+    std::vector<std::string> texts = {"0.1",
+                                      "0.3",
+                                      "2.675",
+                                      "-40",
+                                      "6513.5",
+                                      "-0",
+                                      "-0.0",
+                                      "+0",
+                                      "+7.5",
+                                      "007",
+                                      "1.",
+                                      ".5",
+                                      "-.5",
+                                      "1.5 ",
+                                      " 1.5",
+                                      "1.5x",
+                                      "1e5",
+                                      "1.5E-3",
+                                      "1E+400",
+                                      "-1E+400",
+                                      "1e-400",
+                                      "0x1p3",
+                                      "0X1.8P1",
+                                      "-0x10",
+                                      "inf",
+                                      "-Infinity",
+                                      "",
+                                      "-",
+                                      "+",
+                                      ".",
+                                      "1..2",
+                                      "1.2.3",
+                                      "123456789012345",
+                                      "999999999999999",
+                                      "9999999999999999",
+                                      "9007199254740993",
+                                      "1.00000000000001",
+                                      "1.000000000000001",
+                                      "0.000000000000001",
+                                      "0.0000000000000001",
+                                      "4.9406564584124654e-324",
+                                      "2.2250738585072011e-308",
+                                      "1.7976931348623157e308",
+                                      "1.7976931348623159e308",
+                                      "100000000000000000000000",
+                                      "0.30000000000000004",
+                                      "123456.789012345",
+                                      "-99999999999999.9",
+                                      "5e-324",
+                                      "-2.5e+3",
+                                      "1,5"};
+    // Every shape around the limits, from a fixed seed.
+    uint64_t seed = 0x9E3779B97F4A7C15u;
+    auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    for (int n = 0; n < 20000; ++n) {
+        std::string text = next() % 4 == 0 ? "-" : "";
+        const int whole = static_cast<int>(next() % 17);
+        const int fraction = static_cast<int>(next() % 17);
+        for (int i = 0; i < whole; ++i) text += static_cast<char>('0' + next() % 10);
+        if (fraction > 0 || next() % 8 == 0) text += '.';
+        for (int i = 0; i < fraction; ++i) text += static_cast<char>('0' + next() % 10);
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const double expected = std::strtod(text.c_str(), nullptr);
+        EXPECT_EQ(std::bit_cast<uint64_t>(ParseAtof(text)), std::bit_cast<uint64_t>(expected));
+    }
+}
+
+// Whole numbers are read without overflow checks up to 18 digits; from 19 on
+// they saturate (atol) or wrap (ParseInteger) as before.
+TEST(Numbers, WholeNumbersAroundTheirDigitLimit) {
+    struct Case {
+        const char* text;
+        int64_t atol;
+        int64_t wideBits;
+        bool wideUnsigned;
+    };
+    const Case cases[] = {
+        {"999999999999999999", 999999999999999999LL, 999999999999999999LL, false},
+        {"-999999999999999999", -999999999999999999LL, -999999999999999999LL, false},
+        {"9223372036854775807", INT64_MAX, INT64_MAX, false},
+        {"9223372036854775808", INT64_MAX, INT64_MIN, true},
+        {"-9223372036854775808", INT64_MIN, INT64_MIN, false},
+        {"-9223372036854775809", INT64_MIN, INT64_MIN, false},
+        {"18446744073709551615", INT64_MAX, -1, true},
+        {"18446744073709551616", INT64_MAX, -1, true},
+        {"0000000000000000000000042", 42, 42, false},
+        {"  +000123456789012345678x", 123456789012345678LL, 123456789012345678LL, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseAtol(c.text), c.atol);
+        bool isUnsigned = false;
+        EXPECT_EQ(ParseAtolWide(c.text, &isUnsigned), c.wideBits);
+        EXPECT_EQ(isUnsigned, c.wideUnsigned);
     }
 }
 

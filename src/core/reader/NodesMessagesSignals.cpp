@@ -15,15 +15,15 @@ namespace {
 void SplitPair(std::string_view token, char open, char middle, char close, std::string_view* first,
                std::string_view* second) {
     if (!token.empty() && token.front() == open) token.remove_prefix(1);
-    const size_t mid = token.find(middle);
+    const size_t mid = FindByte(token, middle);
     if (mid == std::string_view::npos) {
-        *first = token.substr(0, token.find(close));
+        *first = token.substr(0, FindByte(token, close));
         *second = {};
         return;
     }
     *first = token.substr(0, mid);
     const std::string_view rest = token.substr(mid + 1);
-    *second = rest.substr(0, rest.find(close));
+    *second = rest.substr(0, FindByte(rest, close));
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ std::vector<std::unique_ptr<CNODEData>> CDbcReader::ReadNodeList(std::string_vie
         }
         auto node = std::make_unique<CNODEData>(&m_db);
         node->m_szName.assign(token);
-        node->m_source = MarkOf(RangeOf(m_statement));
+        node->m_source = MarkOf(m_statementSource);
         nodes.push_back(std::move(node));
     }
     return nodes;
@@ -85,7 +85,7 @@ int CDbcReader::HandleNodesAfterAdded(std::string_view rest) {
 
 int CDbcReader::HandleMessage(std::string_view rest) {
     auto message = std::make_unique<CMSGData>(&m_db);
-    message->m_source = MarkOf(RangeOf(m_statement));
+    message->m_source = MarkOf(m_statementSource);
     CTokenCursor tokens(rest);
     std::string_view token;
     std::string_view transmitter;
@@ -158,13 +158,14 @@ int CDbcReader::HandleMessage(std::string_view rest) {
              ": comments and attribute values naming it go to " + first->m_szName +
              ", those naming a signal to the message that has it");
     }
+    raw->m_arrSignals.reserve(SignalsFollowing());
     m_pCurMessage = raw;
     return 1;
 }
 
 int CDbcReader::HandleSignal(std::string_view rest) {
     auto signal = std::make_unique<CSIGData>(&m_db);
-    signal->m_source = MarkOf(RangeOf(m_statement));
+    signal->m_source = MarkOf(m_statementSource);
     CTokenCursor tokens(rest);
     std::string_view token;
     std::string_view numberTexts[4];  // factor, offset, minimum, maximum
@@ -207,8 +208,8 @@ int CDbcReader::HandleSignal(std::string_view rest) {
                 continue;  // the colon follows at the same position
             }
             case 2: {
-                const size_t bar = token.find('|');
-                const size_t at = token.find('@');
+                const size_t bar = FindByte(token, '|');
+                const size_t at = FindByte(token, '@');
                 signal->m_nStartBit = static_cast<int32_t>(ParseInteger(token.substr(0, bar)));
                 int64_t length = signal->m_nLength;
                 if (bar != std::string_view::npos) {
@@ -305,10 +306,18 @@ int CDbcReader::HandleSignal(std::string_view rest) {
 }
 
 void CDbcReader::LinkReceivers(CSIGData& signal) {
+    // The signals of a message mostly list the receivers the one before listed.
+    CReceiversMemo& memo = m_receiversMemo;
+    if (memo.valid && memo.nodeCount == m_db.m_arrNodes.size() &&
+        memo.text == signal.m_szReceivers) {
+        signal.m_arrReceivers = memo.nodes;
+        return;
+    }
+    bool unlisted = false;
     m_scratchIndices.clear();
     std::string_view text = signal.m_szReceivers;
     while (!text.empty()) {
-        const size_t comma = text.find(',');
+        const size_t comma = FindByte(text, ',');
         std::string_view name = text.substr(0, comma);
         while (!name.empty() && (name.front() == ' ' || name.front() == '\t'))
             name.remove_prefix(1);
@@ -317,6 +326,7 @@ void CDbcReader::LinkReceivers(CSIGData& signal) {
             const size_t before = m_scratchIndices.size();
             m_db.FindNodeIndices(name, m_scratchIndices);
             if (m_dialect.unlistedNodes && m_scratchIndices.size() == before) {
+                unlisted = true;
                 // Linked once the whole file is read: see AddReceiverNodes.
                 if (m_unknownReceivers.emplace(name, 0).second) {
                     Warn("receiver \"" + std::string(name) + "\" of signal " + signal.m_szName +
@@ -337,6 +347,13 @@ void CDbcReader::LinkReceivers(CSIGData& signal) {
     signal.m_arrReceivers.reserve(m_scratchIndices.size());
     for (int index : m_scratchIndices) {
         signal.m_arrReceivers.push_back(m_db.m_arrNodes[static_cast<size_t>(index)].get());
+    }
+    // A list naming a node the list lacks warns and waits for that node: read anew.
+    memo.valid = !unlisted;
+    if (memo.valid) {
+        memo.text = signal.m_szReceivers;
+        memo.nodes = signal.m_arrReceivers;
+        memo.nodeCount = m_db.m_arrNodes.size();
     }
 }
 

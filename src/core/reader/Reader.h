@@ -14,6 +14,7 @@
 // A new keyword is one row of the keyword table (ReaderFrame.cpp) and one
 // handler.
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -105,6 +106,9 @@ class CDbcReader {
     };
     // Step 1: cuts the whole text into m_statements.
     void CutStatements();
+    // How many of the statements not yet placed, from the next one on, are
+    // signals in a row: the signals of the message being placed.
+    size_t SignalsFollowing() const;
     // Cuts the statement whose first line is [start, lineEnd) of the text (next:
     // where the following line starts) and says where the one after it starts
     // and on which line. False for a line that holds none.
@@ -231,6 +235,9 @@ class CDbcReader {
     // Placed statements are dropped as placing goes on, so that a large file's
     // statements and the model built from them are not held whole together.
     std::deque<CStatement> m_statements;
+    // Statements cut, by what the reader makes of them, so that lists and
+    // indexes take their size at once.
+    std::array<uint32_t, static_cast<size_t>(EKeyword::kKeptWhole) + 1> m_kindCounts{};
     CStatement m_current;  // the statement being placed
     long m_nLastLine = 1;  // the line after the last statement
     // Statements whose rest is a text of several lines joined into one, or
@@ -241,6 +248,15 @@ class CDbcReader {
     std::string m_strReason;
     CTextMap<size_t> m_defIndex[kDefListCount];
     std::vector<int> m_scratchIndices;
+    // The receivers of the last signal linked, for the next one with the same
+    // text; valid while the node list keeps its length.
+    struct CReceiversMemo {
+        bool valid = false;
+        size_t nodeCount = 0;
+        std::string text;
+        std::vector<CNODEData*> nodes;
+    };
+    CReceiversMemo m_receiversMemo;
 
     // Grammar beyond the strict reader's, which the tolerant reader accepts;
     // each handler tests the feature it reads, never the mode.

@@ -1,6 +1,10 @@
 #include <algorithm>
-#include <cstring>
+#include <bit>
 #include <span>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/reader/Reader.h"
 #include "core/reader/Tokens.h"
@@ -83,8 +87,12 @@ std::span<const CDbcReader::CKeywordRow> CDbcReader::KeywordRows() {
 }
 
 const CDbcReader::CKeywordRow* CDbcReader::FindKeyword(std::string_view word) {
+    if (word.empty()) return nullptr;
     for (const CKeywordRow& row : KeywordRows()) {
-        if (row.word.size() == word.size() && row.word == word) return &row;
+        // Most rows differ from the word in length or first letter.
+        if (row.word.size() == word.size() && row.word[0] == word[0] && row.word == word) {
+            return &row;
+        }
     }
     return nullptr;
 }
@@ -104,25 +112,34 @@ struct CLineSpan {
     size_t next;
 };
 
+// The first line feed or carriage return in [p, end), or end: sixteen bytes
+// at a time where the processor allows, as lines are short and a library
+// scan per line end costs more in calls than in bytes.
+const char* FindLineBreak(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i feed = _mm_set1_epi8('\n');
+    const __m128i ret = _mm_set1_epi8('\r');
+    while (end - p >= 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int found = _mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(chunk, feed), _mm_cmpeq_epi8(chunk, ret)));
+        if (found != 0) return p + std::countr_zero(static_cast<unsigned>(found));
+        p += 16;
+    }
+#endif
+    while (p < end && *p != '\n' && *p != '\r') ++p;
+    return p;
+}
+
 CLineSpan NextLine(std::string_view text, size_t cursor) {
-    // The line feed first, then a carriage return before it: two library
-    // scans beat a byte loop on lines of some length.
     const char* const base = text.data();
     const char* const end = base + text.size();
-    const char* const p = base + cursor;
-    const auto* feed = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-    const char* const limit = feed ? feed : end;
-    const auto* ret =
-        static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(limit - p)));
-    if (ret) {
-        const size_t lineEnd = static_cast<size_t>(ret - base);
-        return {cursor, lineEnd, ret + 1 == feed ? lineEnd + 2 : lineEnd + 1};
-    }
-    if (feed) {
-        const size_t lineEnd = static_cast<size_t>(feed - base);
-        return {cursor, lineEnd, lineEnd + 1};
-    }
-    return {cursor, text.size(), text.size()};
+    const char* const lineBreak = FindLineBreak(base + cursor, end);
+    const size_t lineEnd = static_cast<size_t>(lineBreak - base);
+    if (lineBreak == end) return {cursor, lineEnd, lineEnd};
+    // CR LF is one line end; a CR alone or a LF alone is one too.
+    const bool crlf = *lineBreak == '\r' && lineBreak + 1 < end && lineBreak[1] == '\n';
+    return {cursor, lineEnd, lineEnd + (crlf ? 2 : 1)};
 }
 
 bool IsBlankLine(std::string_view line) {
@@ -411,6 +428,7 @@ bool CDbcReader::CutStatement(size_t start, size_t lineEnd, size_t next, CStatem
 void CDbcReader::CutStatements() {
     m_statements.clear();
     m_joined.clear();
+    m_kindCounts.fill(0);
     size_t cursor = 0;
     long line = 1;
     while (cursor < m_text.size()) {
@@ -422,6 +440,7 @@ void CDbcReader::CutStatements() {
             continue;
         }
         m_statements.push_back(statement);
+        ++m_kindCounts[static_cast<size_t>(statement.kind)];
     }
     m_nLastLine = line;
 }
@@ -436,6 +455,15 @@ CSourceRange CDbcReader::StatementRangeAt(std::string_view text, size_t offset) 
     const bool cut = CutStatement(span.start, span.end, span.next, &statement, &following, &lines);
     m_joined.clear();
     return cut ? RangeOf(TextOf(statement)) : CSourceRange();
+}
+
+size_t CDbcReader::SignalsFollowing() const {
+    size_t count = 0;
+    for (const CStatement& statement : m_statements) {
+        if (statement.kind != EKeyword::kSignal) break;
+        ++count;
+    }
+    return count;
 }
 
 std::string_view CDbcReader::TextOf(const CStatement& statement) const {
@@ -605,7 +633,9 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
     m_emptyFirstComments.clear();
     m_vecPendingReceivers.clear();
     m_vecRetries.clear();
+    m_receiversMemo.valid = false;
     CutStatements();
+    m_db.m_messageIndex.reserve(m_kindCounts[static_cast<size_t>(EKeyword::kMessage)]);
     if (PlaceStatements(progress) == 0) return 0;
     const long lastLine = m_nLine;
     PlaceForwardReferences();

@@ -7,6 +7,16 @@
 
 namespace kestrel {
 
+// Where c first occurs in text from position from on, or npos. A plain loop:
+// the tokens of a line are a few bytes long, and a library search costs more
+// in its call than in the bytes it reads.
+inline size_t FindByte(std::string_view text, char c, size_t from = 0) {
+    for (size_t i = from; i < text.size(); ++i) {
+        if (text[i] == c) return i;
+    }
+    return std::string_view::npos;
+}
+
 class CTokenCursor {
   public:
     explicit CTokenCursor(std::string_view text) : m_text(text) {}
@@ -23,23 +33,26 @@ class CTokenCursor {
     // unclosed quote 0 (the whole rest is taken), else the bytes up to the
     // separator.
     size_t Next(char separator, std::string_view* token) {
-        const std::string_view rest = m_text.substr(m_pos);
-        if (!rest.empty() && rest[0] == '"') {
-            const size_t close = rest.find('"', 1);
+        const char* const begin = m_text.data() + m_pos;
+        const char* const end = m_text.data() + m_text.size();
+        if (begin < end && *begin == '"') {
+            const size_t close = FindByte(m_text, '"', m_pos + 1);
             if (close == std::string_view::npos) {
-                *token = rest;
+                *token = std::string_view(begin, static_cast<size_t>(end - begin));
                 m_pos = m_text.size();
                 return 0;
             }
-            *token = rest.substr(0, close + 1);
-            m_pos += close + 1;
-            return close + 1;
+            const size_t length = close + 1 - m_pos;
+            *token = std::string_view(begin, length);
+            m_pos = close + 1;
+            return length;
         }
-        size_t end = 0;  // tokens are short: a plain scan
-        while (end < rest.size() && rest[end] != separator) ++end;
-        *token = rest.substr(0, end);
-        m_pos += token->size();
-        return token->size();
+        const char* p = begin;  // tokens are short: a plain scan
+        while (p < end && *p != separator) ++p;
+        const auto length = static_cast<size_t>(p - begin);
+        *token = std::string_view(begin, length);
+        m_pos += length;
+        return length;
     }
     // Skips blanks and takes the next token; false when the line has none.
     bool Take(char separator, std::string_view* token, size_t* length = nullptr) {

@@ -49,6 +49,13 @@ uint64_t ParseAtolDigits(std::string_view text, uint64_t positiveLimit, bool* ne
         ++i;
     }
     uint64_t value = 0;
+    // Up to 18 digits cannot pass any limit: read without the checks.
+    size_t digitsEnd = i;
+    while (digitsEnd < text.size() && IsDigit(text[digitsEnd])) ++digitsEnd;
+    if (digitsEnd - i <= 18) {
+        for (; i < digitsEnd; ++i) value = value * 10u + static_cast<uint64_t>(text[i] - '0');
+        return value;
+    }
     bool overflow = false;
     const uint64_t limit = *negative ? kInt64Limit : positiveLimit;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
@@ -95,7 +102,47 @@ int64_t ParseAtolWide(std::string_view text, bool* isUnsigned) {
     return Signed(value, negative);
 }
 
+namespace {
+
+// A text that is only a sign, digits and at most one point with digits after
+// it, 15 digits at most (as a file writes most numbers: "0.1", "-40",
+// "6513.5"): its value, correctly rounded as from_chars and strtod give it.
+// The digits make a whole number below 2^53 and the power of ten it is
+// divided by is at most 10^15, both exact in a double, so one division rounds
+// once, correctly. False for any other text.
+bool ParsePlainDecimal(std::string_view text, double* value) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) i = 1;
+    uint64_t whole = 0;
+    size_t digits = 0;
+    size_t fraction = 0;
+    const size_t intStart = i;
+    for (; i < text.size() && IsDigit(text[i]); ++i, ++digits) {
+        whole = whole * 10u + static_cast<uint64_t>(text[i] - '0');
+    }
+    if (i == intStart) return false;
+    if (i < text.size() && text[i] == '.') {
+        const size_t fractionStart = ++i;
+        for (; i < text.size() && IsDigit(text[i]); ++i, ++digits) {
+            whole = whole * 10u + static_cast<uint64_t>(text[i] - '0');
+        }
+        fraction = i - fractionStart;
+        if (fraction == 0) return false;
+    }
+    if (i != text.size() || digits > 15) return false;
+    const double magnitude = static_cast<double>(whole) / kPowers[fraction];
+    *value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+}  // namespace
+
 double ParseAtof(std::string_view text) {
+    double plain = 0.0;
+    if (ParsePlainDecimal(text, &plain)) return plain;
     size_t i = 0;
     while (i < text.size() && IsSpace(text[i])) ++i;
     std::string_view rest = text.substr(i);
@@ -170,7 +217,10 @@ int64_t ParseWholeBound(std::string_view text, bool* isUnsigned, bool* clamped) 
 }
 
 bool LooksFloating(std::string_view text) {
-    return text.find_first_of(".eE") != std::string_view::npos;
+    for (char c : text) {
+        if (c == '.' || c == 'e' || c == 'E') return true;
+    }
+    return false;
 }
 
 std::string FormatFixed6(double value) {
