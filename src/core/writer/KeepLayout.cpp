@@ -15,6 +15,31 @@
 
 namespace kestrel {
 
+// Where the statements of a text lie, as the layout's statement cutter cuts
+// it, and what the span merge must know of the text as a whole.
+struct CLayoutIndex {
+    // A piece: one statement, or one line that is none (keyword empty).
+    struct CPlace {
+        uint32_t begin = 0;
+        uint32_t end = 0;
+        std::string_view keyword;
+    };
+    std::vector<CPlace> pieces;
+    // A piece holds an odd number of quotes: the reader may read on past it
+    // where the cutter does not.
+    bool quoteLeftOpen = false;
+    // A message identifier that is not whole decimal digits: the reader may
+    // take a part of it ("2147\xda484000", "\xcf" read as 0), so keys made
+    // from its text do not tell its statements apart as the reader does.
+    bool messageIdOdd = false;
+    // A CR without an LF after it: the reader ends a line there, the cutter does not.
+    bool loneCarriageReturn = false;
+    // Nothing but statements and blank lines, and no control character but
+    // tabs and line ends: no text that the tolerant reader may join to a
+    // statement before it where the cutter does not.
+    bool plain = true;
+};
+
 namespace {
 
 // Every word a statement of a DBC file starts with, in the order the writer
@@ -55,8 +80,20 @@ constexpr std::array<std::string_view, 34> kSectionOrder = {"VERSION",
                                                             "BU_BO_REL_"};
 
 size_t SectionRank(std::string_view keyword) {
-    const auto it = std::find(kSectionOrder.begin(), kSectionOrder.end(), keyword);
-    return static_cast<size_t>(it - kSectionOrder.begin());
+    // Every line's first word is looked up: by its first letter, then whole.
+    static const auto byFirst = [] {
+        std::array<std::vector<uint8_t>, 256> table;
+        for (size_t rank = 0; rank < kSectionOrder.size(); ++rank) {
+            table[static_cast<unsigned char>(kSectionOrder[rank][0])].push_back(
+                static_cast<uint8_t>(rank));
+        }
+        return table;
+    }();
+    if (keyword.empty()) return kSectionOrder.size();
+    for (const uint8_t rank : byFirst[static_cast<unsigned char>(keyword[0])]) {
+        if (kSectionOrder[rank] == keyword) return rank;
+    }
+    return kSectionOrder.size();
 }
 
 bool IsBlank(char c) {
@@ -401,14 +438,16 @@ template <class Piece>
 CFileFacts FactsOf(std::string_view original, const std::vector<Piece>& pieces) {
     CFileFacts facts;
     bool signalIndentSeen = false;
+    // The last of each kind by its rank (every piece's keyword has one).
+    std::array<uint32_t, kSectionOrder.size()> last;
+    last.fill(kNone);
+    uint32_t lastMessage = kNone;
     for (uint32_t k = 0; k < pieces.size(); ++k) {
         const Piece& piece = pieces[k];
         if (piece.keyword.empty()) continue;
-        facts.lastOfKind[piece.keyword] = k;
-        if (piece.keyword == "SG_" || piece.keyword == "BO_") {
-            facts.lastOfKind["BO_"] = k;
-            facts.lastOfKind["SG_"] = k;
-        }
+        const size_t rank = SectionRank(piece.keyword);
+        if (rank < last.size()) last[rank] = k;
+        if (piece.keyword == "SG_" || piece.keyword == "BO_") lastMessage = k;
         if (piece.keyword == "BO_" && k > 0 && pieces[k - 1].keyword.empty() &&
             IsBlankLine(
                 original.substr(pieces[k - 1].begin, pieces[k - 1].end - pieces[k - 1].begin))) {
@@ -419,6 +458,13 @@ CFileFacts FactsOf(std::string_view original, const std::vector<Piece>& pieces) 
             facts.signalIndent = text.substr(0, text.find("SG_"));
             signalIndentSeen = true;
         }
+    }
+    for (size_t rank = 0; rank < last.size(); ++rank) {
+        if (last[rank] != kNone) facts.lastOfKind[kSectionOrder[rank]] = last[rank];
+    }
+    if (lastMessage != kNone) {
+        facts.lastOfKind["BO_"] = lastMessage;
+        facts.lastOfKind["SG_"] = lastMessage;
     }
     const size_t firstNewline = original.find('\n');
     if (firstNewline != std::string_view::npos &&
@@ -717,57 +763,158 @@ bool HasLoneCarriageReturn(std::string_view text) {
     return false;
 }
 
-// The original cut into pieces; keyed only where wanted says so (by keyword
-// and message), each key's pieces listed.
 // A piece of the original: where it lies and its keyword (empty: no statement).
-struct CPlace {
-    uint32_t begin = 0;
-    uint32_t end = 0;
-    std::string_view keyword;
-};
+using CPlace = CLayoutIndex::CPlace;
 
-struct COriginalCut {
-    std::vector<CPlace> pieces;
-    // A piece holds an odd number of quotes: the reader may read on past it
-    // where the cutter does not.
-    bool quoteLeftOpen = false;
-    // A message identifier that is not whole decimal digits: the reader may
-    // take a part of it ("2147\xda484000", "\xcf" read as 0), so keys made
-    // from its text do not tell its statements apart as the reader does.
-    bool messageIdOdd = false;
-    std::unordered_map<std::string, std::vector<uint32_t>> byKey;
-};
+// The piece of text starting at p, as CutOne cuts it, without its key.
+CPlace CutPlace(std::string_view text, size_t p) {
+    const size_t lineEnd = LineEnd(text, p);
+    CPlace place;
+    place.begin = static_cast<uint32_t>(p);
+    place.keyword = LineKeyword(text.substr(p, lineEnd - p));
+    place.end = static_cast<uint32_t>(place.keyword.empty() ? lineEnd
+                                                            : StatementEnd(text, p, place.keyword));
+    return place;
+}
 
-template <class Wanted, class Keys>
-void CutOriginal(std::string_view text, Wanted wanted, const Keys& keys, COriginalCut& cut) {
+// Adds a piece of text cut anew to the index, with what it tells of the file.
+void AddCutPiece(std::string_view text, const CPlace& place, std::vector<CToken>& tokens,
+                 std::vector<std::string_view>& words, CLayoutIndex& index) {
+    const std::string_view body = text.substr(place.begin, place.end - place.begin);
+    bool quote = false;
+    bool control = false;
+    for (const char c : body) {
+        quote ^= c == '"';
+        const auto byte = static_cast<unsigned char>(c);
+        control |= (byte < 0x20 && c != '\t' && c != '\n' && c != '\r') || byte == 0x7f;
+    }
+    if (quote) index.quoteLeftOpen = true;
+    if (HasLoneCarriageReturn(body)) index.loneCarriageReturn = true;
+    if (control || (place.keyword.empty() && !IsBlankLine(body))) index.plain = false;
+    if (place.keyword == "BO_") {
+        std::string message;
+        if (!AllDigits(CutOne(text, place.begin, message, tokens, words).owner))
+            index.messageIdOdd = true;
+    }
+    index.pieces.push_back(place);
+}
+
+// The index of a whole text.
+void IndexText(std::string_view text, CLayoutIndex& index) {
+    index = CLayoutIndex();
+    index.pieces.reserve(text.size() / 48);
     std::vector<CToken> tokens;
     std::vector<std::string_view> words;
-    std::string message;
-    cut.pieces.reserve(text.size() / 48);
     for (size_t p = 0; p < text.size();) {
-        const size_t lineEnd = LineEnd(text, p);
-        const std::string_view keyword = LineKeyword(text.substr(p, lineEnd - p));
-        CPiece piece;
-        if (!keyword.empty() && (keyword == "BO_" || wanted(keyword, message))) {
-            piece = CutOne(text, p, message, tokens, words);
-        } else {
-            piece.begin = static_cast<uint32_t>(p);
-            piece.keyword = keyword;
-            piece.end =
-                static_cast<uint32_t>(keyword.empty() ? lineEnd : StatementEnd(text, p, keyword));
-        }
-        const uint32_t k = static_cast<uint32_t>(cut.pieces.size());
-        if (keyword == "BO_" && !AllDigits(piece.owner)) cut.messageIdOdd = true;
-        if (!piece.key.empty() && keys.count(piece.key) != 0) cut.byKey[piece.key].push_back(k);
-        if (std::count(text.begin() + piece.begin, text.begin() + piece.end, '"') % 2 != 0)
-            cut.quoteLeftOpen = true;
-        p = piece.end;
-        cut.pieces.push_back({piece.begin, piece.end, piece.keyword});
+        const CPlace place = CutPlace(text, p);
+        AddCutPiece(text, place, tokens, words, index);
+        p = place.end;
     }
 }
 
+// A stretch of a merged text copied from the original.
+struct CCopied {
+    size_t out;
+    size_t original;
+    size_t size;
+};
+
+// The index of a text merged from the original (whose index is given) and
+// the stretches copied from it: a piece of the original copied with the line
+// after it (all the cutter looks at) is the same piece there; the rest is cut
+// anew. An index that has seen text the span merge leaves alone stays so.
+void IndexMerged(std::string_view original, const CLayoutIndex& old, std::string_view out,
+                 const std::vector<CCopied>& copied, CLayoutIndex& index) {
+    index = CLayoutIndex();
+    index.quoteLeftOpen = old.quoteLeftOpen;
+    index.messageIdOdd = old.messageIdOdd;
+    index.loneCarriageReturn = old.loneCarriageReturn;
+    index.plain = old.plain;
+    index.pieces.reserve(old.pieces.size() + 16);
+    std::vector<CToken> tokens;
+    std::vector<std::string_view> words;
+    size_t s = 0;  // the stretch at or after p
+    size_t j = 0;  // the piece of the original at or after p's place there
+    for (size_t p = 0; p < out.size();) {
+        while (s < copied.size() && copied[s].out + copied[s].size <= p) ++s;
+        if (s < copied.size() && copied[s].out <= p) {
+            const CCopied& stretch = copied[s];
+            const size_t at = stretch.original + (p - stretch.out);
+            while (j < old.pieces.size() && old.pieces[j].begin < at) ++j;
+            if (j < old.pieces.size() && old.pieces[j].begin == at) {
+                const CPlace& piece = old.pieces[j];
+                const size_t stretchEnd = stretch.original + stretch.size;
+                const bool same =
+                    piece.end == original.size()
+                        ? stretchEnd == original.size() && stretch.out + stretch.size == out.size()
+                        : LineEnd(original, piece.end) <= stretchEnd;
+                if (same) {
+                    CPlace moved = piece;
+                    moved.begin = static_cast<uint32_t>(p);
+                    moved.end = static_cast<uint32_t>(p + (piece.end - piece.begin));
+                    index.pieces.push_back(moved);
+                    p = moved.end;
+                    continue;
+                }
+            }
+        }
+        const CPlace place = CutPlace(out, p);
+        AddCutPiece(out, place, tokens, words, index);
+        p = place.end;
+    }
+}
+
+// The pieces of the original with each of the keys (a key with more than
+// one piece is no counterpart). Only pieces whose text holds the key's last
+// word are cut with their keys.
+std::unordered_map<std::string, std::vector<uint32_t>> PiecesByKey(
+    std::string_view text, const CLayoutIndex& index, const std::unordered_set<std::string>& keys) {
+    struct CWanted {
+        const std::string* key;
+        std::string_view last;  // empty: every piece of the keyword
+    };
+    std::unordered_map<std::string_view, std::vector<CWanted>> byKeyword;
+    for (const std::string& key : keys) {
+        const std::string_view k = key;
+        const size_t space = k.find(' ');
+        const std::string_view keyword = k.substr(0, space);
+        std::string_view last = k.substr(k.rfind(' ') + 1);
+        // A signal's key holds its message, which its line does not.
+        if (keyword == "SG_" && std::count(k.begin(), k.end(), ' ') < 2) last = {};
+        byKeyword[keyword].push_back({&key, last});
+    }
+    std::unordered_map<std::string, std::vector<uint32_t>> found;
+    std::vector<CToken> tokens;
+    std::vector<std::string_view> words;
+    uint32_t lastMessage = kNone;  // the last BO_ piece
+    uint32_t toldMessage = kNone;  // the BO_ piece message was told from
+    std::string message;
+    for (uint32_t k = 0; k < index.pieces.size(); ++k) {
+        const CPlace& piece = index.pieces[k];
+        if (piece.keyword.empty()) continue;
+        if (piece.keyword == "BO_") lastMessage = k;
+        const auto wanted = byKeyword.find(piece.keyword);
+        if (wanted == byKeyword.end()) continue;
+        const std::string_view body = text.substr(piece.begin, piece.end - piece.begin);
+        const bool maybe = std::any_of(
+            wanted->second.begin(), wanted->second.end(),
+            [&](const CWanted& w) { return w.last.empty() || body.find(w.last) != body.npos; });
+        if (!maybe) continue;
+        if (piece.keyword == "SG_" && toldMessage != lastMessage) {
+            message.clear();
+            if (lastMessage != kNone)
+                (void)CutOne(text, index.pieces[lastMessage].begin, message, tokens, words);
+            toldMessage = lastMessage;
+        }
+        std::string own = message;
+        const CPiece cut = CutOne(text, piece.begin, own, tokens, words);
+        if (keys.count(cut.key) != 0) found[cut.key].push_back(k);
+    }
+    return found;
+}
+
 // The last signal line of the message whose BO_ is piece k (or k itself).
-uint32_t LastOfMessage(const COriginalCut& cut, uint32_t k) {
+uint32_t LastOfMessage(const CLayoutIndex& cut, uint32_t k) {
     uint32_t last = k;
     for (uint32_t i = k + 1; i < cut.pieces.size() && cut.pieces[i].keyword != "BO_"; ++i) {
         if (cut.pieces[i].keyword == "SG_") last = i;
@@ -897,14 +1044,15 @@ bool CheckText(std::string_view writer, const CWrittenFor& starts, const CWritte
 
 // True when the statements a merge of spans wrote in a writer text's place
 // read as the writer's, each with what it needs around it.
-bool SpansReadAsWritten(std::string_view writer, const CWrittenFor& written) {
+bool SpansReadAsWritten(std::string_view writer, const CWrittenFor& written, bool tolerant) {
     if (written.empty()) return true;
     std::string merged;
     std::string own;
     if (!CheckText(writer, written, &written, merged) || !CheckText(writer, written, nullptr, own))
         return false;
     CNullMessageSink sink;
-    CReadOptions options;  // after a strict read only
+    CReadOptions options;
+    options.m_bTolerant = tolerant;
     CDBCFileOperate fromMerged;
     CDBCFileOperate fromOwn;
     return OpenDatabaseBytes(own, fromOwn, sink, nullptr, options) == EOpenResult::kOpened &&
@@ -915,8 +1063,10 @@ bool SpansReadAsWritten(std::string_view writer, const CWrittenFor& written) {
 // The merged text when the spans where asRead and now differ can be merged
 // alone: every statement they change or remove has one statement of its key
 // in the original. False: the whole texts are to be merged.
-bool MergeSpans(std::string_view original, std::string_view asRead, std::string_view now,
-                std::string& out, CWrittenFor& nowWritten, CWrittenFor& asReadWritten) {
+bool MergeSpans(std::string_view original, const CLayoutIndex& a, std::string_view asRead,
+                std::string_view now, std::string& out, CWrittenFor& nowWritten,
+                CWrittenFor& asReadWritten, std::vector<CCopied>& copiedStretches) {
+    if (a.quoteLeftOpen || a.messageIdOdd || a.loneCarriageReturn) return false;
     CSpans spans;
     if (!CutSpans(asRead, now, spans)) return false;
     // Counterparts by key, between the spans of the two texts; a key twice
@@ -994,40 +1144,28 @@ bool MergeSpans(std::string_view original, std::string_view asRead, std::string_
     for (uint32_t i = 0; i < spans.c.size(); ++i) {
         if (oddQuotes(cText(i)) || HasLoneCarriageReturn(cText(i))) return false;
     }
-    // What the original must be keyed for: each statement changed or gone,
-    // and the message of each new signal.
-    std::unordered_map<std::string_view, bool> wantedKinds;
-    std::unordered_map<std::string, bool> wantedMessages;
+    // The statements changed or gone, and the keys looked up in the original:
+    // theirs, and the message of each new signal.
     std::vector<uint32_t> touched;  // pieces of asRead changed or gone
+    std::unordered_set<std::string> keys;
     for (uint32_t j = 0; j < spans.b.size(); ++j) {
         if (spans.b[j].keyword.empty()) continue;
         if (bToC[j] != kNone && bText(j) == cText(bToC[j])) continue;
         touched.push_back(j);
-        wantedKinds[spans.b[j].keyword] = true;
-        if (spans.b[j].keyword == "SG_") wantedMessages[spans.b[j].owner] = true;
+        keys.insert(spans.b[j].key);
     }
     for (uint32_t i = 0; i < spans.c.size(); ++i) {
-        if (spans.c[i].keyword == "SG_" && cToB[i] == kNone)
-            wantedMessages[spans.c[i].owner] = true;
+        const CPiece& piece = spans.c[i];
+        if (piece.keyword != "SG_" || cToB[i] != kNone) continue;
+        keys.insert("BO_ " + piece.owner);
+        const auto moved = cByKey.find("BO_ " + piece.owner);
+        if (moved != cByKey.end() && cToB[moved->second] != kNone)
+            keys.insert(spans.b[cToB[moved->second]].key);
     }
-    // The keys looked up in the original.
-    std::unordered_set<std::string> keys;
-    for (const CPiece& piece : spans.b) keys.insert(piece.key);
-    for (const CPiece& piece : spans.c) {
-        if (piece.keyword == "SG_") keys.insert("BO_ " + piece.owner);
-    }
-    COriginalCut a;
-    CutOriginal(
-        original,
-        [&](std::string_view keyword, const std::string& message) {
-            return wantedKinds.count(keyword) != 0 &&
-                   (keyword != "SG_" || wantedMessages.count(message) != 0);
-        },
-        keys, a);
-    if (a.quoteLeftOpen || a.messageIdOdd || HasLoneCarriageReturn(original)) return false;
+    const auto byKey = PiecesByKey(original, a, keys);
     auto onlyPiece = [&](const std::string& key) {
-        const auto it = a.byKey.find(key);
-        return it == a.byKey.end() || it->second.size() != 1 ? kNone : it->second.front();
+        const auto it = byKey.find(key);
+        return it == byKey.end() || it->second.size() != 1 ? kNone : it->second.front();
     };
     constexpr uint32_t kGone = kNone - 1;
     std::unordered_map<uint32_t, uint32_t> fate;   // piece of the original -> kGone or now's piece
@@ -1042,13 +1180,30 @@ bool MergeSpans(std::string_view original, std::string_view asRead, std::string_
                 original.substr(a.pieces[k].begin, a.pieces[k].end - a.pieces[k].begin);
         }
     }
-    TakeBlankLinesAlong(
-        original, a.pieces,
-        [&](uint32_t k) {
+    {
+        // A deleted message takes one of the blank lines around it along (as
+        // TakeBlankLinesAlong, over the pieces gone only).
+        std::vector<uint32_t> goneMessages;
+        for (const auto& [k, what] : fate) {
+            if (what == kGone && a.pieces[k].keyword == "BO_") goneMessages.push_back(k);
+        }
+        std::sort(goneMessages.begin(), goneMessages.end());
+        auto isGone = [&](uint32_t k) {
             const auto it = fate.find(k);
             return it != fate.end() && it->second == kGone;
-        },
-        [&](uint32_t k) { fate[k] = kGone; });
+        };
+        auto blank = [&](uint32_t k) {
+            return a.pieces[k].keyword.empty() &&
+                   IsBlankLine(
+                       original.substr(a.pieces[k].begin, a.pieces[k].end - a.pieces[k].begin));
+        };
+        for (const uint32_t k : goneMessages) {
+            if (k < 1 || k + 1 >= a.pieces.size()) continue;
+            uint32_t after = k + 1;
+            while (after < a.pieces.size() && isGone(after)) ++after;
+            if (after < a.pieces.size() && blank(after) && blank(k - 1)) fate[after] = kGone;
+        }
+    }
 
     // New statements and where they go.
     const CFileFacts facts = FactsOf(original, a.pieces);
@@ -1084,6 +1239,20 @@ bool MergeSpans(std::string_view original, std::string_view asRead, std::string_
     }
     out.clear();
     out.reserve(original.size() + now.size() / 64);
+    copiedStretches.clear();
+    auto copy = [&](size_t from, size_t size) {
+        if (size == 0) return;
+        if (!copiedStretches.empty()) {
+            CCopied& last = copiedStretches.back();
+            if (last.out + last.size == out.size() && last.original + last.size == from) {
+                last.size += size;
+                out.append(original.substr(from, size));
+                return;
+            }
+        }
+        copiedStretches.push_back({out.size(), from, size});
+        out.append(original.substr(from, size));
+    };
     auto emitInserted = [&](uint32_t slot) {
         const auto it = inserted.find(slot);
         if (it == inserted.end()) return;
@@ -1100,11 +1269,11 @@ bool MergeSpans(std::string_view original, std::string_view asRead, std::string_
     size_t copied = 0;
     for (const auto& [k, unused] : events) {
         const CPlace& piece = a.pieces[k];
-        out.append(original.substr(copied, piece.begin - copied));
+        copy(copied, piece.begin - copied);
         const auto it = fate.find(k);
         const std::string_view text = original.substr(piece.begin, piece.end - piece.begin);
         if (it == fate.end()) {
-            out += text;
+            copy(piece.begin, piece.end - piece.begin);
         } else if (it->second != kGone) {
             std::string changed;
             AppendChanged(changed, text, bText(fromB[k]), cText(it->second));
@@ -1114,7 +1283,7 @@ bool MergeSpans(std::string_view original, std::string_view asRead, std::string_
         copied = piece.end;
         emitInserted(k + 1);
     }
-    out.append(original.substr(copied));
+    copy(copied, original.size() - copied);
     return true;
 }
 
@@ -1242,15 +1411,20 @@ std::string MergeLayout(std::string_view original, std::string_view asRead, std:
 
 bool MergeLayoutSpans(std::string_view original, std::string_view asRead, std::string_view now,
                       std::string& out) {
+    CLayoutIndex index;
+    IndexText(original, index);
     CWrittenFor nowWritten;
     CWrittenFor asReadWritten;
-    return MergeSpans(original, asRead, now, out, nowWritten, asReadWritten);
+    std::vector<CCopied> copied;
+    return MergeSpans(original, index, asRead, now, out, nowWritten, asReadWritten, copied);
 }
 
 void CKeptLayout::Reset() {
     m_strOriginal.clear();
     m_strAsRead.clear();
     m_strPending.clear();
+    m_pIndex.reset();
+    m_pPendingIndex.reset();
     m_bHasOriginal = false;
     m_bHasAsRead = false;
     m_bWroteAnew = false;
@@ -1267,13 +1441,19 @@ void CKeptLayout::SetOriginal(std::string bytes, bool tolerant, const CDBCFileOp
     SetOriginal(std::move(bytes), tolerant);
     BuildDbcText(asRead, m_strAsRead);
     m_bHasAsRead = true;
+    auto index = std::make_shared<CLayoutIndex>();
+    IndexText(m_strOriginal, *index);
+    m_pIndex = std::move(index);
 }
 
 std::string CKeptLayout::BuildText(const CDBCFileOperate& db) {
     m_bWroteAnew = false;
-    std::string now;
+    m_pPendingIndex.reset();
+    // The writer's text in the buffer of an earlier one.
+    std::string& now = m_strPending;
+    now.clear();
     BuildDbcText(db, now);
-    if (!m_bHasOriginal) return now;
+    if (!m_bHasOriginal) return std::move(now);
     if (!m_bHasAsRead) {
         // The database as read, read again from the same bytes the same way.
         CDBCFileOperate scratch;
@@ -1283,29 +1463,44 @@ std::string CKeptLayout::BuildText(const CDBCFileOperate& db) {
         if (OpenDatabaseBytes(m_strOriginal, scratch, sink, nullptr, options) !=
             EOpenResult::kOpened) {
             m_bWroteAnew = true;
-            return now;
+            return std::move(now);
         }
         BuildDbcText(scratch, m_strAsRead);
         m_bHasAsRead = true;
     }
-    std::string text;
+    if (!m_pIndex) {
+        auto index = std::make_shared<CLayoutIndex>();
+        IndexText(m_strOriginal, *index);
+        m_pIndex = std::move(index);
+    }
+    std::string text = std::move(m_strSpare);
+    m_strSpare = std::string();
     CWrittenFor nowWritten;
     CWrittenFor asReadWritten;
+    std::vector<CCopied> copied;
+    // After a tolerant read the merged statements are read back one by one
+    // only in a plain file; else the merged text is read back whole.
+    const bool byStatement = !m_bTolerant || m_pIndex->plain;
     bool checked = true;
+    bool bySpans = false;
     if (m_strAsRead == now) {
         text = m_strOriginal;
-    } else if (!MergeSpans(m_strOriginal, m_strAsRead, now, text, nowWritten, asReadWritten) ||
-               (!m_bTolerant && (!SpansReadAsWritten(now, nowWritten) ||
-                                 !SpansReadAsWritten(m_strAsRead, asReadWritten)))) {
+        m_pPendingIndex = m_pIndex;
+    } else if (!MergeSpans(m_strOriginal, *m_pIndex, m_strAsRead, now, text, nowWritten,
+                           asReadWritten, copied) ||
+               (byStatement && (!SpansReadAsWritten(now, nowWritten, m_bTolerant) ||
+                                !SpansReadAsWritten(m_strAsRead, asReadWritten, m_bTolerant)))) {
         // The whole texts merged, and read back whole.
         text = MergeLayout(m_strOriginal, m_strAsRead, now);
         checked = false;
-    } else if (m_bTolerant) {
+    } else {
+        bySpans = true;
         // The tolerant reader takes text the strict one refuses, and may take
-        // it otherwise than the statement cutter (NUL bytes, a number read in
-        // part, a line end only the reader sees): the merged spans are read
-        // back whole rather than statement by statement.
-        checked = false;
+        // it otherwise than the statement cutter (NUL bytes, a line end only
+        // the reader sees, text it joins to the statement before it): unless
+        // the file is plain, the merged spans are read back whole rather than
+        // statement by statement.
+        checked = byStatement;
     }
     if (!checked && text != m_strOriginal && !ReadsAsWritten(text, now)) {
         // A statement of the original the merge could not tie to what the
@@ -1313,8 +1508,13 @@ std::string CKeptLayout::BuildText(const CDBCFileOperate& db) {
         // the file is written anew rather than as a file that reads otherwise.
         text = now;
         m_bWroteAnew = true;
+        bySpans = false;
     }
-    m_strPending = std::move(now);
+    if (bySpans) {
+        auto index = std::make_shared<CLayoutIndex>();
+        IndexMerged(m_strOriginal, *m_pIndex, text, copied, *index);
+        m_pPendingIndex = std::move(index);
+    }
     return text;
 }
 
@@ -1333,9 +1533,18 @@ bool CKeptLayout::ReadsAsWritten(std::string_view text, std::string_view written
 
 void CKeptLayout::Saved(std::string written) {
     if (!m_bHasOriginal || !m_bHasAsRead) return;
+    // The buffers of the file before and of the writer's text as read serve
+    // the next save.
+    m_strSpare = std::move(m_strOriginal);
     m_strOriginal = std::move(written);
-    m_strAsRead = std::move(m_strPending);
+    std::swap(m_strAsRead, m_strPending);
     m_strPending.clear();
+    // The index of the text written, if the save made one for it.
+    m_pIndex = std::move(m_pPendingIndex);
+    if (m_pIndex && !m_pIndex->pieces.empty() &&
+        m_pIndex->pieces.back().end != m_strOriginal.size())
+        m_pIndex.reset();
+    if (m_pIndex && m_pIndex->pieces.empty() && !m_strOriginal.empty()) m_pIndex.reset();
 }
 
 }  // namespace kestrel
