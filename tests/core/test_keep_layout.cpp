@@ -593,6 +593,55 @@ TEST(KeepLayout, SpansMergeAsTheWholeTexts) {
     }
 }
 
+// Saves one after the other: each edit kind saved, then a signal's factor
+// in the last message changed and saved again. Each save merges as the whole
+// texts do, and the statements of each file written are where a whole cut
+// of it puts them.
+TEST(KeepLayout, SavesOneAfterAnotherMergeAsTheWholeTexts) {
+    const auto files = test::CorpusFiles();
+    if (files.empty()) GTEST_SKIP() << "no corpus";
+    const std::vector<CCorpusEdit> edits = CorpusEdits();
+    for (const auto& file : files) {
+        const std::string bytes = test::ReadAll(file);
+        for (size_t e = 1; e < edits.size(); ++e) {
+            SCOPED_TRACE(file.string() + ": " + edits[e].name);
+            CDBCFileOperate db;
+            CNullMessageSink sink;
+            CReadOptions options;
+            options.m_bTolerant = true;
+            ASSERT_EQ(OpenDatabaseBytes(bytes, db, sink, nullptr, options), EOpenResult::kOpened);
+            CKeptLayout layout;
+            layout.SetOriginal(bytes, true, db);
+            ASSERT_TRUE(layout.IndexIsCurrent());
+            CMSGData* message = FirstMessageWithSignals(db);
+            if (message == nullptr || !edits[e].edit(db, *message)) continue;
+            std::string first = layout.BuildText(db);
+            if (layout.WroteAnew()) continue;
+            std::string asRead;
+            BuildDbcText(db, asRead);
+            const std::string saved = first;
+            layout.Saved(std::move(first));
+            EXPECT_TRUE(layout.IndexIsCurrent());
+            CSIGData* last = nullptr;
+            for (const auto& node : db.m_arrNodes) {
+                for (const auto& m : node->m_arrMessages) {
+                    if (!m->m_arrSignals.empty()) last = m->m_arrSignals.back().get();
+                }
+            }
+            if (last == nullptr) continue;  // the edit deleted the last signal
+            last->m_factor = CSigNumber::FromInt(7);
+            last->m_nNumberKind = ENumberKind::Integer;
+            std::string second = layout.BuildText(db);
+            if (layout.WroteAnew()) continue;
+            std::string now;
+            BuildDbcText(db, now);
+            EXPECT_TRUE(second == MergeLayout(saved, asRead, now)) << second;
+            layout.Saved(std::move(second));
+            EXPECT_TRUE(layout.IndexIsCurrent());
+        }
+    }
+}
+
 // Where the original has two statements of one key a span changes, the
 // spans alone cannot tell which one the edit meant: the whole texts are
 // merged.

@@ -23,6 +23,7 @@ struct CLayoutIndex {
         uint32_t begin = 0;
         uint32_t end = 0;
         std::string_view keyword;
+        uint32_t keyEnd = 0;  // a hash of its key's end (KeyEndHash)
     };
     std::vector<CPlace> pieces;
     // A piece holds an odd number of quotes: the reader may read on past it
@@ -230,17 +231,25 @@ bool IsObjectWord(std::string_view word) {
 }
 
 bool KnownByWholeText(std::string_view keyword) {
-    static const std::vector<std::string_view> kFew = {
-        "VERSION",       "NS_",         "BS_",
-        "BU_",           "BO_",         "SG_",
-        "BO_TX_BU_",     "EV_",         "ENVVAR_DATA_",
-        "EV_DATA_",      "VAL_TABLE_",  "SGTYPE_",
-        "SGTYPE_VAL_",   "BA_DEF_DEF_", "BA_DEF_DEF_REL_",
-        "CM_",           "BA_DEF_",     "BA_DEF_SGTYPE_",
-        "BA_DEF_REL_",   "BA_",         "BA_REL_",
-        "VAL_",          "SIG_GROUP_",  "SIG_VALTYPE_",
-        "SIG_TYPE_REF_", "SG_MUL_VAL_"};
-    return std::find(kFew.begin(), kFew.end(), keyword) == kFew.end();
+    static const std::array<bool, kSectionOrder.size() + 1> byRank = [] {
+        static const std::vector<std::string_view> kFew = {
+            "VERSION",       "NS_",         "BS_",
+            "BU_",           "BO_",         "SG_",
+            "BO_TX_BU_",     "EV_",         "ENVVAR_DATA_",
+            "EV_DATA_",      "VAL_TABLE_",  "SGTYPE_",
+            "SGTYPE_VAL_",   "BA_DEF_DEF_", "BA_DEF_DEF_REL_",
+            "CM_",           "BA_DEF_",     "BA_DEF_SGTYPE_",
+            "BA_DEF_REL_",   "BA_",         "BA_REL_",
+            "VAL_",          "SIG_GROUP_",  "SIG_VALTYPE_",
+            "SIG_TYPE_REF_", "SG_MUL_VAL_"};
+        std::array<bool, kSectionOrder.size() + 1> whole{};
+        for (size_t rank = 0; rank <= kSectionOrder.size(); ++rank) {
+            whole[rank] = rank == kSectionOrder.size() ||
+                          std::find(kFew.begin(), kFew.end(), kSectionOrder[rank]) == kFew.end();
+        }
+        return whole;
+    }();
+    return byRank[SectionRank(keyword)];
 }
 
 // How many words after the keyword name what a statement is about; SIZE_MAX:
@@ -610,6 +619,14 @@ bool MessageBefore(std::string_view text, size_t p, std::string& message) {
     return true;
 }
 
+// Where needle first lies in text (npos: nowhere). A needle that starts with
+// a line end is searched by what follows it, not line by line.
+size_t FindText(std::string_view text, std::string_view needle) {
+    const void* found = ::memmem(text.data(), text.size(), needle.data(), needle.size());
+    return found == nullptr ? std::string_view::npos
+                            : static_cast<size_t>(static_cast<const char*>(found) - text.data());
+}
+
 size_t CommonLength(std::string_view a, std::string_view b) {
     const size_t n = std::min(a.size(), b.size());
     size_t i = 0;
@@ -766,20 +783,46 @@ bool HasLoneCarriageReturn(std::string_view text) {
 // A piece of the original: where it lies and its keyword (empty: no statement).
 using CPlace = CLayoutIndex::CPlace;
 
-// The piece of text starting at p, as CutOne cuts it, without its key.
-CPlace CutPlace(std::string_view text, size_t p) {
+// What a statement's key ends with (after its last blank), hashed: pieces
+// whose keys may be equal have equal hashes (0: any, a signal line without
+// a name, whose key ends with the message before it).
+uint32_t KeyEndHash(std::string_view key) {
+    const std::string_view keyword = key.substr(0, key.find(' '));
+    if (keyword == "SG_" && std::count(key.begin(), key.end(), ' ') < 2) return 0;
+    const size_t hash = std::hash<std::string_view>()(key.substr(key.rfind(' ') + 1));
+    return static_cast<uint32_t>(hash) | 1u;
+}
+
+// Cuts the piece of text starting at p and adds it to the index, with what
+// it tells of the file.
+size_t AddCutPiece(std::string_view text, size_t p, std::vector<CToken>& tokens,
+                   std::vector<std::string_view>& words, CLayoutIndex& index) {
     const size_t lineEnd = LineEnd(text, p);
     CPlace place;
     place.begin = static_cast<uint32_t>(p);
     place.keyword = LineKeyword(text.substr(p, lineEnd - p));
     place.end = static_cast<uint32_t>(place.keyword.empty() ? lineEnd
                                                             : StatementEnd(text, p, place.keyword));
-    return place;
-}
-
-// Adds a piece of text cut anew to the index, with what it tells of the file.
-void AddCutPiece(std::string_view text, const CPlace& place, std::vector<CToken>& tokens,
-                 std::vector<std::string_view>& words, CLayoutIndex& index) {
+    std::string_view owner;
+    if (!place.keyword.empty()) {
+        // The words CutOne makes the key of; its end as KeyEndHash takes it.
+        const std::string_view statement = text.substr(p, place.end - p);
+        const bool line = place.keyword == "SG_" || place.keyword == "BO_";
+        Tokenize(statement, tokens, KnownByWholeText(place.keyword) ? SIZE_MAX : line ? 4 : 16);
+        words.clear();
+        for (const CToken& token : tokens) {
+            const std::string_view t = statement.substr(token.begin, token.end - token.begin);
+            if (t.size() != 1 || !IsMark(t[0])) words.push_back(t);
+        }
+        const size_t count = std::min(KeyWordCount(place.keyword, words), words.size() - 1);
+        if (place.keyword != "SG_" || count > 0) {
+            std::string_view end = count == 0 ? place.keyword : words[count];
+            const size_t blank = end.rfind(' ');
+            if (blank != std::string_view::npos) end.remove_prefix(blank + 1);
+            place.keyEnd = static_cast<uint32_t>(std::hash<std::string_view>()(end)) | 1u;
+        }
+        if (place.keyword == "BO_" && words.size() > 1) owner = words[1];
+    }
     const std::string_view body = text.substr(place.begin, place.end - place.begin);
     bool quote = false;
     bool control = false;
@@ -791,25 +834,26 @@ void AddCutPiece(std::string_view text, const CPlace& place, std::vector<CToken>
     if (quote) index.quoteLeftOpen = true;
     if (HasLoneCarriageReturn(body)) index.loneCarriageReturn = true;
     if (control || (place.keyword.empty() && !IsBlankLine(body))) index.plain = false;
-    if (place.keyword == "BO_") {
-        std::string message;
-        if (!AllDigits(CutOne(text, place.begin, message, tokens, words).owner))
-            index.messageIdOdd = true;
-    }
+    if (place.keyword == "BO_" && !AllDigits(owner)) index.messageIdOdd = true;
     index.pieces.push_back(place);
+    return place.end;
+}
+
+// An index emptied, its storage kept.
+void Clear(CLayoutIndex& index) {
+    std::vector<CPlace> pieces = std::move(index.pieces);
+    pieces.clear();
+    index = CLayoutIndex();
+    index.pieces = std::move(pieces);
 }
 
 // The index of a whole text.
 void IndexText(std::string_view text, CLayoutIndex& index) {
-    index = CLayoutIndex();
+    Clear(index);
     index.pieces.reserve(text.size() / 48);
     std::vector<CToken> tokens;
     std::vector<std::string_view> words;
-    for (size_t p = 0; p < text.size();) {
-        const CPlace place = CutPlace(text, p);
-        AddCutPiece(text, place, tokens, words, index);
-        p = place.end;
-    }
+    for (size_t p = 0; p < text.size();) p = AddCutPiece(text, p, tokens, words, index);
 }
 
 // A stretch of a merged text copied from the original.
@@ -825,7 +869,7 @@ struct CCopied {
 // anew. An index that has seen text the span merge leaves alone stays so.
 void IndexMerged(std::string_view original, const CLayoutIndex& old, std::string_view out,
                  const std::vector<CCopied>& copied, CLayoutIndex& index) {
-    index = CLayoutIndex();
+    Clear(index);
     index.quoteLeftOpen = old.quoteLeftOpen;
     index.messageIdOdd = old.messageIdOdd;
     index.loneCarriageReturn = old.loneCarriageReturn;
@@ -858,30 +902,20 @@ void IndexMerged(std::string_view original, const CLayoutIndex& old, std::string
                 }
             }
         }
-        const CPlace place = CutPlace(out, p);
-        AddCutPiece(out, place, tokens, words, index);
-        p = place.end;
+        p = AddCutPiece(out, p, tokens, words, index);
     }
 }
 
 // The pieces of the original with each of the keys (a key with more than
-// one piece is no counterpart). Only pieces whose text holds the key's last
-// word are cut with their keys.
+// one piece is no counterpart). Only pieces whose keys end as one of the
+// keys does are cut again with their keys.
 std::unordered_map<std::string, std::vector<uint32_t>> PiecesByKey(
     std::string_view text, const CLayoutIndex& index, const std::unordered_set<std::string>& keys) {
-    struct CWanted {
-        const std::string* key;
-        std::string_view last;  // empty: every piece of the keyword
-    };
-    std::unordered_map<std::string_view, std::vector<CWanted>> byKeyword;
+    // The key ends wanted, by keyword.
+    std::unordered_map<std::string_view, std::vector<uint32_t>> byKeyword;
     for (const std::string& key : keys) {
         const std::string_view k = key;
-        const size_t space = k.find(' ');
-        const std::string_view keyword = k.substr(0, space);
-        std::string_view last = k.substr(k.rfind(' ') + 1);
-        // A signal's key holds its message, which its line does not.
-        if (keyword == "SG_" && std::count(k.begin(), k.end(), ' ') < 2) last = {};
-        byKeyword[keyword].push_back({&key, last});
+        byKeyword[k.substr(0, k.find(' '))].push_back(KeyEndHash(k));
     }
     std::unordered_map<std::string, std::vector<uint32_t>> found;
     std::vector<CToken> tokens;
@@ -895,10 +929,9 @@ std::unordered_map<std::string, std::vector<uint32_t>> PiecesByKey(
         if (piece.keyword == "BO_") lastMessage = k;
         const auto wanted = byKeyword.find(piece.keyword);
         if (wanted == byKeyword.end()) continue;
-        const std::string_view body = text.substr(piece.begin, piece.end - piece.begin);
         const bool maybe = std::any_of(
             wanted->second.begin(), wanted->second.end(),
-            [&](const CWanted& w) { return w.last.empty() || body.find(w.last) != body.npos; });
+            [&](uint32_t end) { return end == 0 || piece.keyEnd == 0 || end == piece.keyEnd; });
         if (!maybe) continue;
         if (piece.keyword == "SG_" && toldMessage != lastMessage) {
             message.clear();
@@ -951,7 +984,7 @@ bool CheckText(std::string_view writer, const CWrittenFor& starts, const CWritte
         const auto it = messageAt.find(key);
         if (it != messageAt.end()) return it->second;
         const std::string needle = "\nBO_ " + key + " ";
-        const size_t found = writer.find(needle);
+        const size_t found = FindText(writer, needle);
         const size_t at = found == std::string_view::npos ? found : found + 1;
         messageAt.emplace(key, at);
         return at;
@@ -1007,7 +1040,7 @@ bool CheckText(std::string_view writer, const CWrittenFor& starts, const CWritte
         if (!out.empty() && out.back() != '\n') out += '\n';
     };
     out.clear();
-    const size_t firstMessage = writer.find("\nBO_ ");
+    const size_t firstMessage = FindText(writer, "\nBO_ ");
     out += writer.substr(0, firstMessage == std::string_view::npos ? 0 : firstMessage + 1);
     std::string message;
     for (const auto& [at, unused] : messages) {
@@ -1024,7 +1057,7 @@ bool CheckText(std::string_view writer, const CWrittenFor& starts, const CWritte
     for (const auto& [rank, start] : others) {
         if (!definitionsDone && rank > SectionRank("BA_DEF_")) {
             definitionsDone = true;
-            const size_t first = writer.find("\nBA_DEF_");
+            const size_t first = FindText(writer, "\nBA_DEF_");
             for (size_t p = first == std::string_view::npos ? writer.size() : first + 1;
                  p < writer.size();) {
                 const size_t end = LineEnd(writer, p);
@@ -1425,6 +1458,7 @@ void CKeptLayout::Reset() {
     m_strPending.clear();
     m_pIndex.reset();
     m_pPendingIndex.reset();
+    m_pSpareIndex.reset();
     m_bHasOriginal = false;
     m_bHasAsRead = false;
     m_bWroteAnew = false;
@@ -1448,6 +1482,7 @@ void CKeptLayout::SetOriginal(std::string bytes, bool tolerant, const CDBCFileOp
 
 std::string CKeptLayout::BuildText(const CDBCFileOperate& db) {
     m_bWroteAnew = false;
+    if (m_pPendingIndex && m_pPendingIndex != m_pIndex) m_pSpareIndex = std::move(m_pPendingIndex);
     m_pPendingIndex.reset();
     // The writer's text in the buffer of an earlier one.
     std::string& now = m_strPending;
@@ -1511,7 +1546,8 @@ std::string CKeptLayout::BuildText(const CDBCFileOperate& db) {
         bySpans = false;
     }
     if (bySpans) {
-        auto index = std::make_shared<CLayoutIndex>();
+        auto index = m_pSpareIndex ? std::move(m_pSpareIndex) : std::make_shared<CLayoutIndex>();
+        m_pSpareIndex.reset();
         IndexMerged(m_strOriginal, *m_pIndex, text, copied, *index);
         m_pPendingIndex = std::move(index);
     }
@@ -1539,12 +1575,32 @@ void CKeptLayout::Saved(std::string written) {
     m_strOriginal = std::move(written);
     std::swap(m_strAsRead, m_strPending);
     m_strPending.clear();
-    // The index of the text written, if the save made one for it.
+    // The index of the text written, if the save made one for it; the one
+    // before serves the next.
+    if (m_pIndex && m_pIndex != m_pPendingIndex) m_pSpareIndex = std::move(m_pIndex);
     m_pIndex = std::move(m_pPendingIndex);
     if (m_pIndex && !m_pIndex->pieces.empty() &&
         m_pIndex->pieces.back().end != m_strOriginal.size())
         m_pIndex.reset();
     if (m_pIndex && m_pIndex->pieces.empty() && !m_strOriginal.empty()) m_pIndex.reset();
+}
+
+bool CKeptLayout::IndexIsCurrent() const {
+    if (!m_pIndex) return true;
+    CLayoutIndex whole;
+    IndexText(m_strOriginal, whole);
+    const CLayoutIndex& kept = *m_pIndex;
+    auto same = [](const CLayoutIndex::CPlace& a, const CLayoutIndex::CPlace& b) {
+        return a.begin == b.begin && a.end == b.end && a.keyword == b.keyword &&
+               a.keyEnd == b.keyEnd;
+    };
+    // What the file holds that the span merge leaves alone, the kept index
+    // knows too (it may know more: it is not forgotten when such text goes).
+    return std::equal(kept.pieces.begin(), kept.pieces.end(), whole.pieces.begin(),
+                      whole.pieces.end(), same) &&
+           (kept.quoteLeftOpen || !whole.quoteLeftOpen) &&
+           (kept.messageIdOdd || !whole.messageIdOdd) &&
+           (kept.loneCarriageReturn || !whole.loneCarriageReturn) && (!kept.plain || whole.plain);
 }
 
 }  // namespace kestrel

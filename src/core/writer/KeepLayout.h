@@ -66,6 +66,9 @@ class CKeptLayout {
     bool WroteAnew() const { return m_bWroteAnew; }
     // The text BuildText returned is now the file: later saves keep its layout.
     void Saved(std::string written);
+    // Whether the statements of the file are where a whole cut of it puts
+    // them (the index a save made of the text it wrote), for tests.
+    bool IndexIsCurrent() const;
 
   private:
     // True when text reads as the same database as written (the writer's
@@ -73,11 +76,12 @@ class CKeptLayout {
     bool ReadsAsWritten(std::string_view text, std::string_view written) const;
 
     std::string m_strOriginal;
-    std::string m_strAsRead;                       // the writer's text of the database as read
-    std::string m_strPending;                      // the writer's text of the last BuildText
-    std::string m_strSpare;                        // a buffer of an earlier save, for the next text
-    std::shared_ptr<const CLayoutIndex> m_pIndex;  // of m_strOriginal; null: not cut yet
-    std::shared_ptr<const CLayoutIndex> m_pPendingIndex;  // of the last BuildText's text
+    std::string m_strAsRead;                 // the writer's text of the database as read
+    std::string m_strPending;                // the writer's text of the last BuildText
+    std::string m_strSpare;                  // a buffer of an earlier save, for the next text
+    std::shared_ptr<CLayoutIndex> m_pIndex;  // of m_strOriginal; null: not cut yet
+    std::shared_ptr<CLayoutIndex> m_pPendingIndex;  // of the last BuildText's text
+    std::shared_ptr<CLayoutIndex> m_pSpareIndex;    // an earlier one, for the next
     bool m_bHasOriginal = false;
     bool m_bTolerant = false;
     bool m_bHasAsRead = false;
