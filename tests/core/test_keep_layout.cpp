@@ -764,5 +764,47 @@ TEST(KeepLayout, SpansMergedAfterATolerantReadAreCheckedWhole) {
     EXPECT_TRUE(CompareDatabases(fromNormal, fromKept, &difference)) << difference << "\n" << kept;
 }
 
+// Text the reader joins to the statement before it where the statement
+// cutter ends that statement (a comment whose text starts on the next line):
+// a new comment put after that statement would be read as part of it. A file
+// with a line that is no statement, no blank line and no part of one as the
+// cutter cuts it is read back whole, after either reader, and the save reads
+// as the normal one.
+TEST(KeepLayout, TextJoinedToTheStatementBeforeItIsCheckedWhole) {
+    const struct {
+        const char* name;
+        std::string original;
+        bool tolerant;
+    } kCases[] = {
+        {"comment text on the next line, strict",
+         "BU_: A\nBO_ 1 M: 8 A\n SG_ S : 0|8@1+ (1,0) [0|255] \"\" A\nCM_ BU_ A\n\"node\";\n",
+         false},
+        {"comment text on the next line, tolerant",
+         "BU_: A\nBO_ 1 M: 8 A\n SG_ S : 0|8@1+ (1,0) [0|255] \"\" A\nCM_ BU_ A\n\"node\";\n",
+         true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CDBCFileOperate db;
+        CNullMessageSink sink;
+        CReadOptions options;
+        options.m_bTolerant = c.tolerant;
+        ASSERT_EQ(OpenDatabaseBytes(c.original, db, sink, nullptr, options), EOpenResult::kOpened);
+        CKeptLayout layout;
+        layout.SetOriginal(c.original, c.tolerant, db);
+        Message(db, "M").m_szComment = "edited";
+        const std::string kept = layout.BuildText(db);
+        std::string now;
+        BuildDbcText(db, now);
+        CDBCFileOperate fromKept;
+        CDBCFileOperate fromNormal;
+        ASSERT_EQ(OpenDatabaseBytes(now, fromNormal, sink, nullptr, options), EOpenResult::kOpened);
+        ASSERT_EQ(OpenDatabaseBytes(kept, fromKept, sink, nullptr, options), EOpenResult::kOpened);
+        std::string difference;
+        EXPECT_TRUE(CompareDatabases(fromNormal, fromKept, &difference)) << difference << "\n"
+                                                                         << kept;
+    }
+}
+
 }  // namespace
 }  // namespace kestrel

@@ -1513,9 +1513,11 @@ std::string CKeptLayout::BuildText(const CDBCFileOperate& db) {
     CWrittenFor nowWritten;
     CWrittenFor asReadWritten;
     std::vector<CCopied> copied;
-    // After a tolerant read the merged statements are read back one by one
-    // only in a plain file; else the merged text is read back whole.
-    const bool byStatement = !m_bTolerant || m_pIndex->plain;
+    // The merged statements are read back one by one in a plain file only:
+    // else the reader may join a line the cutter takes as none to the
+    // statement before it (a comment whose text starts on the next line,
+    // even after a strict read), and the merged text is read back whole.
+    const bool byStatement = m_pIndex->plain;
     bool checked = true;
     bool bySpans = false;
     if (m_strAsRead == now) {
@@ -1530,11 +1532,10 @@ std::string CKeptLayout::BuildText(const CDBCFileOperate& db) {
         checked = false;
     } else {
         bySpans = true;
-        // The tolerant reader takes text the strict one refuses, and may take
-        // it otherwise than the statement cutter (NUL bytes, a line end only
-        // the reader sees, text it joins to the statement before it): unless
-        // the file is plain, the merged spans are read back whole rather than
-        // statement by statement.
+        // The reader may take a file that is not plain otherwise than the
+        // statement cutter (NUL bytes, text it joins to the statement before
+        // it): its merged spans are read back whole rather than statement by
+        // statement.
         checked = byStatement;
     }
     if (!checked && text != m_strOriginal && !ReadsAsWritten(text, now)) {
