@@ -97,17 +97,32 @@ size_t SectionRank(std::string_view keyword) {
     return kSectionOrder.size();
 }
 
+// What the statement cutter makes of each byte, looked up (every byte of a
+// file passes through here).
+enum : uint8_t { kBlankByte = 1, kWordByte = 2, kMarkByte = 4 };
+constexpr std::array<uint8_t, 256> kByteKinds = [] {
+    std::array<uint8_t, 256> kinds{};
+    for (const char c : std::string_view(" \t\r\f\v"))
+        kinds[static_cast<unsigned char>(c)] = kBlankByte;
+    for (int c = 0; c < 256; ++c) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')
+            kinds[static_cast<size_t>(c)] = kWordByte;
+    }
+    for (const char c : std::string_view(":|@(),[];"))
+        kinds[static_cast<unsigned char>(c)] = kMarkByte;
+    return kinds;
+}();
+
 bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+    return kByteKinds[static_cast<unsigned char>(c)] == kBlankByte;
 }
 
 bool IsWordChar(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    return kByteKinds[static_cast<unsigned char>(c)] == kWordByte;
 }
 
 bool IsMark(char c) {
-    return c == ':' || c == '|' || c == '@' || c == '(' || c == ')' || c == ',' || c == '[' ||
-           c == ']' || c == ';';
+    return kByteKinds[static_cast<unsigned char>(c)] == kMarkByte;
 }
 
 size_t LineEnd(std::string_view text, size_t start) {
@@ -190,10 +205,13 @@ struct CToken {
 
 // The tokens of a statement: quoted texts, the marks : | @ ( ) , [ ] ; one
 // each, and runs of other characters; blanks and line ends lie between them.
-void Tokenize(std::string_view text, std::vector<CToken>& out, size_t limit = SIZE_MAX) {
+// At most limit tokens, and no more once wordLimit of them are no marks.
+void Tokenize(std::string_view text, std::vector<CToken>& out, size_t limit = SIZE_MAX,
+              size_t wordLimit = SIZE_MAX) {
     out.clear();
     size_t p = 0;
-    while (p < text.size() && out.size() < limit) {
+    size_t wordCount = 0;
+    while (p < text.size() && out.size() < limit && wordCount < wordLimit) {
         const char c = text[p];
         if (IsBlank(c) || c == '\n') {
             ++p;
@@ -205,12 +223,14 @@ void Tokenize(std::string_view text, std::vector<CToken>& out, size_t limit = SI
             p = close == std::string_view::npos ? text.size() : close + 1;
         } else if (IsMark(c)) {
             ++p;
+            --wordCount;
         } else {
             while (p < text.size() && !IsBlank(text[p]) && text[p] != '\n' && text[p] != '"' &&
                    !IsMark(text[p])) {
                 ++p;
             }
         }
+        ++wordCount;
         out.push_back({static_cast<uint32_t>(begin), static_cast<uint32_t>(p)});
     }
 }
@@ -797,18 +817,68 @@ uint32_t KeyEndHash(std::string_view key) {
 // it tells of the file.
 size_t AddCutPiece(std::string_view text, size_t p, std::vector<CToken>& tokens,
                    std::vector<std::string_view>& words, CLayoutIndex& index) {
+    // What the bytes of the piece hold, in one pass: quotes, control
+    // characters, a CR without an LF after it.
+    bool quote = false;
+    bool control = false;
+    bool loneReturn = false;
+    auto scan = [&](size_t from, size_t to) {
+        unsigned quotes = 0;
+        unsigned odd = 0;  // control characters
+        unsigned returns = 0;
+        unsigned pairs = 0;  // CR LF
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+        const size_t last = to < text.size() ? to : to - 1;  // a pair needs the byte after
+        for (size_t i = from; i < last; ++i) {
+            const unsigned c = bytes[i];
+            quotes += c == '"';
+            odd += (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f;
+            returns += c == '\r';
+            pairs += c == '\r' && bytes[i + 1] == '\n';
+        }
+        if (last < to) {  // the text's last byte
+            const unsigned c = bytes[last];
+            quotes += c == '"';
+            odd += (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f;
+            returns += c == '\r';
+        }
+        quote ^= (quotes & 1u) != 0;
+        control |= odd != 0;
+        loneReturn |= returns != pairs;
+    };
     const size_t lineEnd = LineEnd(text, p);
+    scan(p, lineEnd);
     CPlace place;
     place.begin = static_cast<uint32_t>(p);
     place.keyword = LineKeyword(text.substr(p, lineEnd - p));
-    place.end = static_cast<uint32_t>(place.keyword.empty() ? lineEnd
-                                                            : StatementEnd(text, p, place.keyword));
+    size_t end = lineEnd;
+    if (!place.keyword.empty()) {
+        // A line whose quotes close, followed by one that starts something
+        // new or is not indented, is its statement (as StatementEnd finds).
+        bool oneLine = !quote && place.keyword != "NS_";
+        if (oneLine && lineEnd < text.size()) {
+            const std::string_view following =
+                text.substr(lineEnd, LineEnd(text, lineEnd) - lineEnd);
+            oneLine = !IsIndented(following) || StartsStatement(following);
+        }
+        if (!oneLine) {
+            end = StatementEnd(text, p, place.keyword);
+            if (end > lineEnd) scan(lineEnd, end);
+        }
+    }
+    place.end = static_cast<uint32_t>(end);
     std::string_view owner;
     if (!place.keyword.empty()) {
         // The words CutOne makes the key of; its end as KeyEndHash takes it.
         const std::string_view statement = text.substr(p, place.end - p);
         const bool line = place.keyword == "SG_" || place.keyword == "BO_";
-        Tokenize(statement, tokens, KnownByWholeText(place.keyword) ? SIZE_MAX : line ? 4 : 16);
+        // No key names more than the 7 words after its keyword: 8 words give
+        // the count CutOne's 16 tokens give.
+        Tokenize(statement, tokens,
+                 KnownByWholeText(place.keyword) ? SIZE_MAX
+                 : line                          ? 4
+                                                 : 16,
+                 KnownByWholeText(place.keyword) ? SIZE_MAX : 8);
         words.clear();
         for (const CToken& token : tokens) {
             const std::string_view t = statement.substr(token.begin, token.end - token.begin);
@@ -823,17 +893,11 @@ size_t AddCutPiece(std::string_view text, size_t p, std::vector<CToken>& tokens,
         }
         if (place.keyword == "BO_" && words.size() > 1) owner = words[1];
     }
-    const std::string_view body = text.substr(place.begin, place.end - place.begin);
-    bool quote = false;
-    bool control = false;
-    for (const char c : body) {
-        quote ^= c == '"';
-        const auto byte = static_cast<unsigned char>(c);
-        control |= (byte < 0x20 && c != '\t' && c != '\n' && c != '\r') || byte == 0x7f;
-    }
     if (quote) index.quoteLeftOpen = true;
-    if (HasLoneCarriageReturn(body)) index.loneCarriageReturn = true;
-    if (control || (place.keyword.empty() && !IsBlankLine(body))) index.plain = false;
+    if (loneReturn) index.loneCarriageReturn = true;
+    if (control ||
+        (place.keyword.empty() && !IsBlankLine(text.substr(place.begin, place.end - place.begin))))
+        index.plain = false;
     if (place.keyword == "BO_" && !AllDigits(owner)) index.messageIdOdd = true;
     index.pieces.push_back(place);
     return place.end;
@@ -1453,9 +1517,11 @@ bool MergeLayoutSpans(std::string_view original, std::string_view asRead, std::s
 }
 
 void CKeptLayout::Reset() {
-    m_strOriginal.clear();
-    m_strAsRead.clear();
-    m_strPending.clear();
+    // Another file: the buffers of this one's saves go.
+    m_strOriginal = std::string();
+    m_strAsRead = std::string();
+    m_strPending = std::string();
+    m_strSpare = std::string();
     m_pIndex.reset();
     m_pPendingIndex.reset();
     m_pSpareIndex.reset();
