@@ -1,7 +1,8 @@
 // Writing speed of the DBC writer on a large synthetic database (100 nodes x
 // 100 messages x 16 signals, about 16 MB): building the text alone, and the
 // whole save (build, write a new file, rename it over the old one), and the
-// text of a save that keeps the file's layout after one edit of each kind.
+// text of a save that keeps the file's layout after one edit of each kind;
+// saves one after the other both ways, after strict and tolerant reads.
 //
 // The input is KESTREL_BENCH_DBC when set, else a file written with the
 // generator into a temporary file at start and removed at exit.
@@ -201,6 +202,171 @@ BENCHMARK(BM_KeepLayoutLaterSave)
     ->DenseRange(kFactor, kDeleteMessage)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
+
+// Saves one after the other as a user makes them, each after one edit: the
+// edit is made and taken back in turn (a factor changed and changed back, a
+// signal renamed and the rename undone, a new message added and taken out, a
+// message deleted and the delete undone), and each save's text becomes the
+// file the next one keeps. Read strictly or tolerantly (the tolerant read
+// of the same file).
+struct CSavedInput {
+    std::string bytes;
+    kestrel::CDBCFileOperate asRead;
+    kestrel::CDBCFileOperate db;
+    bool edited = false;
+    kestrel::CModelChange change;
+    kestrel::CSigNumber factor;
+};
+
+std::unique_ptr<CSavedInput> ReadForSaves(bool tolerant) {
+    auto input = std::make_unique<CSavedInput>();
+    std::string error;
+    kestrel::CNullMessageSink sink;
+    kestrel::CReadOptions options;
+    options.m_bTolerant = tolerant;
+    if (!kestrel::ReadFileBytes(kestrel::bench::InputPath(), input->bytes, &error) ||
+        kestrel::OpenDatabaseBytes(input->bytes, input->asRead, sink, nullptr, options) !=
+            kestrel::EOpenResult::kOpened ||
+        kestrel::OpenDatabaseBytes(input->bytes, input->db, sink, nullptr, options) !=
+            kestrel::EOpenResult::kOpened) {
+        std::fprintf(stderr, "cannot open the input %s\n", error.c_str());
+        std::exit(2);
+    }
+    return input;
+}
+
+// The edit, or its undoing when the database has it.
+void Toggle(CSavedInput& input, EEdit edit) {
+    using namespace kestrel;
+    CDBCFileOperate& db = input.db;
+    CNODEData* node = nullptr;
+    CMSGData* message = nullptr;
+    for (const auto& n : db.m_arrNodes) {
+        for (const auto& m : n->m_arrMessages) {
+            if (!m->m_arrSignals.empty() && message == nullptr) {
+                node = n.get();
+                message = m.get();
+            }
+        }
+    }
+    CSIGData& signal = *message->m_arrSignals.front();
+    const bool undo = input.edited;
+    input.edited = !input.edited;
+    switch (edit) {
+        case kFactor:
+            if (undo) {
+                signal.m_factor = input.factor;
+            } else {
+                input.factor = signal.m_factor;
+                signal.m_factor = signal.m_nNumberKind == ENumberKind::Integer
+                                      ? CSigNumber::FromInt(signal.m_factor.AsInt() + 1)
+                                      : CSigNumber::FromDouble(signal.m_factor.AsDouble() * 2 + 1);
+            }
+            break;
+        case kRenameSignal:
+            if (undo) {
+                UndoChange(db, input.change);
+            } else {
+                input.change = RenameSignal(db, signal, signal.m_szName + "_X");
+            }
+            break;
+        case kNewMessage:
+            if (undo) {
+                (void)TakeMessage(*node, node->m_arrMessages.size() - 1);
+            } else {
+                InsertMessage(*node, node->m_arrMessages.size(),
+                              NewMessage(db, *node, LowestFreeMessageId(db)));
+            }
+            db.RebuildIndexes();
+            break;
+        case kDeleteMessage:
+            if (undo) {
+                UndoChange(db, input.change);
+            } else {
+                input.change = DeleteElement(db, *message);
+            }
+            break;
+    }
+}
+
+void KeepLayoutSaveAfterSave(benchmark::State& state, bool tolerant) {
+    const auto edit = static_cast<EEdit>(state.range(0));
+    const auto input = ReadForSaves(tolerant);
+    kestrel::CKeptLayout layout;
+    layout.SetOriginal(input->bytes, tolerant, input->asRead);
+    bool anew = false;
+    size_t size = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Toggle(*input, edit);
+        state.ResumeTiming();
+        std::string text = layout.BuildText(input->db);
+        anew = anew || layout.WroteAnew();
+        size = text.size();
+        layout.Saved(std::move(text));
+    }
+    if (anew) state.SkipWithError("the layout was not kept");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
+}
+
+void BM_KeepLayoutSaveAfterSave(benchmark::State& state) {
+    KeepLayoutSaveAfterSave(state, false);
+}
+BENCHMARK(BM_KeepLayoutSaveAfterSave)
+    ->ArgName("edit")
+    ->DenseRange(kFactor, kDeleteMessage)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+
+void BM_KeepLayoutSaveAfterSaveTolerant(benchmark::State& state) {
+    KeepLayoutSaveAfterSave(state, true);
+}
+BENCHMARK(BM_KeepLayoutSaveAfterSaveTolerant)
+    ->ArgName("edit")
+    ->DenseRange(kFactor, kDeleteMessage)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+
+// The whole save to a file, both ways, saves one after the other each after
+// one edit (a factor changed and changed back): arg 0 writes anew, 1 keeps
+// the layout of the file read strictly, 2 of the file read tolerantly.
+void BM_SaveAfterEdit(benchmark::State& state) {
+    const int way = static_cast<int>(state.range(0));
+    const auto input = ReadForSaves(way == 2);
+    kestrel::CKeptLayout layout;
+    if (way != 0) layout.SetOriginal(input->bytes, way == 2, input->asRead);
+    const std::string path = TempFiles().Make("kestrel-bench-writer-output");
+    std::string error;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Toggle(*input, kFactor);
+        state.ResumeTiming();
+        if (kestrel::SaveDatabase(input->db, path, &error, way == 0 ? nullptr : &layout) !=
+            kestrel::ESaveResult::kSaved) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+    }
+    if (layout.WroteAnew()) state.SkipWithError("the layout was not kept");
+}
+BENCHMARK(BM_SaveAfterEdit)
+    ->ArgName("way")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime();
+
+// What reading costs more with the layout kept for such saves: the writer's
+// text as read and the file's statements cut.
+void BM_KeepLayoutSetOriginal(benchmark::State& state) {
+    CEditedInput& input = EditedInput(kFactor);
+    for (auto _ : state) {
+        kestrel::CKeptLayout layout;
+        layout.SetOriginal(input.bytes, false, input.asRead);
+        benchmark::DoNotOptimize(&layout);
+    }
+}
+BENCHMARK(BM_KeepLayoutSetOriginal)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The first save when the database as read is not kept from reading: the
 // bytes are read again.

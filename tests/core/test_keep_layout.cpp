@@ -593,6 +593,55 @@ TEST(KeepLayout, SpansMergeAsTheWholeTexts) {
     }
 }
 
+// Saves one after the other: each edit kind saved, then a signal's factor
+// in the last message changed and saved again. Each save merges as the whole
+// texts do, and the statements of each file written are where a whole cut
+// of it puts them.
+TEST(KeepLayout, SavesOneAfterAnotherMergeAsTheWholeTexts) {
+    const auto files = test::CorpusFiles();
+    if (files.empty()) GTEST_SKIP() << "no corpus";
+    const std::vector<CCorpusEdit> edits = CorpusEdits();
+    for (const auto& file : files) {
+        const std::string bytes = test::ReadAll(file);
+        for (size_t e = 1; e < edits.size(); ++e) {
+            SCOPED_TRACE(file.string() + ": " + edits[e].name);
+            CDBCFileOperate db;
+            CNullMessageSink sink;
+            CReadOptions options;
+            options.m_bTolerant = true;
+            ASSERT_EQ(OpenDatabaseBytes(bytes, db, sink, nullptr, options), EOpenResult::kOpened);
+            CKeptLayout layout;
+            layout.SetOriginal(bytes, true, db);
+            ASSERT_TRUE(layout.IndexIsCurrent());
+            CMSGData* message = FirstMessageWithSignals(db);
+            if (message == nullptr || !edits[e].edit(db, *message)) continue;
+            std::string first = layout.BuildText(db);
+            if (layout.WroteAnew()) continue;
+            std::string asRead;
+            BuildDbcText(db, asRead);
+            const std::string saved = first;
+            layout.Saved(std::move(first));
+            EXPECT_TRUE(layout.IndexIsCurrent());
+            CSIGData* last = nullptr;
+            for (const auto& node : db.m_arrNodes) {
+                for (const auto& m : node->m_arrMessages) {
+                    if (!m->m_arrSignals.empty()) last = m->m_arrSignals.back().get();
+                }
+            }
+            if (last == nullptr) continue;  // the edit deleted the last signal
+            last->m_factor = CSigNumber::FromInt(7);
+            last->m_nNumberKind = ENumberKind::Integer;
+            std::string second = layout.BuildText(db);
+            if (layout.WroteAnew()) continue;
+            std::string now;
+            BuildDbcText(db, now);
+            EXPECT_TRUE(second == MergeLayout(saved, asRead, now)) << second;
+            layout.Saved(std::move(second));
+            EXPECT_TRUE(layout.IndexIsCurrent());
+        }
+    }
+}
+
 // Where the original has two statements of one key a span changes, the
 // spans alone cannot tell which one the edit meant: the whole texts are
 // merged.
@@ -713,6 +762,48 @@ TEST(KeepLayout, SpansMergedAfterATolerantReadAreCheckedWhole) {
               EOpenResult::kOpened);
     std::string difference;
     EXPECT_TRUE(CompareDatabases(fromNormal, fromKept, &difference)) << difference << "\n" << kept;
+}
+
+// Text the reader joins to the statement before it where the statement
+// cutter ends that statement (a comment whose text starts on the next line):
+// a new comment put after that statement would be read as part of it. A file
+// with a line that is no statement, no blank line and no part of one as the
+// cutter cuts it is read back whole, after either reader, and the save reads
+// as the normal one.
+TEST(KeepLayout, TextJoinedToTheStatementBeforeItIsCheckedWhole) {
+    const struct {
+        const char* name;
+        std::string original;
+        bool tolerant;
+    } kCases[] = {
+        {"comment text on the next line, strict",
+         "BU_: A\nBO_ 1 M: 8 A\n SG_ S : 0|8@1+ (1,0) [0|255] \"\" A\nCM_ BU_ A\n\"node\";\n",
+         false},
+        {"comment text on the next line, tolerant",
+         "BU_: A\nBO_ 1 M: 8 A\n SG_ S : 0|8@1+ (1,0) [0|255] \"\" A\nCM_ BU_ A\n\"node\";\n",
+         true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CDBCFileOperate db;
+        CNullMessageSink sink;
+        CReadOptions options;
+        options.m_bTolerant = c.tolerant;
+        ASSERT_EQ(OpenDatabaseBytes(c.original, db, sink, nullptr, options), EOpenResult::kOpened);
+        CKeptLayout layout;
+        layout.SetOriginal(c.original, c.tolerant, db);
+        Message(db, "M").m_szComment = "edited";
+        const std::string kept = layout.BuildText(db);
+        std::string now;
+        BuildDbcText(db, now);
+        CDBCFileOperate fromKept;
+        CDBCFileOperate fromNormal;
+        ASSERT_EQ(OpenDatabaseBytes(now, fromNormal, sink, nullptr, options), EOpenResult::kOpened);
+        ASSERT_EQ(OpenDatabaseBytes(kept, fromKept, sink, nullptr, options), EOpenResult::kOpened);
+        std::string difference;
+        EXPECT_TRUE(CompareDatabases(fromNormal, fromKept, &difference)) << difference << "\n"
+                                                                         << kept;
+    }
 }
 
 }  // namespace

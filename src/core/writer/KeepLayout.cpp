@@ -15,6 +15,32 @@
 
 namespace kestrel {
 
+// Where the statements of a text lie, as the layout's statement cutter cuts
+// it, and what the span merge must know of the text as a whole.
+struct CLayoutIndex {
+    // A piece: one statement, or one line that is none (keyword empty).
+    struct CPlace {
+        uint32_t begin = 0;
+        uint32_t end = 0;
+        std::string_view keyword;
+        uint32_t keyEnd = 0;  // a hash of its key's end (KeyEndHash)
+    };
+    std::vector<CPlace> pieces;
+    // A piece holds an odd number of quotes: the reader may read on past it
+    // where the cutter does not.
+    bool quoteLeftOpen = false;
+    // A message identifier that is not whole decimal digits: the reader may
+    // take a part of it ("2147\xda484000", "\xcf" read as 0), so keys made
+    // from its text do not tell its statements apart as the reader does.
+    bool messageIdOdd = false;
+    // A CR without an LF after it: the reader ends a line there, the cutter does not.
+    bool loneCarriageReturn = false;
+    // Nothing but statements and blank lines, and no control character but
+    // tabs and line ends: no text that the tolerant reader may join to a
+    // statement before it where the cutter does not.
+    bool plain = true;
+};
+
 namespace {
 
 // Every word a statement of a DBC file starts with, in the order the writer
@@ -55,21 +81,48 @@ constexpr std::array<std::string_view, 34> kSectionOrder = {"VERSION",
                                                             "BU_BO_REL_"};
 
 size_t SectionRank(std::string_view keyword) {
-    const auto it = std::find(kSectionOrder.begin(), kSectionOrder.end(), keyword);
-    return static_cast<size_t>(it - kSectionOrder.begin());
+    // Every line's first word is looked up: by its first letter, then whole.
+    static const auto byFirst = [] {
+        std::array<std::vector<uint8_t>, 256> table;
+        for (size_t rank = 0; rank < kSectionOrder.size(); ++rank) {
+            table[static_cast<unsigned char>(kSectionOrder[rank][0])].push_back(
+                static_cast<uint8_t>(rank));
+        }
+        return table;
+    }();
+    if (keyword.empty()) return kSectionOrder.size();
+    for (const uint8_t rank : byFirst[static_cast<unsigned char>(keyword[0])]) {
+        if (kSectionOrder[rank] == keyword) return rank;
+    }
+    return kSectionOrder.size();
 }
 
+// What the statement cutter makes of each byte, looked up (every byte of a
+// file passes through here).
+enum : uint8_t { kBlankByte = 1, kWordByte = 2, kMarkByte = 4 };
+constexpr std::array<uint8_t, 256> kByteKinds = [] {
+    std::array<uint8_t, 256> kinds{};
+    for (const char c : std::string_view(" \t\r\f\v"))
+        kinds[static_cast<unsigned char>(c)] = kBlankByte;
+    for (int c = 0; c < 256; ++c) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')
+            kinds[static_cast<size_t>(c)] = kWordByte;
+    }
+    for (const char c : std::string_view(":|@(),[];"))
+        kinds[static_cast<unsigned char>(c)] = kMarkByte;
+    return kinds;
+}();
+
 bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+    return kByteKinds[static_cast<unsigned char>(c)] == kBlankByte;
 }
 
 bool IsWordChar(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    return kByteKinds[static_cast<unsigned char>(c)] == kWordByte;
 }
 
 bool IsMark(char c) {
-    return c == ':' || c == '|' || c == '@' || c == '(' || c == ')' || c == ',' || c == '[' ||
-           c == ']' || c == ';';
+    return kByteKinds[static_cast<unsigned char>(c)] == kMarkByte;
 }
 
 size_t LineEnd(std::string_view text, size_t start) {
@@ -152,10 +205,13 @@ struct CToken {
 
 // The tokens of a statement: quoted texts, the marks : | @ ( ) , [ ] ; one
 // each, and runs of other characters; blanks and line ends lie between them.
-void Tokenize(std::string_view text, std::vector<CToken>& out, size_t limit = SIZE_MAX) {
+// At most limit tokens, and no more once wordLimit of them are no marks.
+void Tokenize(std::string_view text, std::vector<CToken>& out, size_t limit = SIZE_MAX,
+              size_t wordLimit = SIZE_MAX) {
     out.clear();
     size_t p = 0;
-    while (p < text.size() && out.size() < limit) {
+    size_t wordCount = 0;
+    while (p < text.size() && out.size() < limit && wordCount < wordLimit) {
         const char c = text[p];
         if (IsBlank(c) || c == '\n') {
             ++p;
@@ -167,12 +223,14 @@ void Tokenize(std::string_view text, std::vector<CToken>& out, size_t limit = SI
             p = close == std::string_view::npos ? text.size() : close + 1;
         } else if (IsMark(c)) {
             ++p;
+            --wordCount;
         } else {
             while (p < text.size() && !IsBlank(text[p]) && text[p] != '\n' && text[p] != '"' &&
                    !IsMark(text[p])) {
                 ++p;
             }
         }
+        ++wordCount;
         out.push_back({static_cast<uint32_t>(begin), static_cast<uint32_t>(p)});
     }
 }
@@ -193,17 +251,25 @@ bool IsObjectWord(std::string_view word) {
 }
 
 bool KnownByWholeText(std::string_view keyword) {
-    static const std::vector<std::string_view> kFew = {
-        "VERSION",       "NS_",         "BS_",
-        "BU_",           "BO_",         "SG_",
-        "BO_TX_BU_",     "EV_",         "ENVVAR_DATA_",
-        "EV_DATA_",      "VAL_TABLE_",  "SGTYPE_",
-        "SGTYPE_VAL_",   "BA_DEF_DEF_", "BA_DEF_DEF_REL_",
-        "CM_",           "BA_DEF_",     "BA_DEF_SGTYPE_",
-        "BA_DEF_REL_",   "BA_",         "BA_REL_",
-        "VAL_",          "SIG_GROUP_",  "SIG_VALTYPE_",
-        "SIG_TYPE_REF_", "SG_MUL_VAL_"};
-    return std::find(kFew.begin(), kFew.end(), keyword) == kFew.end();
+    static const std::array<bool, kSectionOrder.size() + 1> byRank = [] {
+        static const std::vector<std::string_view> kFew = {
+            "VERSION",       "NS_",         "BS_",
+            "BU_",           "BO_",         "SG_",
+            "BO_TX_BU_",     "EV_",         "ENVVAR_DATA_",
+            "EV_DATA_",      "VAL_TABLE_",  "SGTYPE_",
+            "SGTYPE_VAL_",   "BA_DEF_DEF_", "BA_DEF_DEF_REL_",
+            "CM_",           "BA_DEF_",     "BA_DEF_SGTYPE_",
+            "BA_DEF_REL_",   "BA_",         "BA_REL_",
+            "VAL_",          "SIG_GROUP_",  "SIG_VALTYPE_",
+            "SIG_TYPE_REF_", "SG_MUL_VAL_"};
+        std::array<bool, kSectionOrder.size() + 1> whole{};
+        for (size_t rank = 0; rank <= kSectionOrder.size(); ++rank) {
+            whole[rank] = rank == kSectionOrder.size() ||
+                          std::find(kFew.begin(), kFew.end(), kSectionOrder[rank]) == kFew.end();
+        }
+        return whole;
+    }();
+    return byRank[SectionRank(keyword)];
 }
 
 // How many words after the keyword name what a statement is about; SIZE_MAX:
@@ -401,14 +467,16 @@ template <class Piece>
 CFileFacts FactsOf(std::string_view original, const std::vector<Piece>& pieces) {
     CFileFacts facts;
     bool signalIndentSeen = false;
+    // The last of each kind by its rank (every piece's keyword has one).
+    std::array<uint32_t, kSectionOrder.size()> last;
+    last.fill(kNone);
+    uint32_t lastMessage = kNone;
     for (uint32_t k = 0; k < pieces.size(); ++k) {
         const Piece& piece = pieces[k];
         if (piece.keyword.empty()) continue;
-        facts.lastOfKind[piece.keyword] = k;
-        if (piece.keyword == "SG_" || piece.keyword == "BO_") {
-            facts.lastOfKind["BO_"] = k;
-            facts.lastOfKind["SG_"] = k;
-        }
+        const size_t rank = SectionRank(piece.keyword);
+        if (rank < last.size()) last[rank] = k;
+        if (piece.keyword == "SG_" || piece.keyword == "BO_") lastMessage = k;
         if (piece.keyword == "BO_" && k > 0 && pieces[k - 1].keyword.empty() &&
             IsBlankLine(
                 original.substr(pieces[k - 1].begin, pieces[k - 1].end - pieces[k - 1].begin))) {
@@ -419,6 +487,13 @@ CFileFacts FactsOf(std::string_view original, const std::vector<Piece>& pieces) 
             facts.signalIndent = text.substr(0, text.find("SG_"));
             signalIndentSeen = true;
         }
+    }
+    for (size_t rank = 0; rank < last.size(); ++rank) {
+        if (last[rank] != kNone) facts.lastOfKind[kSectionOrder[rank]] = last[rank];
+    }
+    if (lastMessage != kNone) {
+        facts.lastOfKind["BO_"] = lastMessage;
+        facts.lastOfKind["SG_"] = lastMessage;
     }
     const size_t firstNewline = original.find('\n');
     if (firstNewline != std::string_view::npos &&
@@ -562,6 +637,14 @@ bool MessageBefore(std::string_view text, size_t p, std::string& message) {
         return true;
     }
     return true;
+}
+
+// Where needle first lies in text (npos: nowhere). A needle that starts with
+// a line end is searched by what follows it, not line by line.
+size_t FindText(std::string_view text, std::string_view needle) {
+    const void* found = ::memmem(text.data(), text.size(), needle.data(), needle.size());
+    return found == nullptr ? std::string_view::npos
+                            : static_cast<size_t>(static_cast<const char*>(found) - text.data());
 }
 
 size_t CommonLength(std::string_view a, std::string_view b) {
@@ -717,57 +800,218 @@ bool HasLoneCarriageReturn(std::string_view text) {
     return false;
 }
 
-// The original cut into pieces; keyed only where wanted says so (by keyword
-// and message), each key's pieces listed.
 // A piece of the original: where it lies and its keyword (empty: no statement).
-struct CPlace {
-    uint32_t begin = 0;
-    uint32_t end = 0;
-    std::string_view keyword;
-};
+using CPlace = CLayoutIndex::CPlace;
 
-struct COriginalCut {
-    std::vector<CPlace> pieces;
-    // A piece holds an odd number of quotes: the reader may read on past it
-    // where the cutter does not.
-    bool quoteLeftOpen = false;
-    // A message identifier that is not whole decimal digits: the reader may
-    // take a part of it ("2147\xda484000", "\xcf" read as 0), so keys made
-    // from its text do not tell its statements apart as the reader does.
-    bool messageIdOdd = false;
-    std::unordered_map<std::string, std::vector<uint32_t>> byKey;
-};
+// What a statement's key ends with (after its last blank), hashed: pieces
+// whose keys may be equal have equal hashes (0: any, a signal line without
+// a name, whose key ends with the message before it).
+uint32_t KeyEndHash(std::string_view key) {
+    const std::string_view keyword = key.substr(0, key.find(' '));
+    if (keyword == "SG_" && std::count(key.begin(), key.end(), ' ') < 2) return 0;
+    const size_t hash = std::hash<std::string_view>()(key.substr(key.rfind(' ') + 1));
+    return static_cast<uint32_t>(hash) | 1u;
+}
 
-template <class Wanted, class Keys>
-void CutOriginal(std::string_view text, Wanted wanted, const Keys& keys, COriginalCut& cut) {
+// Cuts the piece of text starting at p and adds it to the index, with what
+// it tells of the file.
+size_t AddCutPiece(std::string_view text, size_t p, std::vector<CToken>& tokens,
+                   std::vector<std::string_view>& words, CLayoutIndex& index) {
+    // What the bytes of the piece hold, in one pass: quotes, control
+    // characters, a CR without an LF after it.
+    bool quote = false;
+    bool control = false;
+    bool loneReturn = false;
+    auto scan = [&](size_t from, size_t to) {
+        unsigned quotes = 0;
+        unsigned odd = 0;  // control characters
+        unsigned returns = 0;
+        unsigned pairs = 0;  // CR LF
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+        const size_t last = to < text.size() ? to : to - 1;  // a pair needs the byte after
+        for (size_t i = from; i < last; ++i) {
+            const unsigned c = bytes[i];
+            quotes += c == '"';
+            odd += (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f;
+            returns += c == '\r';
+            pairs += c == '\r' && bytes[i + 1] == '\n';
+        }
+        if (last < to) {  // the text's last byte
+            const unsigned c = bytes[last];
+            quotes += c == '"';
+            odd += (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f;
+            returns += c == '\r';
+        }
+        quote ^= (quotes & 1u) != 0;
+        control |= odd != 0;
+        loneReturn |= returns != pairs;
+    };
+    const size_t lineEnd = LineEnd(text, p);
+    scan(p, lineEnd);
+    CPlace place;
+    place.begin = static_cast<uint32_t>(p);
+    place.keyword = LineKeyword(text.substr(p, lineEnd - p));
+    size_t end = lineEnd;
+    if (!place.keyword.empty()) {
+        // A line whose quotes close, followed by one that starts something
+        // new or is not indented, is its statement (as StatementEnd finds).
+        bool oneLine = !quote && place.keyword != "NS_";
+        if (oneLine && lineEnd < text.size()) {
+            const std::string_view following =
+                text.substr(lineEnd, LineEnd(text, lineEnd) - lineEnd);
+            oneLine = !IsIndented(following) || StartsStatement(following);
+        }
+        if (!oneLine) {
+            end = StatementEnd(text, p, place.keyword);
+            if (end > lineEnd) scan(lineEnd, end);
+        }
+    }
+    place.end = static_cast<uint32_t>(end);
+    std::string_view owner;
+    if (!place.keyword.empty()) {
+        // The words CutOne makes the key of; its end as KeyEndHash takes it.
+        const std::string_view statement = text.substr(p, place.end - p);
+        const bool line = place.keyword == "SG_" || place.keyword == "BO_";
+        // No key names more than the 7 words after its keyword: 8 words give
+        // the count CutOne's 16 tokens give.
+        Tokenize(statement, tokens,
+                 KnownByWholeText(place.keyword) ? SIZE_MAX
+                 : line                          ? 4
+                                                 : 16,
+                 KnownByWholeText(place.keyword) ? SIZE_MAX : 8);
+        words.clear();
+        for (const CToken& token : tokens) {
+            const std::string_view t = statement.substr(token.begin, token.end - token.begin);
+            if (t.size() != 1 || !IsMark(t[0])) words.push_back(t);
+        }
+        const size_t count = std::min(KeyWordCount(place.keyword, words), words.size() - 1);
+        if (place.keyword != "SG_" || count > 0) {
+            std::string_view end = count == 0 ? place.keyword : words[count];
+            const size_t blank = end.rfind(' ');
+            if (blank != std::string_view::npos) end.remove_prefix(blank + 1);
+            place.keyEnd = static_cast<uint32_t>(std::hash<std::string_view>()(end)) | 1u;
+        }
+        if (place.keyword == "BO_" && words.size() > 1) owner = words[1];
+    }
+    if (quote) index.quoteLeftOpen = true;
+    if (loneReturn) index.loneCarriageReturn = true;
+    if (control ||
+        (place.keyword.empty() && !IsBlankLine(text.substr(place.begin, place.end - place.begin))))
+        index.plain = false;
+    if (place.keyword == "BO_" && !AllDigits(owner)) index.messageIdOdd = true;
+    index.pieces.push_back(place);
+    return place.end;
+}
+
+// An index emptied, its storage kept.
+void Clear(CLayoutIndex& index) {
+    std::vector<CPlace> pieces = std::move(index.pieces);
+    pieces.clear();
+    index = CLayoutIndex();
+    index.pieces = std::move(pieces);
+}
+
+// The index of a whole text.
+void IndexText(std::string_view text, CLayoutIndex& index) {
+    Clear(index);
+    index.pieces.reserve(text.size() / 48);
     std::vector<CToken> tokens;
     std::vector<std::string_view> words;
-    std::string message;
-    cut.pieces.reserve(text.size() / 48);
-    for (size_t p = 0; p < text.size();) {
-        const size_t lineEnd = LineEnd(text, p);
-        const std::string_view keyword = LineKeyword(text.substr(p, lineEnd - p));
-        CPiece piece;
-        if (!keyword.empty() && (keyword == "BO_" || wanted(keyword, message))) {
-            piece = CutOne(text, p, message, tokens, words);
-        } else {
-            piece.begin = static_cast<uint32_t>(p);
-            piece.keyword = keyword;
-            piece.end =
-                static_cast<uint32_t>(keyword.empty() ? lineEnd : StatementEnd(text, p, keyword));
+    for (size_t p = 0; p < text.size();) p = AddCutPiece(text, p, tokens, words, index);
+}
+
+// A stretch of a merged text copied from the original.
+struct CCopied {
+    size_t out;
+    size_t original;
+    size_t size;
+};
+
+// The index of a text merged from the original (whose index is given) and
+// the stretches copied from it: a piece of the original copied with the line
+// after it (all the cutter looks at) is the same piece there; the rest is cut
+// anew. An index that has seen text the span merge leaves alone stays so.
+void IndexMerged(std::string_view original, const CLayoutIndex& old, std::string_view out,
+                 const std::vector<CCopied>& copied, CLayoutIndex& index) {
+    Clear(index);
+    index.quoteLeftOpen = old.quoteLeftOpen;
+    index.messageIdOdd = old.messageIdOdd;
+    index.loneCarriageReturn = old.loneCarriageReturn;
+    index.plain = old.plain;
+    index.pieces.reserve(old.pieces.size() + 16);
+    std::vector<CToken> tokens;
+    std::vector<std::string_view> words;
+    size_t s = 0;  // the stretch at or after p
+    size_t j = 0;  // the piece of the original at or after p's place there
+    for (size_t p = 0; p < out.size();) {
+        while (s < copied.size() && copied[s].out + copied[s].size <= p) ++s;
+        if (s < copied.size() && copied[s].out <= p) {
+            const CCopied& stretch = copied[s];
+            const size_t at = stretch.original + (p - stretch.out);
+            while (j < old.pieces.size() && old.pieces[j].begin < at) ++j;
+            if (j < old.pieces.size() && old.pieces[j].begin == at) {
+                const CPlace& piece = old.pieces[j];
+                const size_t stretchEnd = stretch.original + stretch.size;
+                const bool same =
+                    piece.end == original.size()
+                        ? stretchEnd == original.size() && stretch.out + stretch.size == out.size()
+                        : LineEnd(original, piece.end) <= stretchEnd;
+                if (same) {
+                    CPlace moved = piece;
+                    moved.begin = static_cast<uint32_t>(p);
+                    moved.end = static_cast<uint32_t>(p + (piece.end - piece.begin));
+                    index.pieces.push_back(moved);
+                    p = moved.end;
+                    continue;
+                }
+            }
         }
-        const uint32_t k = static_cast<uint32_t>(cut.pieces.size());
-        if (keyword == "BO_" && !AllDigits(piece.owner)) cut.messageIdOdd = true;
-        if (!piece.key.empty() && keys.count(piece.key) != 0) cut.byKey[piece.key].push_back(k);
-        if (std::count(text.begin() + piece.begin, text.begin() + piece.end, '"') % 2 != 0)
-            cut.quoteLeftOpen = true;
-        p = piece.end;
-        cut.pieces.push_back({piece.begin, piece.end, piece.keyword});
+        p = AddCutPiece(out, p, tokens, words, index);
     }
 }
 
+// The pieces of the original with each of the keys (a key with more than
+// one piece is no counterpart). Only pieces whose keys end as one of the
+// keys does are cut again with their keys.
+std::unordered_map<std::string, std::vector<uint32_t>> PiecesByKey(
+    std::string_view text, const CLayoutIndex& index, const std::unordered_set<std::string>& keys) {
+    // The key ends wanted, by keyword.
+    std::unordered_map<std::string_view, std::vector<uint32_t>> byKeyword;
+    for (const std::string& key : keys) {
+        const std::string_view k = key;
+        byKeyword[k.substr(0, k.find(' '))].push_back(KeyEndHash(k));
+    }
+    std::unordered_map<std::string, std::vector<uint32_t>> found;
+    std::vector<CToken> tokens;
+    std::vector<std::string_view> words;
+    uint32_t lastMessage = kNone;  // the last BO_ piece
+    uint32_t toldMessage = kNone;  // the BO_ piece message was told from
+    std::string message;
+    for (uint32_t k = 0; k < index.pieces.size(); ++k) {
+        const CPlace& piece = index.pieces[k];
+        if (piece.keyword.empty()) continue;
+        if (piece.keyword == "BO_") lastMessage = k;
+        const auto wanted = byKeyword.find(piece.keyword);
+        if (wanted == byKeyword.end()) continue;
+        const bool maybe = std::any_of(
+            wanted->second.begin(), wanted->second.end(),
+            [&](uint32_t end) { return end == 0 || piece.keyEnd == 0 || end == piece.keyEnd; });
+        if (!maybe) continue;
+        if (piece.keyword == "SG_" && toldMessage != lastMessage) {
+            message.clear();
+            if (lastMessage != kNone)
+                (void)CutOne(text, index.pieces[lastMessage].begin, message, tokens, words);
+            toldMessage = lastMessage;
+        }
+        std::string own = message;
+        const CPiece cut = CutOne(text, piece.begin, own, tokens, words);
+        if (keys.count(cut.key) != 0) found[cut.key].push_back(k);
+    }
+    return found;
+}
+
 // The last signal line of the message whose BO_ is piece k (or k itself).
-uint32_t LastOfMessage(const COriginalCut& cut, uint32_t k) {
+uint32_t LastOfMessage(const CLayoutIndex& cut, uint32_t k) {
     uint32_t last = k;
     for (uint32_t i = k + 1; i < cut.pieces.size() && cut.pieces[i].keyword != "BO_"; ++i) {
         if (cut.pieces[i].keyword == "SG_") last = i;
@@ -804,7 +1048,7 @@ bool CheckText(std::string_view writer, const CWrittenFor& starts, const CWritte
         const auto it = messageAt.find(key);
         if (it != messageAt.end()) return it->second;
         const std::string needle = "\nBO_ " + key + " ";
-        const size_t found = writer.find(needle);
+        const size_t found = FindText(writer, needle);
         const size_t at = found == std::string_view::npos ? found : found + 1;
         messageAt.emplace(key, at);
         return at;
@@ -860,7 +1104,7 @@ bool CheckText(std::string_view writer, const CWrittenFor& starts, const CWritte
         if (!out.empty() && out.back() != '\n') out += '\n';
     };
     out.clear();
-    const size_t firstMessage = writer.find("\nBO_ ");
+    const size_t firstMessage = FindText(writer, "\nBO_ ");
     out += writer.substr(0, firstMessage == std::string_view::npos ? 0 : firstMessage + 1);
     std::string message;
     for (const auto& [at, unused] : messages) {
@@ -877,7 +1121,7 @@ bool CheckText(std::string_view writer, const CWrittenFor& starts, const CWritte
     for (const auto& [rank, start] : others) {
         if (!definitionsDone && rank > SectionRank("BA_DEF_")) {
             definitionsDone = true;
-            const size_t first = writer.find("\nBA_DEF_");
+            const size_t first = FindText(writer, "\nBA_DEF_");
             for (size_t p = first == std::string_view::npos ? writer.size() : first + 1;
                  p < writer.size();) {
                 const size_t end = LineEnd(writer, p);
@@ -897,14 +1141,15 @@ bool CheckText(std::string_view writer, const CWrittenFor& starts, const CWritte
 
 // True when the statements a merge of spans wrote in a writer text's place
 // read as the writer's, each with what it needs around it.
-bool SpansReadAsWritten(std::string_view writer, const CWrittenFor& written) {
+bool SpansReadAsWritten(std::string_view writer, const CWrittenFor& written, bool tolerant) {
     if (written.empty()) return true;
     std::string merged;
     std::string own;
     if (!CheckText(writer, written, &written, merged) || !CheckText(writer, written, nullptr, own))
         return false;
     CNullMessageSink sink;
-    CReadOptions options;  // after a strict read only
+    CReadOptions options;
+    options.m_bTolerant = tolerant;
     CDBCFileOperate fromMerged;
     CDBCFileOperate fromOwn;
     return OpenDatabaseBytes(own, fromOwn, sink, nullptr, options) == EOpenResult::kOpened &&
@@ -915,8 +1160,10 @@ bool SpansReadAsWritten(std::string_view writer, const CWrittenFor& written) {
 // The merged text when the spans where asRead and now differ can be merged
 // alone: every statement they change or remove has one statement of its key
 // in the original. False: the whole texts are to be merged.
-bool MergeSpans(std::string_view original, std::string_view asRead, std::string_view now,
-                std::string& out, CWrittenFor& nowWritten, CWrittenFor& asReadWritten) {
+bool MergeSpans(std::string_view original, const CLayoutIndex& a, std::string_view asRead,
+                std::string_view now, std::string& out, CWrittenFor& nowWritten,
+                CWrittenFor& asReadWritten, std::vector<CCopied>& copiedStretches) {
+    if (a.quoteLeftOpen || a.messageIdOdd || a.loneCarriageReturn) return false;
     CSpans spans;
     if (!CutSpans(asRead, now, spans)) return false;
     // Counterparts by key, between the spans of the two texts; a key twice
@@ -994,40 +1241,28 @@ bool MergeSpans(std::string_view original, std::string_view asRead, std::string_
     for (uint32_t i = 0; i < spans.c.size(); ++i) {
         if (oddQuotes(cText(i)) || HasLoneCarriageReturn(cText(i))) return false;
     }
-    // What the original must be keyed for: each statement changed or gone,
-    // and the message of each new signal.
-    std::unordered_map<std::string_view, bool> wantedKinds;
-    std::unordered_map<std::string, bool> wantedMessages;
+    // The statements changed or gone, and the keys looked up in the original:
+    // theirs, and the message of each new signal.
     std::vector<uint32_t> touched;  // pieces of asRead changed or gone
+    std::unordered_set<std::string> keys;
     for (uint32_t j = 0; j < spans.b.size(); ++j) {
         if (spans.b[j].keyword.empty()) continue;
         if (bToC[j] != kNone && bText(j) == cText(bToC[j])) continue;
         touched.push_back(j);
-        wantedKinds[spans.b[j].keyword] = true;
-        if (spans.b[j].keyword == "SG_") wantedMessages[spans.b[j].owner] = true;
+        keys.insert(spans.b[j].key);
     }
     for (uint32_t i = 0; i < spans.c.size(); ++i) {
-        if (spans.c[i].keyword == "SG_" && cToB[i] == kNone)
-            wantedMessages[spans.c[i].owner] = true;
+        const CPiece& piece = spans.c[i];
+        if (piece.keyword != "SG_" || cToB[i] != kNone) continue;
+        keys.insert("BO_ " + piece.owner);
+        const auto moved = cByKey.find("BO_ " + piece.owner);
+        if (moved != cByKey.end() && cToB[moved->second] != kNone)
+            keys.insert(spans.b[cToB[moved->second]].key);
     }
-    // The keys looked up in the original.
-    std::unordered_set<std::string> keys;
-    for (const CPiece& piece : spans.b) keys.insert(piece.key);
-    for (const CPiece& piece : spans.c) {
-        if (piece.keyword == "SG_") keys.insert("BO_ " + piece.owner);
-    }
-    COriginalCut a;
-    CutOriginal(
-        original,
-        [&](std::string_view keyword, const std::string& message) {
-            return wantedKinds.count(keyword) != 0 &&
-                   (keyword != "SG_" || wantedMessages.count(message) != 0);
-        },
-        keys, a);
-    if (a.quoteLeftOpen || a.messageIdOdd || HasLoneCarriageReturn(original)) return false;
+    const auto byKey = PiecesByKey(original, a, keys);
     auto onlyPiece = [&](const std::string& key) {
-        const auto it = a.byKey.find(key);
-        return it == a.byKey.end() || it->second.size() != 1 ? kNone : it->second.front();
+        const auto it = byKey.find(key);
+        return it == byKey.end() || it->second.size() != 1 ? kNone : it->second.front();
     };
     constexpr uint32_t kGone = kNone - 1;
     std::unordered_map<uint32_t, uint32_t> fate;   // piece of the original -> kGone or now's piece
@@ -1042,13 +1277,30 @@ bool MergeSpans(std::string_view original, std::string_view asRead, std::string_
                 original.substr(a.pieces[k].begin, a.pieces[k].end - a.pieces[k].begin);
         }
     }
-    TakeBlankLinesAlong(
-        original, a.pieces,
-        [&](uint32_t k) {
+    {
+        // A deleted message takes one of the blank lines around it along (as
+        // TakeBlankLinesAlong, over the pieces gone only).
+        std::vector<uint32_t> goneMessages;
+        for (const auto& [k, what] : fate) {
+            if (what == kGone && a.pieces[k].keyword == "BO_") goneMessages.push_back(k);
+        }
+        std::sort(goneMessages.begin(), goneMessages.end());
+        auto isGone = [&](uint32_t k) {
             const auto it = fate.find(k);
             return it != fate.end() && it->second == kGone;
-        },
-        [&](uint32_t k) { fate[k] = kGone; });
+        };
+        auto blank = [&](uint32_t k) {
+            return a.pieces[k].keyword.empty() &&
+                   IsBlankLine(
+                       original.substr(a.pieces[k].begin, a.pieces[k].end - a.pieces[k].begin));
+        };
+        for (const uint32_t k : goneMessages) {
+            if (k < 1 || k + 1 >= a.pieces.size()) continue;
+            uint32_t after = k + 1;
+            while (after < a.pieces.size() && isGone(after)) ++after;
+            if (after < a.pieces.size() && blank(after) && blank(k - 1)) fate[after] = kGone;
+        }
+    }
 
     // New statements and where they go.
     const CFileFacts facts = FactsOf(original, a.pieces);
@@ -1084,6 +1336,20 @@ bool MergeSpans(std::string_view original, std::string_view asRead, std::string_
     }
     out.clear();
     out.reserve(original.size() + now.size() / 64);
+    copiedStretches.clear();
+    auto copy = [&](size_t from, size_t size) {
+        if (size == 0) return;
+        if (!copiedStretches.empty()) {
+            CCopied& last = copiedStretches.back();
+            if (last.out + last.size == out.size() && last.original + last.size == from) {
+                last.size += size;
+                out.append(original.substr(from, size));
+                return;
+            }
+        }
+        copiedStretches.push_back({out.size(), from, size});
+        out.append(original.substr(from, size));
+    };
     auto emitInserted = [&](uint32_t slot) {
         const auto it = inserted.find(slot);
         if (it == inserted.end()) return;
@@ -1100,11 +1366,11 @@ bool MergeSpans(std::string_view original, std::string_view asRead, std::string_
     size_t copied = 0;
     for (const auto& [k, unused] : events) {
         const CPlace& piece = a.pieces[k];
-        out.append(original.substr(copied, piece.begin - copied));
+        copy(copied, piece.begin - copied);
         const auto it = fate.find(k);
         const std::string_view text = original.substr(piece.begin, piece.end - piece.begin);
         if (it == fate.end()) {
-            out += text;
+            copy(piece.begin, piece.end - piece.begin);
         } else if (it->second != kGone) {
             std::string changed;
             AppendChanged(changed, text, bText(fromB[k]), cText(it->second));
@@ -1114,7 +1380,7 @@ bool MergeSpans(std::string_view original, std::string_view asRead, std::string_
         copied = piece.end;
         emitInserted(k + 1);
     }
-    out.append(original.substr(copied));
+    copy(copied, original.size() - copied);
     return true;
 }
 
@@ -1242,15 +1508,23 @@ std::string MergeLayout(std::string_view original, std::string_view asRead, std:
 
 bool MergeLayoutSpans(std::string_view original, std::string_view asRead, std::string_view now,
                       std::string& out) {
+    CLayoutIndex index;
+    IndexText(original, index);
     CWrittenFor nowWritten;
     CWrittenFor asReadWritten;
-    return MergeSpans(original, asRead, now, out, nowWritten, asReadWritten);
+    std::vector<CCopied> copied;
+    return MergeSpans(original, index, asRead, now, out, nowWritten, asReadWritten, copied);
 }
 
 void CKeptLayout::Reset() {
-    m_strOriginal.clear();
-    m_strAsRead.clear();
-    m_strPending.clear();
+    // Another file: the buffers of this one's saves go.
+    m_strOriginal = std::string();
+    m_strAsRead = std::string();
+    m_strPending = std::string();
+    m_strSpare = std::string();
+    m_pIndex.reset();
+    m_pPendingIndex.reset();
+    m_pSpareIndex.reset();
     m_bHasOriginal = false;
     m_bHasAsRead = false;
     m_bWroteAnew = false;
@@ -1267,13 +1541,20 @@ void CKeptLayout::SetOriginal(std::string bytes, bool tolerant, const CDBCFileOp
     SetOriginal(std::move(bytes), tolerant);
     BuildDbcText(asRead, m_strAsRead);
     m_bHasAsRead = true;
+    auto index = std::make_shared<CLayoutIndex>();
+    IndexText(m_strOriginal, *index);
+    m_pIndex = std::move(index);
 }
 
 std::string CKeptLayout::BuildText(const CDBCFileOperate& db) {
     m_bWroteAnew = false;
-    std::string now;
+    if (m_pPendingIndex && m_pPendingIndex != m_pIndex) m_pSpareIndex = std::move(m_pPendingIndex);
+    m_pPendingIndex.reset();
+    // The writer's text in the buffer of an earlier one.
+    std::string& now = m_strPending;
+    now.clear();
     BuildDbcText(db, now);
-    if (!m_bHasOriginal) return now;
+    if (!m_bHasOriginal) return std::move(now);
     if (!m_bHasAsRead) {
         // The database as read, read again from the same bytes the same way.
         CDBCFileOperate scratch;
@@ -1283,29 +1564,45 @@ std::string CKeptLayout::BuildText(const CDBCFileOperate& db) {
         if (OpenDatabaseBytes(m_strOriginal, scratch, sink, nullptr, options) !=
             EOpenResult::kOpened) {
             m_bWroteAnew = true;
-            return now;
+            return std::move(now);
         }
         BuildDbcText(scratch, m_strAsRead);
         m_bHasAsRead = true;
     }
-    std::string text;
+    if (!m_pIndex) {
+        auto index = std::make_shared<CLayoutIndex>();
+        IndexText(m_strOriginal, *index);
+        m_pIndex = std::move(index);
+    }
+    std::string text = std::move(m_strSpare);
+    m_strSpare = std::string();
     CWrittenFor nowWritten;
     CWrittenFor asReadWritten;
+    std::vector<CCopied> copied;
+    // The merged statements are read back one by one in a plain file only:
+    // else the reader may join a line the cutter takes as none to the
+    // statement before it (a comment whose text starts on the next line,
+    // even after a strict read), and the merged text is read back whole.
+    const bool byStatement = m_pIndex->plain;
     bool checked = true;
+    bool bySpans = false;
     if (m_strAsRead == now) {
         text = m_strOriginal;
-    } else if (!MergeSpans(m_strOriginal, m_strAsRead, now, text, nowWritten, asReadWritten) ||
-               (!m_bTolerant && (!SpansReadAsWritten(now, nowWritten) ||
-                                 !SpansReadAsWritten(m_strAsRead, asReadWritten)))) {
+        m_pPendingIndex = m_pIndex;
+    } else if (!MergeSpans(m_strOriginal, *m_pIndex, m_strAsRead, now, text, nowWritten,
+                           asReadWritten, copied) ||
+               (byStatement && (!SpansReadAsWritten(now, nowWritten, m_bTolerant) ||
+                                !SpansReadAsWritten(m_strAsRead, asReadWritten, m_bTolerant)))) {
         // The whole texts merged, and read back whole.
         text = MergeLayout(m_strOriginal, m_strAsRead, now);
         checked = false;
-    } else if (m_bTolerant) {
-        // The tolerant reader takes text the strict one refuses, and may take
-        // it otherwise than the statement cutter (NUL bytes, a number read in
-        // part, a line end only the reader sees): the merged spans are read
-        // back whole rather than statement by statement.
-        checked = false;
+    } else {
+        bySpans = true;
+        // The reader may take a file that is not plain otherwise than the
+        // statement cutter (NUL bytes, text it joins to the statement before
+        // it): its merged spans are read back whole rather than statement by
+        // statement.
+        checked = byStatement;
     }
     if (!checked && text != m_strOriginal && !ReadsAsWritten(text, now)) {
         // A statement of the original the merge could not tie to what the
@@ -1313,8 +1610,14 @@ std::string CKeptLayout::BuildText(const CDBCFileOperate& db) {
         // the file is written anew rather than as a file that reads otherwise.
         text = now;
         m_bWroteAnew = true;
+        bySpans = false;
     }
-    m_strPending = std::move(now);
+    if (bySpans) {
+        auto index = m_pSpareIndex ? std::move(m_pSpareIndex) : std::make_shared<CLayoutIndex>();
+        m_pSpareIndex.reset();
+        IndexMerged(m_strOriginal, *m_pIndex, text, copied, *index);
+        m_pPendingIndex = std::move(index);
+    }
     return text;
 }
 
@@ -1333,9 +1636,38 @@ bool CKeptLayout::ReadsAsWritten(std::string_view text, std::string_view written
 
 void CKeptLayout::Saved(std::string written) {
     if (!m_bHasOriginal || !m_bHasAsRead) return;
+    // The buffers of the file before and of the writer's text as read serve
+    // the next save.
+    m_strSpare = std::move(m_strOriginal);
     m_strOriginal = std::move(written);
-    m_strAsRead = std::move(m_strPending);
+    std::swap(m_strAsRead, m_strPending);
     m_strPending.clear();
+    // The index of the text written, if the save made one for it; the one
+    // before serves the next.
+    if (m_pIndex && m_pIndex != m_pPendingIndex) m_pSpareIndex = std::move(m_pIndex);
+    m_pIndex = std::move(m_pPendingIndex);
+    if (m_pIndex && !m_pIndex->pieces.empty() &&
+        m_pIndex->pieces.back().end != m_strOriginal.size())
+        m_pIndex.reset();
+    if (m_pIndex && m_pIndex->pieces.empty() && !m_strOriginal.empty()) m_pIndex.reset();
+}
+
+bool CKeptLayout::IndexIsCurrent() const {
+    if (!m_pIndex) return true;
+    CLayoutIndex whole;
+    IndexText(m_strOriginal, whole);
+    const CLayoutIndex& kept = *m_pIndex;
+    auto same = [](const CLayoutIndex::CPlace& a, const CLayoutIndex::CPlace& b) {
+        return a.begin == b.begin && a.end == b.end && a.keyword == b.keyword &&
+               a.keyEnd == b.keyEnd;
+    };
+    // What the file holds that the span merge leaves alone, the kept index
+    // knows too (it may know more: it is not forgotten when such text goes).
+    return std::equal(kept.pieces.begin(), kept.pieces.end(), whole.pieces.begin(),
+                      whole.pieces.end(), same) &&
+           (kept.quoteLeftOpen || !whole.quoteLeftOpen) &&
+           (kept.messageIdOdd || !whole.messageIdOdd) &&
+           (kept.loneCarriageReturn || !whole.loneCarriageReturn) && (!kept.plain || whole.plain);
 }
 
 }  // namespace kestrel

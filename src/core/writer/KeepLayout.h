@@ -14,6 +14,7 @@
 // order where the file has none. Text the writer does not write (blank lines,
 // // lines, unknown text) stays where it is.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -36,10 +37,15 @@ bool MergeLayoutSpans(std::string_view original, std::string_view asRead, std::s
 inline constexpr char kLayoutNotKeptText[] =
     "The file's layout could not be kept; it was written anew.";
 
+// Where the statements of a kept file lie (KeepLayout.cpp).
+struct CLayoutIndex;
+
 // What a document keeps of its file for saves that keep the layout: the bytes
-// and how they were read, and the writer's text of the database as read
-// (taken when the file is read, or on the first save by reading the bytes
-// again).
+// and how they were read, where their statements lie, and the writer's text
+// of the database as read (taken when the file is read, or on the first save
+// by reading the bytes again). A save builds its texts in the buffers of the
+// save before, and the file's statements are cut once: a save that keeps
+// the layout cuts again only around what it changed.
 class CKeptLayout {
   public:
     // The document came from no file (or a file no longer known): a save writes anew.
@@ -60,6 +66,9 @@ class CKeptLayout {
     bool WroteAnew() const { return m_bWroteAnew; }
     // The text BuildText returned is now the file: later saves keep its layout.
     void Saved(std::string written);
+    // Whether the statements of the file are where a whole cut of it puts
+    // them (the index a save made of the text it wrote), for tests.
+    bool IndexIsCurrent() const;
 
   private:
     // True when text reads as the same database as written (the writer's
@@ -67,8 +76,12 @@ class CKeptLayout {
     bool ReadsAsWritten(std::string_view text, std::string_view written) const;
 
     std::string m_strOriginal;
-    std::string m_strAsRead;   // the writer's text of the database as read
-    std::string m_strPending;  // the writer's text of the last BuildText
+    std::string m_strAsRead;                 // the writer's text of the database as read
+    std::string m_strPending;                // the writer's text of the last BuildText
+    std::string m_strSpare;                  // a buffer of an earlier save, for the next text
+    std::shared_ptr<CLayoutIndex> m_pIndex;  // of m_strOriginal; null: not cut yet
+    std::shared_ptr<CLayoutIndex> m_pPendingIndex;  // of the last BuildText's text
+    std::shared_ptr<CLayoutIndex> m_pSpareIndex;    // an earlier one, for the next
     bool m_bHasOriginal = false;
     bool m_bTolerant = false;
     bool m_bHasAsRead = false;
