@@ -176,7 +176,7 @@ CDbcReader::COutcome CDbcReader::Place(const CAttrDefaultRef& ref) {
         }
     }
     if (found) return Placed();
-    if (IsKeptAttr(ref.name)) return KeptUndefined();
+    if (IsKeptAttr(ref.name)) return KeptUndefined();  // as a value (UndefinedAttr)
     return Unresolved("default for attribute \"" + std::string(ref.name) +
                       "\", which no definition (BA_DEF_) before it defines");
 }
@@ -216,69 +216,84 @@ void CDbcReader::Parse(const CStatement& statement, CAttrValueRef* out) const {
 
 CDbcReader::COutcome CDbcReader::Place(const CAttrValueRef& ref) {
     if (ref.tokens < 1) return Malformed("the attribute value names no attribute");
-    const std::string_view name = ref.name;
     if (ref.tokens < 2) {
-        return Malformed("the value of attribute \"" + std::string(name) + "\" is missing");
+        return Malformed("the value of attribute \"" + std::string(ref.name) + "\" is missing");
     }
     const std::string_view target = ref.target;
-    if (m_dialect.keptDefinitions && target == "EV_") {
+    if (target == "EV_" && m_dialect.keptDefinitions) {
         Keep(kKeptAttrValues, m_statement, false);
         return Placed();
     }
+    if (target == "EV_") {
+        return Notice("Please Send to Author " + m_db.m_strSupportEmail + " to Get support1");
+    }
+    if (target != "BU_" && target != "BU_:" && target != "BO_" && target != "SG_") {
+        return PlaceNetworkValue(ref);
+    }
+    CAttrRecord* def = nullptr;
+    std::vector<CAttrRecord>* values = nullptr;
+    COutcome outcome = ResolveValueOwner(ref, &def, &values);
+    if (outcome.kind != EOutcome::kPlaced || !values) return outcome;
+    values->push_back(*def);
+    values->back().m_source = m_statementSource;
+    values->back().m_defaultSource = {};
+    SetAttrValue(values->back(), ref.value);
+    return Placed();
+}
+
+CDbcReader::COutcome CDbcReader::UndefinedAttr(std::string_view name, const char* objects) const {
+    // A value of an attribute whose definition was kept as text is kept too.
+    if (IsKeptAttr(name)) return KeptUndefined();
+    return Unresolved("attribute \"" + std::string(name) + "\" is not defined for " + objects +
+                      " (BA_DEF_)");
+}
+
+CDbcReader::COutcome CDbcReader::ResolveValueOwner(const CAttrValueRef& ref, CAttrRecord** def,
+                                                   std::vector<CAttrRecord>** values) {
+    const std::string_view name = ref.name;
     // Built only when the line is not placed.
     auto what = [name] { return "attribute \"" + std::string(name) + "\""; };
-    auto undefined = [&](const char* objects) {
-        // A value of an attribute whose definition was kept as text is kept too.
-        if (IsKeptAttr(name)) return KeptUndefined();
-        return Unresolved(what() + " is not defined for " + objects + " (BA_DEF_)");
-    };
-
-    std::vector<CAttrRecord>* values = nullptr;
-    CAttrRecord* def = nullptr;
-    if (target == "BU_" || target == "BU_:") {
-        def = FindDef(kNodeDefs, name);
-        if (!def) return undefined("nodes");
-        if (ref.keys < 1) return Malformed("the value of " + what() + " names no node");
-        CNODEData* node = m_db.FindNode(ref.id);
-        if (!node) {
-            return Unresolved("node " + std::string(ref.id) + " of the value of " + what() +
-                              " is not in the node list");
-        }
-        values = &node->m_vecAttrValues;
-    } else if (target == "BO_") {
-        def = FindDef(kMessageDefs, name);
-        if (!def) return undefined("messages");
-        if (ref.keys < 1) return Placed();
+    if (ref.target == "BO_") {
+        *def = FindDef(kMessageDefs, name);
+        if (!*def) return UndefinedAttr(name, "messages");
+        if (ref.keys < 1) return Placed();  // of no message: nothing to place
         CMSGData* message = m_db.FindMessageById(static_cast<uint64_t>(ParseInteger(ref.id)));
         if (!message) return NoMessage(ref.id, "value of " + what());
-        values = &message->m_vecAttrValues;
-    } else if (target == "SG_") {
-        def = FindDef(kSignalDefs, name);
-        if (!def) return undefined("signals");
+        *values = &message->m_vecAttrValues;
+    } else if (ref.target == "SG_") {
+        *def = FindDef(kSignalDefs, name);
+        if (!*def) return UndefinedAttr(name, "signals");
         if (ref.keys < 1) return Malformed("the value of " + what() + " names no message");
         CMSGData* message = m_db.FindMessageById(static_cast<uint64_t>(ParseInteger(ref.id)));
         if (!message) return NoMessage(ref.id, "value of " + what());
         if (ref.keys < 2) return Malformed("the value of " + what() + " names no signal");
         CSIGData* signal = m_db.FindSignalOfId(message->m_nId, ref.signal);
         if (!signal) return NoSignal(ref.id, ref.signal, "value of " + what());
-        values = &signal->m_vecAttrValues;
-    } else if (target == "EV_") {
-        return Notice("Please Send to Author " + m_db.m_strSupportEmail + " to Get support1");
+        *values = &signal->m_vecAttrValues;
     } else {
-        CAttrRecord* networkDef = FindDef(kNetworkDefs, name);
-        if (!networkDef) return undefined("the network");
-        SetAttrValue(*networkDef, ref.value);
-        CAttrRecord copy = *networkDef;
-        SetAttrValue(copy, ref.value);
-        copy.m_source = m_statementSource;
-        copy.m_defaultSource = {};
-        m_db.m_vecNetworkAttrValues.push_back(std::move(copy));
-        return Placed();
+        *def = FindDef(kNodeDefs, name);
+        if (!*def) return UndefinedAttr(name, "nodes");
+        if (ref.keys < 1) return Malformed("the value of " + what() + " names no node");
+        CNODEData* node = m_db.FindNode(ref.id);
+        if (!node) {
+            return Unresolved("node " + std::string(ref.id) + " of the value of " + what() +
+                              " is not in the node list");
+        }
+        *values = &node->m_vecAttrValues;
     }
-    values->push_back(*def);
-    values->back().m_source = m_statementSource;
-    values->back().m_defaultSource = {};
-    SetAttrValue(values->back(), ref.value);
+    return Placed();
+}
+
+// A network value: the second token is the value; the definition takes it too.
+CDbcReader::COutcome CDbcReader::PlaceNetworkValue(const CAttrValueRef& ref) {
+    CAttrRecord* networkDef = FindDef(kNetworkDefs, ref.name);
+    if (!networkDef) return UndefinedAttr(ref.name, "the network");
+    SetAttrValue(*networkDef, ref.value);
+    CAttrRecord copy = *networkDef;
+    SetAttrValue(copy, ref.value);
+    copy.m_source = m_statementSource;
+    copy.m_defaultSource = {};
+    m_db.m_vecNetworkAttrValues.push_back(std::move(copy));
     return Placed();
 }
 

@@ -77,10 +77,21 @@ CDbcReader::COutcome CDbcReader::Place(const CCommentRef& ref) {
         // The tolerant reader tells a fault of the text before an element not found.
         return Malformed(CommentTextFault(ref.start));
     }
+    if (ref.target == CCommentRef::kEnvVar && m_dialect.looseComments) {
+        return KeepComment(ref.start);
+    }
     CCommentOwner owner;
+    COutcome outcome = ResolveComment(ref, &owner);
+    if (outcome.kind != EOutcome::kPlaced) return outcome;
+    if (ref.textFault) return Malformed(CommentTextFault(ref.start));
+    AttachComment(ref, owner);
+    return Placed();
+}
+
+CDbcReader::COutcome CDbcReader::ResolveComment(const CCommentRef& ref, CCommentOwner* owner) {
     switch (ref.target) {
         case CCommentRef::kNetwork:
-            owner = {
+            *owner = {
                 &m_db.m_szNetworkComment, &m_db.m_vecMoreNetworkComments, &m_db, "the network", {}};
             break;
         case CCommentRef::kNode: {
@@ -90,15 +101,15 @@ CDbcReader::COutcome CDbcReader::Place(const CCommentRef& ref) {
                 return Unresolved("node " + std::string(ref.id) +
                                   " of the comment is not in the node list");
             }
-            owner = {&node->m_szComment, &node->m_vecMoreComments, node, "node ", node->m_szName};
+            *owner = {&node->m_szComment, &node->m_vecMoreComments, node, "node ", node->m_szName};
             break;
         }
         case CCommentRef::kMessage: {
             if (ref.keys < 1) return Malformed("the comment for a message names no message");
             CMSGData* message = m_db.FindMessageById(static_cast<uint64_t>(ParseInteger(ref.id)));
             if (!message) return NoMessage(ref.id, "comment");
-            owner = {&message->m_szComment, &message->m_vecMoreComments, message, "message ",
-                     message->m_szName};
+            *owner = {&message->m_szComment, &message->m_vecMoreComments, message, "message ",
+                      message->m_szName};
             break;
         }
         case CCommentRef::kSignal: {
@@ -111,12 +122,11 @@ CDbcReader::COutcome CDbcReader::Place(const CCommentRef& ref) {
             }
             CSIGData* signal = m_db.FindSignalOfId(message->m_nId, ref.name);
             if (!signal) return NoSignal(ref.id, ref.name, "comment");
-            owner = {&signal->m_szComment, &signal->m_vecMoreComments, signal, "signal ",
-                     signal->m_szName};
+            *owner = {&signal->m_szComment, &signal->m_vecMoreComments, signal, "signal ",
+                      signal->m_szName};
             break;
         }
         case CCommentRef::kEnvVar:
-            if (m_dialect.looseComments) return KeepComment(ref.start);
             return Malformed("comments on environment variables (CM_ EV_) are not supported",
                              "Please Send this dbc to author(" + m_db.m_strSupportEmail +
                                  ") to get the support\n");
@@ -125,8 +135,6 @@ CDbcReader::COutcome CDbcReader::Place(const CCommentRef& ref) {
                                  "\", which is not BU_, BO_, SG_ or EV_",
                              "Comment Setting Error");
     }
-    if (ref.textFault) return Malformed(CommentTextFault(ref.start));
-    AttachComment(ref, owner);
     return Placed();
 }
 

@@ -184,7 +184,7 @@ class CDbcReader {
     bool PlaceStatements(IReadProgress* progress);
     // The row's handler; for words without one, what the reader does with
     // them by its column: an unknown word, one kept whole, a relation.
-    COutcome Read(const CStatement& statement);
+    COutcome ReadStatement(const CStatement& statement);
     // The policy: what an outcome comes to. Strict: the first statement not
     // placed refuses the file at its line (its box, then the read error box,
     // both with the reason; the partial record stays in the model). Tolerant:
@@ -244,6 +244,8 @@ class CDbcReader {
         std::string_view what;
         std::string_view name;
     };
+    // Looks up the element a comment is for (placed: found).
+    COutcome ResolveComment(const CCommentRef& ref, CCommentOwner* owner);
     void AttachComment(const CCommentRef& ref, const CCommentOwner& owner);
 
     // Attribute definitions (Attributes.cpp).
@@ -253,6 +255,13 @@ class CDbcReader {
     // A default or value of an attribute whose definition was kept as text:
     // kept as text too, until a definition further down defines it.
     static COutcome KeptUndefined();
+    // An attribute value whose definition for those objects is not found.
+    COutcome UndefinedAttr(std::string_view name, const char* objects) const;
+    // The definition of an attribute value for a node, message or signal, and
+    // the values of the element it names (null: a value of no message).
+    COutcome ResolveValueOwner(const CAttrValueRef& ref, CAttrRecord** def,
+                               std::vector<CAttrRecord>** values);
+    COutcome PlaceNetworkValue(const CAttrValueRef& ref);
     int ParseAttrDef(CAttrRecord& record, std::string_view text);
     // Definition lists, and name -> first position in each.
     enum EDefList { kNetworkDefs, kNodeDefs, kMessageDefs, kSignalDefs, kDefListCount };

@@ -7,6 +7,13 @@
 
 namespace kestrel {
 
+// How a statement goes from the file to the model, in the order of this file:
+// Load cuts the text into statements (CutStatements, further down), then
+// PlaceStatements hands each, in file order, to ReadStatement, which runs its
+// keyword row's handler (the table below); the handler returns a COutcome, and
+// Settle, the policy, decides what it comes to. PlaceWaiting places what waited
+// for an element further down.
+
 // A statement that names an element: its reference is parsed once (Parse),
 // then placed (Place); one whose element is not found yet waits, parsed, for
 // the end of the read (see Settle and PlaceWaiting).
@@ -95,6 +102,138 @@ std::span<const CDbcReader::CKeywordRow> CDbcReader::KeywordRows() {
         {"SIGTYPE_VALTYPE_", K::kNone, K::kKeptWhole, kKeptValueTypes, true, nullptr},
     };
     return kRows;
+}
+
+// Statements, resolution, model: the text is cut into statements (nothing of
+// the model is looked at); the statements are placed into the model in file
+// order, each read once, the policy settling what is not placed; what waited
+// for an element further down is placed after the last statement.
+int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
+    m_db.Clear();
+    m_pCurMessage = nullptr;
+    for (auto& index : m_defIndex) index.clear();
+    m_text = text;
+    m_nLine = 1;
+    m_strReason.clear();
+    m_nSection = kKeptHead;
+    m_vecWarnings.clear();
+    m_keptAttrNames.clear();
+    m_unknownReceivers.clear();
+    m_emptyFirstComments.clear();
+    m_vecPendingReceivers.clear();
+    m_vecWaiting.clear();
+    CutStatements();
+    if (!PlaceStatements(progress)) return 0;
+    const long lastLine = m_nLine;
+    PlaceWaiting();
+    m_nLine = lastLine;
+    AddReceiverNodes();
+    ReportWarnings();
+    return 1;
+}
+
+bool CDbcReader::PlaceStatements(IReadProgress* progress) {
+    constexpr size_t kProgressStep = size_t{1} << 20;
+    size_t nextProgress = kProgressStep;
+    while (!m_statements.empty()) {
+        const CStatement statement = m_statements.front();
+        m_statements.pop_front();
+        if (progress && statement.start >= nextProgress) {
+            progress->Consumed(statement.start);
+            nextProgress = statement.start + kProgressStep;
+        }
+        m_nLine = statement.line;
+        m_statement = TextOf(statement);
+        m_statementSource = RangeOf(m_statement);
+        if (!Settle(statement, ReadStatement(statement))) return false;
+    }
+    m_nLine = m_nLastLine > 1 ? m_nLastLine - 1 : 1;
+    return true;
+}
+
+CDbcReader::COutcome CDbcReader::ReadStatement(const CStatement& statement) {
+    if ((statement.flags & kLineComment) != 0) return Malformed("a comment line (//)");
+    switch (statement.kind) {
+        case EKeyword::kNone:
+            return ReadUnknown(statement);
+        case EKeyword::kKeptWhole:
+            return ReadKeptWhole(statement);
+        case EKeyword::kRelation:
+            return ReadRelation(statement);
+        default:
+            return (this->*RowOf(statement)->handler)(statement);
+    }
+}
+
+bool CDbcReader::Settle(const CStatement& statement, COutcome outcome) {
+    const CKeywordRow* row = RowOf(statement);
+    int section = row && row->section != kSameSection ? row->section : m_nSection;
+    if (outcome.kind == EOutcome::kPlaced) {
+        if (!outcome.box.empty() && m_policy == EPolicy::kRefuse) {
+            m_sink.ShowMessage(outcome.box, m_nLine);
+        }
+        m_nSection = section;
+        return true;
+    }
+    if (outcome.reason.empty()) outcome.reason = "the line could not be read";
+    if (m_policy == EPolicy::kRefuse) {
+        m_strReason = std::move(outcome.reason);
+        if (outcome.partial) KeepPartial(std::move(*outcome.partial));
+        if (!outcome.box.empty()) m_sink.ShowRefusal(outcome.box, m_nLine, m_strReason);
+        m_sink.ShowRefusal(ReadErrorText(), m_nLine, m_strReason);
+        return false;
+    }
+    // A signal of no message is written before every message, where it reads
+    // back as one of no message again.
+    if (statement.kind == EKeyword::kSignal) section = kKeptHead;
+    const size_t kept = m_db.m_vecKeptStatements.size();
+    const size_t warning = outcome.quiet ? kNoWarning : m_vecWarnings.size();
+    Keep(section, TextOf(statement), !outcome.quiet, outcome.reason);
+    if (outcome.waiting) {
+        m_vecWaiting.push_back({std::move(*outcome.waiting), statement, kept, warning});
+    }
+    m_nSection = section;
+    return true;
+}
+
+void CDbcReader::KeepPartial(CPartial partial) {
+    if (auto* def = std::get_if<CPartialDef>(&partial)) {
+        AppendDef(def->list, std::move(def->record));
+    } else {
+        m_db.AppendEnvVar(std::move(std::get<CEnvVarRecord>(partial)));
+    }
+}
+
+void CDbcReader::PlaceWaiting() {
+    if (m_vecWaiting.empty()) return;
+    auto& kept = m_db.m_vecKeptStatements;
+    const size_t warnings = m_vecWarnings.size();
+    std::vector<bool> placedKept(kept.size(), false);
+    std::vector<bool> placedWarning(warnings, false);
+    for (const CWaiting& waiting : m_vecWaiting) {
+        m_nLine = waiting.statement.line;
+        m_statement = TextOf(waiting.statement);
+        m_statementSource = RangeOf(m_statement);
+        const COutcome outcome =
+            std::visit([this](const auto& ref) { return Place(ref); }, waiting.ref);
+        m_vecWarnings.erase(m_vecWarnings.begin() + static_cast<ptrdiff_t>(warnings),
+                            m_vecWarnings.end());
+        if (outcome.kind != EOutcome::kPlaced) continue;
+        placedKept[waiting.kept] = true;
+        if (waiting.warning != kNoWarning) placedWarning[waiting.warning] = true;
+    }
+    m_vecWaiting.clear();
+    size_t k = 0;
+    std::erase_if(kept, [&](const CKeptStatement&) { return placedKept[k++]; });
+    size_t w = 0;
+    std::erase_if(m_vecWarnings, [&](const CWarning&) { return placedWarning[w++]; });
+}
+
+void CDbcReader::ReportWarnings() {
+    if (m_policy == EPolicy::kRefuse || m_vecWarnings.empty()) return;
+    m_sink.BeginGroup();
+    for (const CWarning& warning : m_vecWarnings) m_sink.ShowWarning(warning.text, warning.line);
+    m_sink.EndGroup();
 }
 
 const CDbcReader::CKeywordRow* CDbcReader::FindKeyword(std::string_view word) {
@@ -464,138 +603,6 @@ std::string_view CDbcReader::KeywordOf(const CStatement& statement) const {
     std::string_view keyword;
     tokens.Take(' ', &keyword);
     return keyword;
-}
-
-CDbcReader::COutcome CDbcReader::Read(const CStatement& statement) {
-    if ((statement.flags & kLineComment) != 0) return Malformed("a comment line (//)");
-    switch (statement.kind) {
-        case EKeyword::kNone:
-            return ReadUnknown(statement);
-        case EKeyword::kKeptWhole:
-            return ReadKeptWhole(statement);
-        case EKeyword::kRelation:
-            return ReadRelation(statement);
-        default:
-            return (this->*RowOf(statement)->handler)(statement);
-    }
-}
-
-bool CDbcReader::Settle(const CStatement& statement, COutcome outcome) {
-    const CKeywordRow* row = RowOf(statement);
-    int section = row && row->section != kSameSection ? row->section : m_nSection;
-    if (outcome.kind == EOutcome::kPlaced) {
-        if (!outcome.box.empty() && m_policy == EPolicy::kRefuse) {
-            m_sink.ShowMessage(outcome.box, m_nLine);
-        }
-        m_nSection = section;
-        return true;
-    }
-    if (outcome.reason.empty()) outcome.reason = "the line could not be read";
-    if (m_policy == EPolicy::kRefuse) {
-        m_strReason = std::move(outcome.reason);
-        if (outcome.partial) KeepPartial(std::move(*outcome.partial));
-        if (!outcome.box.empty()) m_sink.ShowRefusal(outcome.box, m_nLine, m_strReason);
-        m_sink.ShowRefusal(ReadErrorText(), m_nLine, m_strReason);
-        return false;
-    }
-    // A signal of no message is written before every message, where it reads
-    // back as one of no message again.
-    if (statement.kind == EKeyword::kSignal) section = kKeptHead;
-    const size_t kept = m_db.m_vecKeptStatements.size();
-    const size_t warning = outcome.quiet ? kNoWarning : m_vecWarnings.size();
-    Keep(section, TextOf(statement), !outcome.quiet, outcome.reason);
-    if (outcome.waiting) {
-        m_vecWaiting.push_back({std::move(*outcome.waiting), statement, kept, warning});
-    }
-    m_nSection = section;
-    return true;
-}
-
-void CDbcReader::KeepPartial(CPartial partial) {
-    if (auto* def = std::get_if<CPartialDef>(&partial)) {
-        AppendDef(def->list, std::move(def->record));
-    } else {
-        m_db.AppendEnvVar(std::move(std::get<CEnvVarRecord>(partial)));
-    }
-}
-
-bool CDbcReader::PlaceStatements(IReadProgress* progress) {
-    constexpr size_t kProgressStep = size_t{1} << 20;
-    size_t nextProgress = kProgressStep;
-    while (!m_statements.empty()) {
-        const CStatement statement = m_statements.front();
-        m_statements.pop_front();
-        if (progress && statement.start >= nextProgress) {
-            progress->Consumed(statement.start);
-            nextProgress = statement.start + kProgressStep;
-        }
-        m_nLine = statement.line;
-        m_statement = TextOf(statement);
-        m_statementSource = RangeOf(m_statement);
-        if (!Settle(statement, Read(statement))) return false;
-    }
-    m_nLine = m_nLastLine > 1 ? m_nLastLine - 1 : 1;
-    return true;
-}
-
-void CDbcReader::PlaceWaiting() {
-    if (m_vecWaiting.empty()) return;
-    auto& kept = m_db.m_vecKeptStatements;
-    const size_t warnings = m_vecWarnings.size();
-    std::vector<bool> placedKept(kept.size(), false);
-    std::vector<bool> placedWarning(warnings, false);
-    for (const CWaiting& waiting : m_vecWaiting) {
-        m_nLine = waiting.statement.line;
-        m_statement = TextOf(waiting.statement);
-        m_statementSource = RangeOf(m_statement);
-        const COutcome outcome =
-            std::visit([this](const auto& ref) { return Place(ref); }, waiting.ref);
-        m_vecWarnings.erase(m_vecWarnings.begin() + static_cast<ptrdiff_t>(warnings),
-                            m_vecWarnings.end());
-        if (outcome.kind != EOutcome::kPlaced) continue;
-        placedKept[waiting.kept] = true;
-        if (waiting.warning != kNoWarning) placedWarning[waiting.warning] = true;
-    }
-    m_vecWaiting.clear();
-    size_t k = 0;
-    std::erase_if(kept, [&](const CKeptStatement&) { return placedKept[k++]; });
-    size_t w = 0;
-    std::erase_if(m_vecWarnings, [&](const CWarning&) { return placedWarning[w++]; });
-}
-
-void CDbcReader::ReportWarnings() {
-    if (m_policy == EPolicy::kRefuse || m_vecWarnings.empty()) return;
-    m_sink.BeginGroup();
-    for (const CWarning& warning : m_vecWarnings) m_sink.ShowWarning(warning.text, warning.line);
-    m_sink.EndGroup();
-}
-
-// Statements, resolution, model: the text is cut into statements (nothing of
-// the model is looked at); the statements are placed into the model in file
-// order, each read once, the policy settling what is not placed; what waited
-// for an element further down is placed after the last statement.
-int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
-    m_db.Clear();
-    m_pCurMessage = nullptr;
-    for (auto& index : m_defIndex) index.clear();
-    m_text = text;
-    m_nLine = 1;
-    m_strReason.clear();
-    m_nSection = kKeptHead;
-    m_vecWarnings.clear();
-    m_keptAttrNames.clear();
-    m_unknownReceivers.clear();
-    m_emptyFirstComments.clear();
-    m_vecPendingReceivers.clear();
-    m_vecWaiting.clear();
-    CutStatements();
-    if (!PlaceStatements(progress)) return 0;
-    const long lastLine = m_nLine;
-    PlaceWaiting();
-    m_nLine = lastLine;
-    AddReceiverNodes();
-    ReportWarnings();
-    return 1;
 }
 
 CDbcReader::COutcome CDbcReader::ReadUnknown(const CStatement& statement) {
