@@ -19,8 +19,10 @@
 //     the last statement. Then receivers the node list lacks become nodes and
 //     the warnings are told.
 // A new keyword is one row of the keyword table (ReaderFrame.cpp) and one
-// handler; a handler of a statement that names an element is a Parse and a
-// Place for its reference (ReadNaming).
+// handler returning a COutcome. For a statement that names an element, the
+// handler is ReadNaming<C...Ref>: a reference struct in References.h (listed
+// in CReference), a Parse that reads it and a Place that looks its key up and
+// attaches it; waiting and placing late then come with it.
 
 #include <cstdint>
 #include <deque>

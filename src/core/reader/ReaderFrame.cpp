@@ -409,7 +409,7 @@ size_t CDbcReader::SkipNamespaceBlock(size_t nsLineStart, long* linesPassed) con
 
 size_t CDbcReader::CommentEnd(size_t lineStart, std::string_view rest, bool* textFault) const {
     *textFault = false;
-    // What HandleComment refuses before it looks for the text.
+    // What placing a comment refuses before it looks at the text (Place).
     CTokenCursor tokens(rest);
     tokens.SkipBlanks();
     if (tokens.AtEnd()) return 0;
