@@ -72,7 +72,7 @@ CDbcReader::COutcome CDbcReader::HandleAttrDef(const CStatement& statement) {
                       ? "attribute \"" + record.m_szName + "\" has no type"
                       : "attribute type \"" + record.m_szTypeName + "\" is not supported");
     // As for an environment variable (HandleEnvVar).
-    outcome.partial = std::make_unique<CPartial>(CPartialDef{which, std::move(record)});
+    outcome.Details().partial = std::make_unique<CPartial>(CPartialDef{which, std::move(record)});
     return outcome;
 }
 
@@ -193,12 +193,18 @@ void CDbcReader::Parse(const CStatement& statement, CAttrValueRef* out) const {
     if (!tokens.Take(' ', &token)) return;
     out->tokens = 1;
     out->name = StripQuotes(token);
-    if (!tokens.Take(' ', &out->target)) return;
+    std::string_view target;
+    if (!tokens.Take(' ', &target)) return;
     out->tokens = 2;
-    const std::string_view target = out->target;
-    const int keys = target == "BU_" || target == "BU_:" || target == "BO_" ? 1
-                     : target == "SG_"                                      ? 2
-                                                                            : 0;
+    out->target = target == "BU_" || target == "BU_:" ? CAttrValueRef::kNode
+                  : target == "BO_"                   ? CAttrValueRef::kMessage
+                  : target == "SG_"                   ? CAttrValueRef::kSignal
+                  : target == "EV_"                   ? CAttrValueRef::kEnvVar
+                                                      : CAttrValueRef::kNetwork;
+    const int keys = out->target == CAttrValueRef::kSignal ? 2
+                     : out->target == CAttrValueRef::kNode || out->target == CAttrValueRef::kMessage
+                         ? 1
+                         : 0;
     if (keys == 0) {
         // A network value: the second token is the value.
         out->value = StripQuotes(target);
@@ -219,15 +225,15 @@ CDbcReader::COutcome CDbcReader::Place(const CAttrValueRef& ref) {
     if (ref.tokens < 2) {
         return Malformed("the value of attribute \"" + std::string(ref.name) + "\" is missing");
     }
-    const std::string_view target = ref.target;
-    if (target == "EV_" && m_dialect.keptDefinitions) {
+    const CAttrValueRef::ETarget target = ref.target;
+    if (target == CAttrValueRef::kEnvVar && m_dialect.keptDefinitions) {
         Keep(kKeptAttrValues, m_statement, false);
         return Placed();
     }
-    if (target == "EV_") {
+    if (target == CAttrValueRef::kEnvVar) {
         return Notice("Please Send to Author " + m_db.m_strSupportEmail + " to Get support1");
     }
-    if (target != "BU_" && target != "BU_:" && target != "BO_" && target != "SG_") {
+    if (target == CAttrValueRef::kNetwork) {
         return PlaceNetworkValue(ref);
     }
     CAttrRecord* def = nullptr;
@@ -253,14 +259,14 @@ CDbcReader::COutcome CDbcReader::ResolveValueOwner(const CAttrValueRef& ref, CAt
     const std::string_view name = ref.name;
     // Built only when the line is not placed.
     auto what = [name] { return "attribute \"" + std::string(name) + "\""; };
-    if (ref.target == "BO_") {
+    if (ref.target == CAttrValueRef::kMessage) {
         *def = FindDef(kMessageDefs, name);
         if (!*def) return UndefinedAttr(name, "messages");
         if (ref.keys < 1) return Placed();  // of no message: nothing to place
         CMSGData* message = m_db.FindMessageById(static_cast<uint64_t>(ParseInteger(ref.id)));
         if (!message) return NoMessage(ref.id, "value of " + what());
         *values = &message->m_vecAttrValues;
-    } else if (ref.target == "SG_") {
+    } else if (ref.target == CAttrValueRef::kSignal) {
         *def = FindDef(kSignalDefs, name);
         if (!*def) return UndefinedAttr(name, "signals");
         if (ref.keys < 1) return Malformed("the value of " + what() + " names no message");

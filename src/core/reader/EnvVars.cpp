@@ -79,7 +79,7 @@ CDbcReader::COutcome CDbcReader::HandleEnvVar(const CStatement& statement) {
                   "value, identifier, access type and access nodes)");
     // A refused read leaves what it built up to the failing line, this record
     // included; a kept one has it as text instead.
-    outcome.partial = std::make_unique<CPartial>(std::move(record));
+    outcome.Details().partial = std::make_unique<CPartial>(std::move(record));
     return outcome;
 }
 

@@ -160,11 +160,8 @@ class CDbcReader {
         CAttrRecord record;
     };
     using CPartial = std::variant<CPartialDef, CEnvVarRecord>;
-    struct COutcome {
-        EOutcome kind = EOutcome::kPlaced;
-        // Unresolved as the dialect expects: a value of an attribute whose
-        // definition was kept as text; kept as text without a warning.
-        bool quiet = false;
+    // What an outcome says beyond its kind.
+    struct COutcomeDetails {
         std::string reason;  // why it is not placed, in plain words
         // The message box the strict reader shows with it: with the refusal,
         // or as a notice for a placed statement.
@@ -172,6 +169,19 @@ class CDbcReader {
         std::unique_ptr<CPartial> partial;
         // Unresolved: what it says, to be placed after the last statement.
         std::unique_ptr<CReference> waiting;
+    };
+    struct COutcome {
+        EOutcome kind = EOutcome::kPlaced;
+        // Unresolved as the dialect expects: a value of an attribute whose
+        // definition was kept as text; kept as text without a warning.
+        bool quiet = false;
+        // Null for a statement placed with nothing to say (the most, so one
+        // pointer is all a placed statement costs).
+        std::unique_ptr<COutcomeDetails> details;
+        COutcomeDetails& Details() {
+            if (!details) details = std::make_unique<COutcomeDetails>();
+            return *details;
+        }
     };
     static COutcome Placed() { return {}; }
     static COutcome Notice(std::string box);
@@ -193,6 +203,7 @@ class CDbcReader {
     // it is kept as text and warned about, and an unresolved one waits for
     // the end of the read. False when the file is refused.
     bool Settle(const CStatement& statement, COutcome outcome);
+    bool SettleWithDetails(const CStatement& statement, COutcome outcome, int section);
     void KeepPartial(CPartial partial);
 
     // Handlers: each reads its statement once and returns what happened.

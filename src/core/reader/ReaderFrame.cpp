@@ -23,7 +23,7 @@ CDbcReader::COutcome CDbcReader::ReadNaming(const CStatement& statement) {
     Parse(statement, &ref);
     COutcome outcome = Place(ref);
     if (outcome.kind == EOutcome::kUnresolved) {
-        outcome.waiting = std::make_unique<CReference>(std::move(ref));
+        outcome.Details().waiting = std::make_unique<CReference>(std::move(ref));
     }
     return outcome;
 }
@@ -132,6 +132,60 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
     return 1;
 }
 
+CDbcReader::COutcome CDbcReader::ReadStatement(const CStatement& statement) {
+    if ((statement.flags & kLineComment) != 0) return Malformed("a comment line (//)");
+    switch (statement.kind) {
+        case EKeyword::kNone:
+            return ReadUnknown(statement);
+        case EKeyword::kKeptWhole:
+            return ReadKeptWhole(statement);
+        case EKeyword::kRelation:
+            return ReadRelation(statement);
+        default:
+            return (this->*RowOf(statement)->handler)(statement);
+    }
+}
+
+inline bool CDbcReader::Settle(const CStatement& statement, COutcome outcome) {
+    const CKeywordRow* row = RowOf(statement);
+    const int section = row && row->section != kSameSection ? row->section : m_nSection;
+    if (outcome.kind == EOutcome::kPlaced && !outcome.details) {
+        m_nSection = section;
+        return true;
+    }
+    return SettleWithDetails(statement, std::move(outcome), section);
+}
+
+bool CDbcReader::SettleWithDetails(const CStatement& statement, COutcome outcome, int section) {
+    COutcomeDetails& details = outcome.Details();
+    if (outcome.kind == EOutcome::kPlaced) {
+        if (!details.box.empty() && m_policy == EPolicy::kRefuse) {
+            m_sink.ShowMessage(details.box, m_nLine);
+        }
+        m_nSection = section;
+        return true;
+    }
+    if (details.reason.empty()) details.reason = "the line could not be read";
+    if (m_policy == EPolicy::kRefuse) {
+        m_strReason = std::move(details.reason);
+        if (details.partial) KeepPartial(std::move(*details.partial));
+        if (!details.box.empty()) m_sink.ShowRefusal(details.box, m_nLine, m_strReason);
+        m_sink.ShowRefusal(ReadErrorText(), m_nLine, m_strReason);
+        return false;
+    }
+    // A signal of no message is written before every message, where it reads
+    // back as one of no message again.
+    if (statement.kind == EKeyword::kSignal) section = kKeptHead;
+    const size_t kept = m_db.m_vecKeptStatements.size();
+    const size_t warning = outcome.quiet ? kNoWarning : m_vecWarnings.size();
+    Keep(section, TextOf(statement), !outcome.quiet, details.reason);
+    if (details.waiting) {
+        m_vecWaiting.push_back({std::move(*details.waiting), statement, kept, warning});
+    }
+    m_nSection = section;
+    return true;
+}
+
 bool CDbcReader::PlaceStatements(IReadProgress* progress) {
     constexpr size_t kProgressStep = size_t{1} << 20;
     size_t nextProgress = kProgressStep;
@@ -148,51 +202,6 @@ bool CDbcReader::PlaceStatements(IReadProgress* progress) {
         if (!Settle(statement, ReadStatement(statement))) return false;
     }
     m_nLine = m_nLastLine > 1 ? m_nLastLine - 1 : 1;
-    return true;
-}
-
-CDbcReader::COutcome CDbcReader::ReadStatement(const CStatement& statement) {
-    if ((statement.flags & kLineComment) != 0) return Malformed("a comment line (//)");
-    switch (statement.kind) {
-        case EKeyword::kNone:
-            return ReadUnknown(statement);
-        case EKeyword::kKeptWhole:
-            return ReadKeptWhole(statement);
-        case EKeyword::kRelation:
-            return ReadRelation(statement);
-        default:
-            return (this->*RowOf(statement)->handler)(statement);
-    }
-}
-
-bool CDbcReader::Settle(const CStatement& statement, COutcome outcome) {
-    const CKeywordRow* row = RowOf(statement);
-    int section = row && row->section != kSameSection ? row->section : m_nSection;
-    if (outcome.kind == EOutcome::kPlaced) {
-        if (!outcome.box.empty() && m_policy == EPolicy::kRefuse) {
-            m_sink.ShowMessage(outcome.box, m_nLine);
-        }
-        m_nSection = section;
-        return true;
-    }
-    if (outcome.reason.empty()) outcome.reason = "the line could not be read";
-    if (m_policy == EPolicy::kRefuse) {
-        m_strReason = std::move(outcome.reason);
-        if (outcome.partial) KeepPartial(std::move(*outcome.partial));
-        if (!outcome.box.empty()) m_sink.ShowRefusal(outcome.box, m_nLine, m_strReason);
-        m_sink.ShowRefusal(ReadErrorText(), m_nLine, m_strReason);
-        return false;
-    }
-    // A signal of no message is written before every message, where it reads
-    // back as one of no message again.
-    if (statement.kind == EKeyword::kSignal) section = kKeptHead;
-    const size_t kept = m_db.m_vecKeptStatements.size();
-    const size_t warning = outcome.quiet ? kNoWarning : m_vecWarnings.size();
-    Keep(section, TextOf(statement), !outcome.quiet, outcome.reason);
-    if (outcome.waiting) {
-        m_vecWaiting.push_back({std::move(*outcome.waiting), statement, kept, warning});
-    }
-    m_nSection = section;
     return true;
 }
 
@@ -319,22 +328,22 @@ void CDbcReader::SetTolerant(bool tolerant) {
 
 CDbcReader::COutcome CDbcReader::Notice(std::string box) {
     COutcome outcome;
-    outcome.box = std::move(box);
+    outcome.Details().box = std::move(box);
     return outcome;
 }
 
 CDbcReader::COutcome CDbcReader::Malformed(std::string reason, std::string box) {
     COutcome outcome;
     outcome.kind = EOutcome::kMalformed;
-    outcome.reason = std::move(reason);
-    outcome.box = std::move(box);
+    outcome.Details().reason = std::move(reason);
+    outcome.details->box = std::move(box);
     return outcome;
 }
 
 CDbcReader::COutcome CDbcReader::Unresolved(std::string reason) {
     COutcome outcome;
     outcome.kind = EOutcome::kUnresolved;
-    outcome.reason = std::move(reason);
+    outcome.Details().reason = std::move(reason);
     return outcome;
 }
 

@@ -38,9 +38,12 @@ struct CCommentRef {
 
 // "BA_ "<name>" [BU_ <node> | BO_ <id> | SG_ <id> <signal> | EV_ ...] <value>;"
 struct CAttrValueRef {
-    int tokens = 0;           // name and target: how many are written
-    std::string_view name;    // the attribute, without quotes
-    std::string_view target;  // BU_, BU_:, BO_, SG_, EV_, else the network's value
+    int tokens = 0;         // name and target: how many are written
+    std::string_view name;  // the attribute, without quotes
+    // What the second token names: BU_ or BU_:, BO_, SG_, EV_, else it is
+    // the network's value.
+    enum ETarget : uint8_t { kNetwork, kNode, kMessage, kSignal, kEnvVar };
+    ETarget target = kNetwork;
     int keys = 0;             // of id and signal, how many are written
     std::string_view id;      // a node name or a message identifier
     std::string_view signal;  // a signal name
