@@ -210,6 +210,32 @@ TEST(TolerantReader, ForwardReferencesArePlaced) {
     EXPECT_TRUE(trip->sameBytes);
 }
 
+// A statement placed once the whole file is read comes after those placed in
+// file order: of an element's comments, the first placed in file order is
+// its comment and the waiting ones follow in file order; a value that waited
+// comes after, so it holds. Placed late, none of them is warned about.
+TEST(TolerantReader, WaitingStatementsComeAfterThosePlacedInOrder) {
+    auto trip = TolerantTrip(test::Lines({
+        "BU_: A",
+        "CM_ BO_ 2 \"waited 1\";",
+        "VAL_ 2 S 0 \"waited\";",
+        "CM_ BO_ 2 \"waited 2\";",
+        "BO_ 2 M: 8 A",
+        " SG_ S : 0|8@1+ (1,0) [0|1] \"\" A",
+        "CM_ BO_ 2 \"in order\";",
+        "VAL_ 2 S 1 \"in order\";",
+    }));
+    ASSERT_EQ(trip->opened, EOpenResult::kOpened);
+    const CMSGData* m = trip->first->FindMessageById(2);
+    EXPECT_EQ(m->m_szComment, "in order");
+    EXPECT_EQ(std::vector<std::string>(m->m_vecMoreComments.begin(), m->m_vecMoreComments.end()),
+              (std::vector<std::string>{"waited 1", "waited 2"}));
+    EXPECT_EQ(trip->first->FindSignal("S", m)->m_szValueDescs, " 0 \"waited\"");
+    EXPECT_TRUE(trip->first->m_vecKeptStatements.empty());
+    EXPECT_TRUE(trip->sink.warnings.empty());
+    EXPECT_TRUE(trip->same) << trip->difference;
+}
+
 // A value of an attribute whose definition was kept as text is kept too, and
 // is placed once the whole file is read when a definition further down
 // defines the attribute after all; only that statement leaves the kept ones,

@@ -31,8 +31,8 @@ void CDbcReader::AppendDef(int which, CAttrRecord record) {
     m_defIndex[which].emplace(list.back().m_szName, list.size() - 1);
 }
 
-int CDbcReader::HandleAttrDef(std::string_view rest) {
-    CTokenCursor tokens(rest);
+CDbcReader::COutcome CDbcReader::HandleAttrDef(const CStatement& statement) {
+    CTokenCursor tokens(RestOf(statement));
     tokens.SkipBlanks();
     const std::string_view fromName = tokens.Rest();
     std::string_view first;
@@ -48,9 +48,9 @@ int CDbcReader::HandleAttrDef(std::string_view rest) {
     } else if (first == "EV_" && m_dialect.keptDefinitions) {
         return KeepAttrDef(tokens.Rest());
     } else if (first == "EV_") {
-        Refuse("attribute definitions for environment variables (BA_DEF_ EV_) are not supported");
-        Show("Please Send dbc file to Author " + m_db.m_strSupportEmail + " to Get support");
-        return 0;
+        return Malformed(
+            "attribute definitions for environment variables (BA_DEF_ EV_) are not supported",
+            "Please Send dbc file to Author " + m_db.m_strSupportEmail + " to Get support");
     }
     if (which != kNetworkDefs) text = tokens.Rest();
     CAttrRecord record;
@@ -61,26 +61,27 @@ int CDbcReader::HandleAttrDef(std::string_view rest) {
         // written, and so are its default and values.
         return KeepAttrDef(text);
     }
-    if (result == 0) {
-        if (text.empty() || text.back() != ';') {
-            Refuse("the attribute definition does not end with a semicolon");
-        } else if (record.m_szTypeName.empty()) {
-            Refuse("attribute \"" + record.m_szName + "\" has no type");
-        } else {
-            Refuse("attribute type \"" + record.m_szTypeName + "\" is not supported");
-        }
+    if (result == 1) {
+        AppendDef(which, std::move(record));
+        return Placed();
     }
+    COutcome outcome =
+        Malformed(text.empty() || text.back() != ';'
+                      ? std::string("the attribute definition does not end with a semicolon")
+                  : record.m_szTypeName.empty()
+                      ? "attribute \"" + record.m_szName + "\" has no type"
+                      : "attribute type \"" + record.m_szTypeName + "\" is not supported");
     // As for an environment variable (HandleEnvVar).
-    if (result == 1 || m_policy == EPolicy::kRefuse) AppendDef(which, std::move(record));
-    return result;
+    outcome.Details().partial = std::make_unique<CPartial>(CPartialDef{which, std::move(record)});
+    return outcome;
 }
 
-int CDbcReader::KeepAttrDef(std::string_view text) {
+CDbcReader::COutcome CDbcReader::KeepAttrDef(std::string_view text) {
     CTokenCursor tokens(text);
     std::string_view name;
     if (tokens.Take(' ', &name)) m_keptAttrNames.emplace(StripQuotes(name), 0);
     Keep(kKeptAttrDefs, m_statement, false);
-    return 1;
+    return Placed();
 }
 
 bool CDbcReader::IsKeptAttr(std::string_view name) const {
@@ -155,109 +156,149 @@ int CDbcReader::ParseAttrDef(CAttrRecord& record, std::string_view text) {
     return record.m_nValueType >= kAttrString && record.m_nValueType <= kAttrHex ? 1 : 0;
 }
 
-int CDbcReader::HandleAttrDefault(std::string_view rest) {
-    CTokenCursor tokens(StripFinalSemicolon(rest));
+void CDbcReader::Parse(const CStatement& statement, CAttrDefaultRef* out) const {
+    CTokenCursor tokens(StripFinalSemicolon(RestOf(statement)));
     std::string_view token;
-    if (!tokens.Take(' ', &token)) return Refuse("the attribute default names no attribute");
-    const std::string_view name = StripQuotes(token);
-    std::string_view value;
-    if (tokens.Take(' ', &token)) value = StripQuotes(token);
+    if (!tokens.Take(' ', &token)) return;
+    out->named = true;
+    out->name = StripQuotes(token);
+    if (tokens.Take(' ', &token)) out->value = StripQuotes(token);
+}
+
+CDbcReader::COutcome CDbcReader::Place(const CAttrDefaultRef& ref) {
+    if (!ref.named) return Malformed("the attribute default names no attribute");
     bool found = false;
     for (int which = kNetworkDefs; which < kDefListCount; ++which) {
-        if (CAttrRecord* def = FindDef(which, name)) {
-            SetAttrDefault(*def, value);
+        if (CAttrRecord* def = FindDef(which, ref.name)) {
+            SetAttrDefault(*def, ref.value);
             m_db.m_sources.SetDefault(def->m_source, MarkOf(m_statementSource));
             found = true;
         }
     }
-    if (!found && IsKeptAttr(name)) {
-        KeepUntilDefined(kKeptAttrDefaults);
-        return 1;
-    }
-    if (!found) {
-        return Refuse("default for attribute \"" + std::string(name) +
+    if (found) return Placed();
+    if (IsKeptAttr(ref.name)) return KeptUndefined();  // as a value (UndefinedAttr)
+    return Unresolved("default for attribute \"" + std::string(ref.name) +
                       "\", which no definition (BA_DEF_) before it defines");
-    }
-    return 1;
 }
 
-int CDbcReader::HandleAttrValue(std::string_view rest) {
-    CTokenCursor tokens(rest);
-    std::string_view token;
-    if (!tokens.Take(' ', &token)) return Refuse("the attribute value names no attribute");
-    const std::string_view name = StripQuotes(token);
-    std::string_view target;
-    if (!tokens.Take(' ', &target)) {
-        return Refuse("the value of attribute \"" + std::string(name) + "\" is missing");
-    }
-    if (m_dialect.keptDefinitions && target == "EV_") {
-        Keep(kKeptAttrValues, m_statement, false);
-        return 1;
-    }
-    // Built only when the line is refused.
-    auto what = [name] { return "attribute \"" + std::string(name) + "\""; };
-    auto undefined = [&](const char* objects) {
-        // A value of an attribute whose definition was kept as text is kept too.
-        if (IsKeptAttr(name)) {
-            KeepUntilDefined(kKeptAttrValues);
-            return 1;
-        }
-        return Refuse(what() + " is not defined for " + objects + " (BA_DEF_)");
-    };
+CDbcReader::COutcome CDbcReader::KeptUndefined() {
+    COutcome outcome = Unresolved({});
+    outcome.quiet = true;
+    return outcome;
+}
 
-    std::vector<CAttrRecord>* values = nullptr;
-    CAttrRecord* def = nullptr;
-    if (target == "BU_" || target == "BU_:") {
-        def = FindDef(kNodeDefs, name);
-        if (!def) return undefined("nodes");
-        if (!tokens.Take(' ', &token)) return Refuse("the value of " + what() + " names no node");
-        CNODEData* node = m_db.FindNode(token);
-        if (!node) {
-            return Refuse("node " + std::string(token) + " of the value of " + what() +
-                          " is not in the node list");
-        }
-        values = &node->m_vecAttrValues;
-    } else if (target == "BO_") {
-        def = FindDef(kMessageDefs, name);
-        if (!def) return undefined("messages");
-        if (!tokens.Take(' ', &token)) return 1;
-        CMSGData* message = m_db.FindMessageById(static_cast<uint64_t>(ParseInteger(token)));
-        if (!message) return RefuseNoMessage(token, "value of " + what());
-        values = &message->m_vecAttrValues;
-    } else if (target == "SG_") {
-        def = FindDef(kSignalDefs, name);
-        if (!def) return undefined("signals");
-        if (!tokens.Take(' ', &token))
-            return Refuse("the value of " + what() + " names no message");
-        CMSGData* message = m_db.FindMessageById(static_cast<uint64_t>(ParseInteger(token)));
-        if (!message) return RefuseNoMessage(token, "value of " + what());
-        const std::string_view id = token;
-        if (!tokens.Take(' ', &token)) return Refuse("the value of " + what() + " names no signal");
-        CSIGData* signal = m_db.FindSignalOfId(message->m_nId, token);
-        if (!signal) return RefuseNoSignal(id, token, "value of " + what());
-        values = &signal->m_vecAttrValues;
-    } else if (target == "EV_") {
-        Show("Please Send to Author " + m_db.m_strSupportEmail + " to Get support1");
-        return 1;
-    } else {
+void CDbcReader::Parse(const CStatement& statement, CAttrValueRef* out) const {
+    CTokenCursor tokens(RestOf(statement));
+    std::string_view token;
+    if (!tokens.Take(' ', &token)) return;
+    out->tokens = 1;
+    out->name = StripQuotes(token);
+    std::string_view target;
+    if (!tokens.Take(' ', &target)) return;
+    out->tokens = 2;
+    out->target = target == "BU_" || target == "BU_:" ? CAttrValueRef::kNode
+                  : target == "BO_"                   ? CAttrValueRef::kMessage
+                  : target == "SG_"                   ? CAttrValueRef::kSignal
+                  : target == "EV_"                   ? CAttrValueRef::kEnvVar
+                                                      : CAttrValueRef::kNetwork;
+    const int keys = out->target == CAttrValueRef::kSignal ? 2
+                     : out->target == CAttrValueRef::kNode || out->target == CAttrValueRef::kMessage
+                         ? 1
+                         : 0;
+    if (keys == 0) {
         // A network value: the second token is the value.
-        CAttrRecord* networkDef = FindDef(kNetworkDefs, name);
-        if (!networkDef) return undefined("the network");
-        const std::string_view value = StripQuotes(target);
-        SetAttrValue(*networkDef, value);
-        CAttrRecord copy = *networkDef;
-        SetAttrValue(copy, value);
-        copy.m_source = MarkOf(m_statementSource);
-        m_db.m_vecNetworkAttrValues.push_back(std::move(copy));
-        return 1;
+        out->value = StripQuotes(target);
+        return;
+    }
+    if (!tokens.Take(' ', &out->id)) return;
+    out->keys = 1;
+    if (keys == 2) {
+        if (!tokens.Take(' ', &out->signal)) return;
+        out->keys = 2;
     }
     tokens.SkipBlanks();
-    const std::string_view value =
-        StripQuotes(TrimTrailingBlanks(StripFinalSemicolon(tokens.Rest())));
+    out->value = StripQuotes(TrimTrailingBlanks(StripFinalSemicolon(tokens.Rest())));
+}
+
+CDbcReader::COutcome CDbcReader::Place(const CAttrValueRef& ref) {
+    if (ref.tokens < 1) return Malformed("the attribute value names no attribute");
+    if (ref.tokens < 2) {
+        return Malformed("the value of attribute \"" + std::string(ref.name) + "\" is missing");
+    }
+    const CAttrValueRef::ETarget target = ref.target;
+    if (target == CAttrValueRef::kEnvVar && m_dialect.keptDefinitions) {
+        Keep(kKeptAttrValues, m_statement, false);
+        return Placed();
+    }
+    if (target == CAttrValueRef::kEnvVar) {
+        return Notice("Please Send to Author " + m_db.m_strSupportEmail + " to Get support1");
+    }
+    if (target == CAttrValueRef::kNetwork) {
+        return PlaceNetworkValue(ref);
+    }
+    CAttrRecord* def = nullptr;
+    std::vector<CAttrRecord>* values = nullptr;
+    COutcome outcome = ResolveValueOwner(ref, &def, &values);
+    if (outcome.kind != EOutcome::kPlaced || !values) return outcome;
     values->push_back(*def);
     values->back().m_source = MarkOf(m_statementSource);
-    SetAttrValue(values->back(), value);
-    return 1;
+    SetAttrValue(values->back(), ref.value);
+    return Placed();
+}
+
+CDbcReader::COutcome CDbcReader::UndefinedAttr(std::string_view name, const char* objects) const {
+    // A value of an attribute whose definition was kept as text is kept too.
+    if (IsKeptAttr(name)) return KeptUndefined();
+    return Unresolved("attribute \"" + std::string(name) + "\" is not defined for " + objects +
+                      " (BA_DEF_)");
+}
+
+CDbcReader::COutcome CDbcReader::ResolveValueOwner(const CAttrValueRef& ref, CAttrRecord** def,
+                                                   std::vector<CAttrRecord>** values) {
+    const std::string_view name = ref.name;
+    // Built only when the line is not placed.
+    auto what = [name] { return "attribute \"" + std::string(name) + "\""; };
+    if (ref.target == CAttrValueRef::kMessage) {
+        *def = FindDef(kMessageDefs, name);
+        if (!*def) return UndefinedAttr(name, "messages");
+        if (ref.keys < 1) return Placed();  // of no message: nothing to place
+        CMSGData* message = m_db.FindMessageById(static_cast<uint64_t>(ParseInteger(ref.id)));
+        if (!message) return NoMessage(ref.id, "value of " + what());
+        *values = &message->m_vecAttrValues;
+    } else if (ref.target == CAttrValueRef::kSignal) {
+        *def = FindDef(kSignalDefs, name);
+        if (!*def) return UndefinedAttr(name, "signals");
+        if (ref.keys < 1) return Malformed("the value of " + what() + " names no message");
+        CMSGData* message = m_db.FindMessageById(static_cast<uint64_t>(ParseInteger(ref.id)));
+        if (!message) return NoMessage(ref.id, "value of " + what());
+        if (ref.keys < 2) return Malformed("the value of " + what() + " names no signal");
+        CSIGData* signal = m_db.FindSignalOfId(message->m_nId, ref.signal);
+        if (!signal) return NoSignal(ref.id, ref.signal, "value of " + what());
+        *values = &signal->m_vecAttrValues;
+    } else {
+        *def = FindDef(kNodeDefs, name);
+        if (!*def) return UndefinedAttr(name, "nodes");
+        if (ref.keys < 1) return Malformed("the value of " + what() + " names no node");
+        CNODEData* node = m_db.FindNode(ref.id);
+        if (!node) {
+            return Unresolved("node " + std::string(ref.id) + " of the value of " + what() +
+                              " is not in the node list");
+        }
+        *values = &node->m_vecAttrValues;
+    }
+    return Placed();
+}
+
+// A network value: the second token is the value; the definition takes it too.
+CDbcReader::COutcome CDbcReader::PlaceNetworkValue(const CAttrValueRef& ref) {
+    CAttrRecord* networkDef = FindDef(kNetworkDefs, ref.name);
+    if (!networkDef) return UndefinedAttr(ref.name, "the network");
+    SetAttrValue(*networkDef, ref.value);
+    CAttrRecord copy = *networkDef;
+    SetAttrValue(copy, ref.value);
+    copy.m_source = MarkOf(m_statementSource);
+    m_db.m_vecNetworkAttrValues.push_back(std::move(copy));
+    return Placed();
 }
 
 }  // namespace kestrel

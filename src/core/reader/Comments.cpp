@@ -46,113 +46,126 @@ std::string CDbcReader::CommentTextFault(size_t lineStart) const {
     return "no semicolon follows the comment's closing double quote";
 }
 
-long CDbcReader::Unresolved(std::string reason, const char* box) {
-    Refuse(std::move(reason));
-    if (box) Show(box);
-    return -1;
+void CDbcReader::Parse(const CStatement& statement, CCommentRef* out) const {
+    out->start = statement.start;
+    out->textFault = (statement.flags & kTextFault) != 0;
+    const long length = ExtractComment(statement.start, &out->body);
+    out->length = length < 0 ? 0 : static_cast<size_t>(length);
+    CTokenCursor tokens(RestOf(statement));
+    tokens.SkipBlanks();
+    if (tokens.AtEnd()) return;  // kEmpty
+    if (tokens.Rest().front() == '"') {
+        out->target = CCommentRef::kNetwork;
+        return;
+    }
+    tokens.Take(' ', &out->keyword);
+    const std::string_view keyword = out->keyword;
+    out->target = keyword == "BU_" || keyword == "BU_:" ? CCommentRef::kNode
+                  : keyword == "BO_"                    ? CCommentRef::kMessage
+                  : keyword == "SG_"                    ? CCommentRef::kSignal
+                  : keyword == "EV_"                    ? CCommentRef::kEnvVar
+                                                        : CCommentRef::kOther;
+    if (tokens.Take(' ', &out->id)) out->keys = 1;
+    if (out->keys == 1 && out->target == CCommentRef::kSignal && tokens.Take(' ', &out->name)) {
+        out->keys = 2;
+    }
 }
 
-long CDbcReader::HandleComment(size_t lineStart, std::string_view rest) {
-    CTokenCursor tokens(rest);
-    tokens.SkipBlanks();
-    if (tokens.AtEnd()) {
-        Refuse("the comment (CM_) is empty");
-        return -1;
+CDbcReader::COutcome CDbcReader::Place(const CCommentRef& ref) {
+    if (ref.target == CCommentRef::kEmpty) return Malformed("the comment (CM_) is empty");
+    if (ref.textFault && m_dialect.looseComments) {
+        // The tolerant reader tells a fault of the text before an element not found.
+        return Malformed(CommentTextFault(ref.start));
     }
-    std::string* target = nullptr;
-    const void* owner = nullptr;  // whose comment, in m_sources
-    COnDemandVector<std::string>* more = nullptr;
-    std::string element;  // what the comment is for, in a warning
-    if (tokens.Rest().front() == '"') {
-        target = &m_db.m_szNetworkComment;
-        more = &m_db.m_vecMoreNetworkComments;
-        owner = &m_db;
-        element = "the network";
-    } else {
-        std::string_view keyword;
-        tokens.Take(' ', &keyword);
-        std::string_view token;
-        if (keyword == "BU_" || keyword == "BU_:") {
-            if (!tokens.Take(' ', &token)) {
-                Refuse("the comment for a node names no node");
-                return -1;
-            }
-            CNODEData* node = m_db.FindNode(token);
+    if (ref.target == CCommentRef::kEnvVar && m_dialect.looseComments) {
+        return KeepComment(ref.start);
+    }
+    CCommentOwner owner;
+    COutcome outcome = ResolveComment(ref, &owner);
+    if (outcome.kind != EOutcome::kPlaced) return outcome;
+    if (ref.textFault) return Malformed(CommentTextFault(ref.start));
+    AttachComment(ref, owner);
+    return Placed();
+}
+
+CDbcReader::COutcome CDbcReader::ResolveComment(const CCommentRef& ref, CCommentOwner* owner) {
+    switch (ref.target) {
+        case CCommentRef::kNetwork:
+            *owner = {
+                &m_db.m_szNetworkComment, &m_db.m_vecMoreNetworkComments, &m_db, "the network", {}};
+            break;
+        case CCommentRef::kNode: {
+            if (ref.keys < 1) return Malformed("the comment for a node names no node");
+            CNODEData* node = m_db.FindNode(ref.id);
             if (!node) {
-                return Unresolved("node " + std::string(token) +
+                return Unresolved("node " + std::string(ref.id) +
                                   " of the comment is not in the node list");
             }
-            target = &node->m_szComment;
-            more = &node->m_vecMoreComments;
-            owner = node;
-            element = "node " + node->m_szName;
-        } else if (keyword == "BO_") {
-            if (!tokens.Take(' ', &token)) {
-                Refuse("the comment for a message names no message");
-                return -1;
-            }
-            CMSGData* message = m_db.FindMessageById(static_cast<uint64_t>(ParseInteger(token)));
-            if (!message) return Unresolved(NoMessageText(token, "comment"));
-            target = &message->m_szComment;
-            more = &message->m_vecMoreComments;
-            owner = message;
-            element = "message " + message->m_szName;
-        } else if (keyword == "SG_") {
-            if (!tokens.Take(' ', &token)) {
-                Refuse("the comment for a signal names no message");
-                return -1;
-            }
-            CMSGData* message = m_db.FindMessageById(static_cast<uint64_t>(ParseInteger(token)));
-            if (!message) return Unresolved(NoMessageText(token, "comment"));
-            const std::string_view id = token;
-            if (!tokens.Take(' ', &token)) {
-                Refuse("the comment for a signal of message " + std::string(id) +
-                       " names no signal");
-                return -1;
-            }
-            CSIGData* signal = m_db.FindSignalOfId(message->m_nId, token);
-            if (!signal) return Unresolved(NoSignalText(id, token, "comment"));
-            target = &signal->m_szComment;
-            more = &signal->m_vecMoreComments;
-            owner = signal;
-            element = "signal " + signal->m_szName;
-        } else if (keyword == "EV_" && m_dialect.looseComments) {
-            return KeepComment(lineStart, {});
-        } else if (keyword == "EV_") {
-            Refuse("comments on environment variables (CM_ EV_) are not supported");
-            Show("Please Send this dbc to author(" + m_db.m_strSupportEmail +
-                 ") to get the support\n");
-            return -1;
-        } else {
-            return Unresolved("the comment is for \"" + std::string(keyword) +
-                                  "\", which is not BU_, BO_, SG_ or EV_",
-                              "Comment Setting Error");
+            *owner = {&node->m_szComment, &node->m_vecMoreComments, node, "node ", node->m_szName};
+            break;
         }
+        case CCommentRef::kMessage: {
+            if (ref.keys < 1) return Malformed("the comment for a message names no message");
+            CMSGData* message = m_db.FindMessageById(static_cast<uint64_t>(ParseInteger(ref.id)));
+            if (!message) return NoMessage(ref.id, "comment");
+            *owner = {&message->m_szComment, &message->m_vecMoreComments, message, "message ",
+                      message->m_szName};
+            break;
+        }
+        case CCommentRef::kSignal: {
+            if (ref.keys < 1) return Malformed("the comment for a signal names no message");
+            CMSGData* message = m_db.FindMessageById(static_cast<uint64_t>(ParseInteger(ref.id)));
+            if (!message) return NoMessage(ref.id, "comment");
+            if (ref.keys < 2) {
+                return Malformed("the comment for a signal of message " + std::string(ref.id) +
+                                 " names no signal");
+            }
+            CSIGData* signal = m_db.FindSignalOfId(message->m_nId, ref.name);
+            if (!signal) return NoSignal(ref.id, ref.name, "comment");
+            *owner = {&signal->m_szComment, &signal->m_vecMoreComments, signal, "signal ",
+                      signal->m_szName};
+            break;
+        }
+        case CCommentRef::kEnvVar:
+            return Malformed("comments on environment variables (CM_ EV_) are not supported",
+                             "Please Send this dbc to author(" + m_db.m_strSupportEmail +
+                                 ") to get the support\n");
+        default:
+            return Malformed("the comment is for \"" + std::string(ref.keyword) +
+                                 "\", which is not BU_, BO_, SG_ or EV_",
+                             "Comment Setting Error");
     }
-    std::string_view body;
-    const long consumed = ExtractComment(lineStart, &body);
-    if (consumed < 0) {
-        Refuse(CommentTextFault(lineStart));
-        return -1;
-    }
-    const CSourceMark range =
-        MarkOf(RangeOf(m_text.substr(lineStart, static_cast<size_t>(consumed))));
-    if (target->empty()) {
-        target->assign(body);
+    return Placed();
+}
+
+void CDbcReader::AttachComment(const CCommentRef& ref, const CCommentOwner& owner) {
+    const CSourceMark range = MarkOf(RangeOf(m_text.substr(ref.start, ref.length)));
+    if (owner.first->empty()) {
+        owner.first->assign(ref.body);
         // An empty first comment gives way to the next one.
-        if (m_emptyFirstComments.erase(owner) != 0) {
-            m_db.m_sources.ReplaceFirst(ESourceKind::kComment, owner, range);
+        if (m_emptyFirstComments.erase(owner.key) != 0) {
+            m_db.m_sources.ReplaceFirst(ESourceKind::kComment, owner.key, range);
         } else {
-            m_db.m_sources.Add(ESourceKind::kComment, owner, range);
+            m_db.m_sources.Add(ESourceKind::kComment, owner.key, range);
         }
-        if (body.empty()) m_emptyFirstComments.insert(owner);
+        if (ref.body.empty()) m_emptyFirstComments.insert(owner.key);
     } else {
         // A further comment for the same element is kept after the first.
-        more->emplace_back(body);
-        m_db.m_sources.Add(ESourceKind::kComment, owner, range);
-        Warn(element + " has more than one comment: the first is shown, the others are kept");
+        owner.more->emplace_back(ref.body);
+        m_db.m_sources.Add(ESourceKind::kComment, owner.key, range);
+        std::string text(owner.what);
+        text.append(owner.name)
+            .append(" has more than one comment: the first is shown, the others are kept");
+        Warn(std::move(text));
     }
-    return consumed;
+}
+
+CDbcReader::COutcome CDbcReader::KeepComment(size_t lineStart) {
+    std::string_view body;
+    const long consumed = ExtractComment(lineStart, &body);
+    if (consumed < 0) return Malformed(CommentTextFault(lineStart));
+    Keep(kKeptComments, m_text.substr(lineStart, static_cast<size_t>(consumed)), false);
+    return Placed();
 }
 
 }  // namespace kestrel

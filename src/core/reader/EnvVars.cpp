@@ -15,9 +15,9 @@ void KeepUnheldNumber(double value, std::string_view text, std::string& kept) {
 
 }  // namespace
 
-int CDbcReader::HandleEnvVar(std::string_view rest) {
+CDbcReader::COutcome CDbcReader::HandleEnvVar(const CStatement& statement) {
     CEnvVarRecord record;
-    CTokenCursor tokens(rest);
+    CTokenCursor tokens(RestOf(statement));
     std::string_view token;
     int result = 0;
     for (int p = 0; p <= 7; ++p) {
@@ -68,17 +68,19 @@ int CDbcReader::HandleEnvVar(std::string_view rest) {
                 break;
         }
     }
-    if (result == 0) {
-        Refuse("environment variable " + record.m_szName +
-               " ends before its access nodes (EV_ needs name, type, range, unit, initial "
-               "value, identifier, access type and access nodes)");
+    if (result == 1) {
+        m_db.AppendEnvVar(std::move(record));
+        m_db.m_sources.Add(ESourceKind::kEnvVar, &m_db, MarkOf(m_statementSource));
+        return Placed();
     }
-    // A tolerant read keeps a line it cannot read as text instead.
+    COutcome outcome =
+        Malformed("environment variable " + record.m_szName +
+                  " ends before its access nodes (EV_ needs name, type, range, unit, initial "
+                  "value, identifier, access type and access nodes)");
     // A refused read leaves what it built up to the failing line, this record
     // included; a kept one has it as text instead.
-    if (result == 1 || m_policy == EPolicy::kRefuse) m_db.AppendEnvVar(std::move(record));
-    if (result == 1) m_db.m_sources.Add(ESourceKind::kEnvVar, &m_db, MarkOf(m_statementSource));
-    return result;
+    outcome.Details().partial = std::make_unique<CPartial>(std::move(record));
+    return outcome;
 }
 
 }  // namespace kestrel

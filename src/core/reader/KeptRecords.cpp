@@ -10,8 +10,6 @@
 namespace kestrel {
 
 void CDbcReader::Warn(std::string text) {
-    // The strict reader gives no warnings: what it cannot read refuses the file.
-    if (m_policy == EPolicy::kRefuse) return;
     m_vecWarnings.push_back({m_nLine, std::move(text)});
 }
 
@@ -33,10 +31,6 @@ CSourceRange CDbcReader::RangeOf(std::string_view statement) const {
 }
 
 void CDbcReader::Keep(int section, std::string_view text, bool unplaced, std::string_view why) {
-    if (unplaced) {
-        m_vecRetries.push_back(
-            {m_db.m_vecKeptStatements.size(), m_vecWarnings.size(), m_nStatement, m_current});
-    }
     CKeptStatement kept;
     kept.m_nSection = section;
     kept.m_szText.assign(text);
@@ -44,11 +38,6 @@ void CDbcReader::Keep(int section, std::string_view text, bool unplaced, std::st
     kept.m_source = MarkOf(RangeOf(text));
     m_db.m_vecKeptStatements.push_back(std::move(kept));
     if (unplaced) Warn(std::string(why) + "; kept as text and written back as it is");
-}
-
-void CDbcReader::KeepUntilDefined(int section) {
-    m_vecRetries.push_back({m_db.m_vecKeptStatements.size(), kNoWarning, m_nStatement, m_current});
-    Keep(section, m_statement, false);
 }
 
 int CDbcReader::AddNode(std::string_view name, const std::string& why) {
@@ -92,133 +81,140 @@ int CDbcReader::CurrentFrameBytes() const {
     return message && message->m_nDlc > 8 ? message->m_nDlc : 8;
 }
 
-// "BO_TX_BU_ <id> : <node>,<node>,... ;"
-int CDbcReader::HandleTransmitterList(std::string_view rest) {
-    CTokenCursor tokens(StripFinalSemicolon(rest));
-    std::string_view token;
-    if (!tokens.Take(' ', &token) || !IsAllDigits(token)) {
-        return Refuse("the transmitter list (BO_TX_BU_) names no message identifier");
+namespace {
+
+// The items of a comma-separated list, without the blanks around them; empty
+// items are left out.
+std::vector<std::string_view> SplitList(std::string_view list) {
+    std::vector<std::string_view> items;
+    while (!list.empty()) {
+        const size_t comma = list.find(',');
+        std::string_view item = list.substr(0, comma);
+        while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) {
+            item.remove_prefix(1);
+        }
+        item = TrimTrailingBlanks(item);
+        if (!item.empty()) items.push_back(item);
+        if (comma == std::string_view::npos) break;
+        list.remove_prefix(comma + 1);
     }
-    CMSGData* message = m_db.FindMessageById(static_cast<uint64_t>(ParseInteger(token)));
-    if (!message) return RefuseNoMessage(token, "transmitter list");
+    return items;
+}
+
+}  // namespace
+
+// "BO_TX_BU_ <id> : <node>,<node>,... ;"
+void CDbcReader::Parse(const CStatement& statement, CTransmittersRef* out) const {
+    CTokenCursor tokens(StripFinalSemicolon(RestOf(statement)));
+    if (!tokens.Take(' ', &out->id) || !IsAllDigits(out->id)) return;
+    out->hasId = true;
     tokens.SkipBlanks();
     std::string_view names = tokens.Rest();
-    if (names.empty() || names.front() != ':') {
-        return Refuse("the transmitter list for message " + std::string(token) +
-                      " has no colon before its nodes");
-    }
-    names.remove_prefix(1);
-    std::vector<std::string> list;
-    while (!names.empty()) {
-        const size_t comma = names.find(',');
-        std::string_view name = names.substr(0, comma);
-        while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) {
-            name.remove_prefix(1);
-        }
-        name = TrimTrailingBlanks(name);
-        if (!name.empty()) list.emplace_back(name);
-        if (comma == std::string_view::npos) break;
-        names.remove_prefix(comma + 1);
+    if (names.empty() || names.front() != ':') return;
+    out->hasColon = true;
+    out->names = SplitList(names.substr(1));
+}
+
+CDbcReader::COutcome CDbcReader::Place(const CTransmittersRef& ref) {
+    if (!ref.hasId)
+        return Malformed("the transmitter list (BO_TX_BU_) names no message identifier");
+    CMSGData* message = m_db.FindMessageById(static_cast<uint64_t>(ParseInteger(ref.id)));
+    if (!message) return NoMessage(ref.id, "transmitter list");
+    if (!ref.hasColon) {
+        return Malformed("the transmitter list for message " + std::string(ref.id) +
+                         " has no colon before its nodes");
     }
     // A later list for the same message adds its names.
-    for (std::string& name : list) message->m_vecTransmitters.push_back(std::move(name));
+    for (std::string_view name : ref.names) message->m_vecTransmitters.emplace_back(name);
     m_db.m_sources.Add(ESourceKind::kTransmitters, message, MarkOf(m_statementSource));
-    return 1;
+    return Placed();
 }
 
 // "SG_MUL_VAL_ <id> <signal> <multiplexor> <from>-<to>, <from>-<to> ;"
-int CDbcReader::HandleMuxValues(std::string_view rest) {
-    CTokenCursor tokens(StripFinalSemicolon(rest));
-    std::string_view token;
-    if (!tokens.Take(' ', &token) || !IsAllDigits(token)) {
-        return Refuse("the multiplexor values (SG_MUL_VAL_) name no message identifier");
-    }
-    CMSGData* message = m_db.FindMessageById(static_cast<uint64_t>(ParseInteger(token)));
-    if (!message) return RefuseNoMessage(token, "multiplexor values");
-    const std::string_view id = token;
-    std::string_view name;
-    std::string_view multiplexor;
-    if (!tokens.Take(' ', &name) || !tokens.Take(' ', &multiplexor)) {
-        return Refuse("the multiplexor values for message " + std::string(id) +
-                      " name no signal and multiplexor");
-    }
-    CSIGData* signal = m_db.FindSignalOfId(message->m_nId, name);
-    if (!signal) return RefuseNoSignal(id, name, "multiplexor values");
-    CMuxValueRanges entry;
-    entry.m_szMultiplexor.assign(TrimTrailingBlanks(multiplexor));
+void CDbcReader::Parse(const CStatement& statement, CMuxValuesRef* out) const {
+    CTokenCursor tokens(StripFinalSemicolon(RestOf(statement)));
+    if (!tokens.Take(' ', &out->id) || !IsAllDigits(out->id)) return;
+    out->hasId = true;
+    if (!tokens.Take(' ', &out->signal) || !tokens.Take(' ', &out->multiplexor)) return;
+    out->named = true;
     tokens.SkipBlanks();
-    std::string_view ranges = tokens.Rest();
-    while (!ranges.empty()) {
-        const size_t comma = ranges.find(',');
-        std::string_view range = ranges.substr(0, comma);
-        while (!range.empty() && (range.front() == ' ' || range.front() == '\t')) {
-            range.remove_prefix(1);
+    for (std::string_view range : SplitList(tokens.Rest())) {
+        const size_t dash = range.find('-');
+        const std::string_view from = range.substr(0, dash);
+        const std::string_view to = dash == std::string_view::npos ? from : range.substr(dash + 1);
+        if (!IsAllDigits(from) || !IsAllDigits(to)) {
+            out->badRange = range;
+            return;
         }
-        range = TrimTrailingBlanks(range);
-        if (!range.empty()) {
-            const size_t dash = range.find('-');
-            const std::string_view from = range.substr(0, dash);
-            const std::string_view to =
-                dash == std::string_view::npos ? from : range.substr(dash + 1);
-            if (!IsAllDigits(from) || !IsAllDigits(to)) {
-                return Refuse("the multiplexor value range \"" + std::string(range) +
-                              "\" is not two numbers joined by a dash");
-            }
-            bool unsignedFrom = false;
-            bool unsignedTo = false;
-            entry.m_vecRanges.emplace_back(
-                static_cast<uint64_t>(ParseIntegerWide(from, &unsignedFrom)),
-                static_cast<uint64_t>(ParseIntegerWide(to, &unsignedTo)));
-        }
-        if (comma == std::string_view::npos) break;
-        ranges.remove_prefix(comma + 1);
+        bool unsignedFrom = false;
+        bool unsignedTo = false;
+        out->ranges.emplace_back(static_cast<uint64_t>(ParseIntegerWide(from, &unsignedFrom)),
+                                 static_cast<uint64_t>(ParseIntegerWide(to, &unsignedTo)));
     }
-    if (entry.m_vecRanges.empty()) {
-        return Refuse("the multiplexor values for signal " + std::string(name) +
-                      " give no value range");
+}
+
+CDbcReader::COutcome CDbcReader::Place(const CMuxValuesRef& ref) {
+    if (!ref.hasId) {
+        return Malformed("the multiplexor values (SG_MUL_VAL_) name no message identifier");
     }
+    CMSGData* message = m_db.FindMessageById(static_cast<uint64_t>(ParseInteger(ref.id)));
+    if (!message) return NoMessage(ref.id, "multiplexor values");
+    if (!ref.named) {
+        return Malformed("the multiplexor values for message " + std::string(ref.id) +
+                         " name no signal and multiplexor");
+    }
+    CSIGData* signal = m_db.FindSignalOfId(message->m_nId, ref.signal);
+    if (!signal) return NoSignal(ref.id, ref.signal, "multiplexor values");
+    if (!ref.badRange.empty()) {
+        return Malformed("the multiplexor value range \"" + std::string(ref.badRange) +
+                         "\" is not two numbers joined by a dash");
+    }
+    if (ref.ranges.empty()) {
+        return Malformed("the multiplexor values for signal " + std::string(ref.signal) +
+                         " give no value range");
+    }
+    CMuxValueRanges entry;
+    entry.m_szMultiplexor.assign(TrimTrailingBlanks(ref.multiplexor));
+    entry.m_vecRanges.assign(ref.ranges.begin(), ref.ranges.end());
     signal->m_vecMuxValues.push_back(std::move(entry));
     m_db.m_sources.Add(ESourceKind::kMuxValues, signal, MarkOf(m_statementSource));
-    return 1;
+    return Placed();
 }
 
 // "SIG_GROUP_ <id> <group> <repetitions> : <signal> <signal> ... ;"
-int CDbcReader::HandleSignalGroup(std::string_view rest) {
-    CTokenCursor tokens(StripFinalSemicolon(rest));
-    std::string_view token;
-    if (!tokens.Take(' ', &token) || !IsAllDigits(token)) {
-        return Refuse("the signal group (SIG_GROUP_) names no message identifier");
-    }
-    const uint64_t id = static_cast<uint64_t>(ParseInteger(token));
-    if (!m_db.FindMessageById(id)) return RefuseNoMessage(token, "signal group");
-    CSignalGroupRecord group;
-    group.m_nMessageId = id;
-    std::string_view name;
-    std::string_view repetitions;
+void CDbcReader::Parse(const CStatement& statement, CSignalGroupRef* out) const {
+    CTokenCursor tokens(StripFinalSemicolon(RestOf(statement)));
+    if (!tokens.Take(' ', &out->id) || !IsAllDigits(out->id)) return;
+    out->hasId = true;
     std::string_view colon;
-    if (!tokens.Take(' ', &name) || !tokens.Take(' ', &repetitions) || !IsAllDigits(repetitions) ||
-        !tokens.Take(' ', &colon) || colon != ":") {
-        return Refuse("the signal group of message " + std::string(token) +
-                      " is not written as <name> <repetitions> : <signals>");
+    if (!tokens.Take(' ', &out->name) || !tokens.Take(' ', &out->repetitions) ||
+        !IsAllDigits(out->repetitions) || !tokens.Take(' ', &colon) || colon != ":") {
+        return;
     }
-    group.m_szName.assign(name);
-    group.m_nRepetitions = ParseInteger(repetitions);
-    while (tokens.Take(' ', &token)) group.m_vecSignals.emplace_back(token);
-    m_db.m_vecSignalGroups.push_back(std::move(group));
-    m_db.m_sources.Add(ESourceKind::kSignalGroup, &m_db, MarkOf(m_statementSource));
-    return 1;
+    out->wellFormed = true;
+    std::string_view signal;
+    while (tokens.Take(' ', &signal)) out->signals.push_back(signal);
 }
 
-long CDbcReader::KeepComment(size_t lineStart, std::string_view why) {
-    std::string_view body;
-    const long consumed = ExtractComment(lineStart, &body);
-    if (consumed < 0) {
-        Refuse(CommentTextFault(lineStart));
-        return -1;
+CDbcReader::COutcome CDbcReader::Place(const CSignalGroupRef& ref) {
+    if (!m_dialect.tolerantKeywords) {
+        return Malformed("signal groups (SIG_GROUP_) are not supported");
     }
-    const std::string_view text = m_text.substr(lineStart, static_cast<size_t>(consumed));
-    Keep(kKeptComments, text, !why.empty(), why);
-    return consumed;
+    if (!ref.hasId) return Malformed("the signal group (SIG_GROUP_) names no message identifier");
+    const uint64_t id = static_cast<uint64_t>(ParseInteger(ref.id));
+    if (!m_db.FindMessageById(id)) return NoMessage(ref.id, "signal group");
+    if (!ref.wellFormed) {
+        return Malformed("the signal group of message " + std::string(ref.id) +
+                         " is not written as <name> <repetitions> : <signals>");
+    }
+    CSignalGroupRecord group;
+    group.m_nMessageId = id;
+    group.m_szName.assign(ref.name);
+    group.m_nRepetitions = ParseInteger(ref.repetitions);
+    group.m_vecSignals.assign(ref.signals.begin(), ref.signals.end());
+    m_db.m_vecSignalGroups.push_back(std::move(group));
+    m_db.m_sources.Add(ESourceKind::kSignalGroup, &m_db, MarkOf(m_statementSource));
+    return Placed();
 }
 
 }  // namespace kestrel

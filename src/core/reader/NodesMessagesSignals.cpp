@@ -55,7 +55,8 @@ std::vector<std::unique_ptr<CNODEData>> CDbcReader::ReadNodeList(std::string_vie
     return nodes;
 }
 
-int CDbcReader::HandleNodes(std::string_view rest) {
+CDbcReader::COutcome CDbcReader::HandleNodes(const CStatement& statement) {
+    const std::string_view rest = RestOf(statement);
     if (!m_db.m_arrNodes.empty() && m_db.m_arrNodes.back()->m_bAddedByReader) {
         return HandleNodesAfterAdded(rest);
     }
@@ -63,13 +64,13 @@ int CDbcReader::HandleNodes(std::string_view rest) {
     auto pseudo = std::make_unique<CNODEData>(&m_db);
     pseudo->m_szName.assign(kPseudoNodeName);
     m_db.AppendNode(std::move(pseudo));
-    return 1;
+    return Placed();
 }
 
 // A node list after nodes the tolerant reader added (for messages before it):
 // its nodes go before the added ones and its pseudo-node after them, the order
 // a saved file, whose node list comes first, reads back in.
-int CDbcReader::HandleNodesAfterAdded(std::string_view rest) {
+CDbcReader::COutcome CDbcReader::HandleNodesAfterAdded(std::string_view rest) {
     auto& nodes = m_db.m_arrNodes;
     size_t at = nodes.size();
     while (at > 0 && nodes[at - 1]->m_bAddedByReader) --at;
@@ -80,13 +81,15 @@ int CDbcReader::HandleNodesAfterAdded(std::string_view rest) {
     pseudo->m_szName.assign(kPseudoNodeName);
     nodes.push_back(std::move(pseudo));
     m_db.RebuildIndexes();
-    return 1;
+    return Placed();
 }
 
-int CDbcReader::HandleMessage(std::string_view rest) {
+CDbcReader::COutcome CDbcReader::HandleMessage(const CStatement& statement) {
+    // Signals after a message that could not be read are not its own.
+    m_pCurMessage = nullptr;
     auto message = std::make_unique<CMSGData>(&m_db);
     message->m_source = MarkOf(m_statementSource);
-    CTokenCursor tokens(rest);
+    CTokenCursor tokens(RestOf(statement));
     std::string_view token;
     std::string_view transmitter;
     bool hasTransmitter = false;
@@ -111,9 +114,9 @@ int CDbcReader::HandleMessage(std::string_view rest) {
             case 3: {
                 const int64_t size = ParseAtol(token);
                 if (size < 0 || size > kMaxMessageSize) {
-                    return Refuse("message " + message->m_szName + " has a size of " +
-                                  std::to_string(size) + " bytes, outside 0 to " +
-                                  std::to_string(kMaxMessageSize));
+                    return Malformed("message " + message->m_szName + " has a size of " +
+                                     std::to_string(size) + " bytes, outside 0 to " +
+                                     std::to_string(kMaxMessageSize));
                 }
                 message->m_nDlc = static_cast<uint16_t>(size);
                 break;
@@ -138,11 +141,11 @@ int CDbcReader::HandleMessage(std::string_view rest) {
     }
     if (nodeIndex < 0) {
         if (hasTransmitter) {
-            return Refuse("transmitter \"" + std::string(transmitter) + "\" of message " +
-                          message->m_szName + " is not in the node list");
+            return Unresolved("transmitter \"" + std::string(transmitter) + "\" of message " +
+                              message->m_szName + " is not in the node list");
         }
-        return Refuse("message " + message->m_szName +
-                      " names no transmitter and no node list (BU_) comes before it");
+        return Unresolved("message " + message->m_szName +
+                          " names no transmitter and no node list (BU_) comes before it");
     }
     CNODEData* node = m_db.m_arrNodes[static_cast<size_t>(nodeIndex)].get();
     message->m_pTransmitter = node;
@@ -160,13 +163,13 @@ int CDbcReader::HandleMessage(std::string_view rest) {
     }
     raw->m_arrSignals.reserve(SignalsFollowing());
     m_pCurMessage = raw;
-    return 1;
+    return Placed();
 }
 
-int CDbcReader::HandleSignal(std::string_view rest) {
+CDbcReader::COutcome CDbcReader::HandleSignal(const CStatement& statement) {
     auto signal = std::make_unique<CSIGData>(&m_db);
     signal->m_source = MarkOf(m_statementSource);
-    CTokenCursor tokens(rest);
+    CTokenCursor tokens(RestOf(statement));
     std::string_view token;
     std::string_view numberTexts[4];  // factor, offset, minimum, maximum
     int p = 0;
@@ -222,11 +225,10 @@ int CDbcReader::HandleSignal(std::string_view rest) {
                 // reader's own limit (byte 7) comes first.
                 const bool holdable = length >= 0 && length <= kMaxSignalLength;
                 if (!holdable && (m_dialect.wideFrames || length < 0)) {
-                    Refuse("signal " + signal->m_szName + " has a length of " +
-                           std::to_string(length) + " bits, outside 0 to " +
-                           std::to_string(kMaxSignalLength));
-                    Show(SignalOutOfRangeText(signal->m_szName));
-                    return 0;
+                    return Malformed("signal " + signal->m_szName + " has a length of " +
+                                         std::to_string(length) + " bits, outside 0 to " +
+                                         std::to_string(kMaxSignalLength),
+                                     SignalOutOfRangeText(signal->m_szName));
                 }
                 signal->m_nLength = holdable ? static_cast<uint16_t>(length) : 0;
                 if (at != std::string_view::npos && at + 1 < token.size()) {
@@ -251,19 +253,16 @@ int CDbcReader::HandleSignal(std::string_view rest) {
                     }
                 } else if (length >
                            SignalBitsAvailable(signal->m_nStartBit, signal->m_nByteOrder)) {
-                    if (signal->m_nStartBit < 0 || signal->m_nStartBit > 63) {
-                        Refuse("signal " + signal->m_szName + " starts at bit " +
-                               std::to_string(signal->m_nStartBit) + ", outside bytes 0 to 7");
-                    } else {
-                        Refuse("signal " + signal->m_szName + " runs past byte 7");
-                    }
-                    Show(SignalOutOfRangeText(signal->m_szName));
-                    return 0;
+                    const bool outside = signal->m_nStartBit < 0 || signal->m_nStartBit > 63;
+                    return Malformed(outside ? "signal " + signal->m_szName + " starts at bit " +
+                                                   std::to_string(signal->m_nStartBit) +
+                                                   ", outside bytes 0 to 7"
+                                             : "signal " + signal->m_szName + " runs past byte 7",
+                                     SignalOutOfRangeText(signal->m_szName));
                 }
                 if (signal->m_nLength == 0 && !m_dialect.wideFrames) {
-                    Refuse("signal " + signal->m_szName + " has a length of 0 bits");
-                    Show(SignalSizeZeroText(signal->m_szName));
-                    return 0;
+                    return Malformed("signal " + signal->m_szName + " has a length of 0 bits",
+                                     SignalSizeZeroText(signal->m_szName));
                 }
                 break;
             }
@@ -299,10 +298,12 @@ int CDbcReader::HandleSignal(std::string_view rest) {
         m_vecPendingReceivers.back() == signal.get()) {
         m_vecPendingReceivers.pop_back();
     }
-    if (!message) return Refuse("signal " + signal->m_szName + " comes before any message (BO_)");
+    if (!message) {
+        return Malformed("signal " + signal->m_szName + " comes before any message (BO_)");
+    }
     signal->m_pMessage = message;
     message->AppendSignal(std::move(signal));
-    return 1;
+    return Placed();
 }
 
 void CDbcReader::LinkReceivers(CSIGData& signal) {

@@ -1,18 +1,28 @@
 #pragma once
 // The DBC reader. Load reads a file in three steps, none calling back into
 // another:
-//  1. CutStatements: the text becomes statements (keyword row, where it lies,
-//     its line; where a comment or a statement of several lines ends). Nothing
-//     of the model is looked at.
-//  2. PlaceStatements: each statement, in file order, goes to its row's
-//     handler, which places it into the model or says why it cannot (Refuse).
-//     The policy decides what that means: the strict reader refuses the file
-//     with the first such statement, the tolerant one keeps it as text and
-//     warns. Grammar only the tolerant reader accepts is a CDialect feature.
-//  3. PlaceForwardReferences: a kept statement that names an element the file
-//     defines further down is placed once everything else is.
+//  1. Statements. CutStatements cuts the whole text into statements (keyword
+//     row, where it lies, its line; where a comment or a statement of several
+//     lines ends). Nothing of the model is looked at.
+//  2. Resolution. PlaceStatements takes them in file order. Each goes to its
+//     keyword row's handler, which parses it once and places it into the model,
+//     or returns what kept it out (COutcome: unresolved or malformed, with the
+//     reason). A statement that names an element (a comment, an attribute
+//     value, ...) is parsed into what it says (References.h); looking its key
+//     up is a step of its own (Place).
+//     The policy (Settle) alone decides what an outcome comes to: the strict
+//     reader refuses the file at the first statement not placed, the tolerant
+//     one keeps it as text and warns. Grammar only the tolerant reader accepts
+//     is a CDialect feature, which handlers test; no handler asks the policy.
+//  3. Model. PlaceWaiting: a kept statement whose element was not found (the
+//     file defines it further down) waited, parsed; it is placed now, after
+//     the last statement. Then receivers the node list lacks become nodes and
+//     the warnings are told.
 // A new keyword is one row of the keyword table (ReaderFrame.cpp) and one
-// handler.
+// handler returning a COutcome. For a statement that names an element, the
+// handler is ReadNaming<C...Ref>: a reference struct in References.h (listed
+// in CReference), a Parse that reads it and a Place that looks its key up and
+// attaches it; waiting and placing late then come with it.
 
 #include <array>
 #include <cstdint>
@@ -24,11 +34,13 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "core/model/Database.h"
 #include "core/model/MessageSink.h"
 #include "core/model/TextHash.h"
+#include "core/reader/References.h"
 
 namespace kestrel {
 
@@ -81,11 +93,8 @@ class CDbcReader {
         kMuxValues,
         kKeptWhole,
     };
-    // The keyword table (ReaderFrame.cpp): one row per keyword; null for a
-    // word that is no keyword.
-    struct CKeywordRow;
-    static std::span<const CKeywordRow> KeywordRows();
-    static const CKeywordRow* FindKeyword(std::string_view word);
+
+    // ---- Step 1: statements ----
 
     // One statement of the text, as the first step cuts it: nothing of the
     // model is looked at. 20 bytes, as a large file has millions.
@@ -93,7 +102,8 @@ class CDbcReader {
         uint32_t start = 0;               // where its first line starts in the text
         uint32_t length = 0;              // its text as written, without the last line end
         uint32_t line = 0;                // the line where it starts
-        uint32_t restOffset = 0;          // where the text after the keyword starts, from start
+        uint32_t restOffset = 0;          // where the text after the keyword starts, from
+                                          // start; kJoined: its rest's index in m_joined
         uint8_t row = 0;                  // 1 + its row in the keyword table; 0: no keyword
         EKeyword kind = EKeyword::kNone;  // what this reader makes of it
         uint8_t flags = 0;                // EStatementFlags
@@ -104,7 +114,16 @@ class CDbcReader {
         kUnended = 4,      // a namespace block without the BS_: line after it
         kTextFault = 8,    // a comment whose text does not end as it must
     };
-    // Step 1: cuts the whole text into m_statements.
+    // The keyword table (ReaderFrame.cpp): one row per keyword; null for a
+    // word that is no keyword.
+    struct CKeywordRow;
+    static std::span<const CKeywordRow> KeywordRows();
+    static const CKeywordRow* FindKeyword(std::string_view word);
+    // A section of a row whose statement leaves the section of what follows
+    // as it is (a namespace block).
+    static constexpr int kSameSection = -1;
+
+    // Cuts the whole text into m_statements.
     void CutStatements();
     // How many of the statements not yet placed, from the next one on, are
     // signals in a row: the signals of the message being placed.
@@ -117,61 +136,6 @@ class CDbcReader {
     // Where a comment that starts at lineStart ends, as its handler reads it;
     // 0 when its handler will not read it (textFault: because of its text).
     size_t CommentEnd(size_t lineStart, std::string_view rest, bool* textFault) const;
-    // Step 2: places the statements into the model in file order; 0 when the
-    // strict reader refuses one.
-    int PlaceStatements(IReadProgress* progress);
-    int PlaceStatement(const CStatement& statement);
-    // What a statement is made of.
-    static const CKeywordRow* RowOf(const CStatement& statement);
-    std::string_view TextOf(const CStatement& statement) const;
-    // Of the statement being placed (m_nStatement: its index).
-    std::string_view RestOf(const CStatement& statement) const;
-    std::string_view KeywordOf(const CStatement& statement) const;
-    // Step 3: reports the warnings of a tolerant read.
-    void ReportWarnings();
-
-    // Handlers: rest is the line's text just after the keyword; 1 go on, 0 fail.
-    // The version text and the bit timing line, kept for the save.
-    void ReadVersion(std::string_view rest);
-    void ReadBitTiming(std::string_view rest);
-    int HandleNodes(std::string_view rest);
-    int HandleNodesAfterAdded(std::string_view rest);
-    int HandleMessage(std::string_view rest);
-    int HandleSignal(std::string_view rest);
-    // Returns the bytes consumed from lineStart, or -1.
-    long HandleComment(size_t lineStart, std::string_view rest);
-    long ExtractComment(size_t lineStart, std::string_view* body) const;
-    // Why ExtractComment failed, in plain words.
-    std::string CommentTextFault(size_t lineStart) const;
-    int HandleAttrDef(std::string_view rest);
-    // A definition whose type the model does not hold, kept with its name.
-    int KeepAttrDef(std::string_view text);
-    bool IsKeptAttr(std::string_view name) const;
-    int ParseAttrDef(CAttrRecord& record, std::string_view text);
-    int HandleAttrDefault(std::string_view rest);
-    int HandleAttrValue(std::string_view rest);
-    int HandleValueDescs(std::string_view rest);
-    int HandleValueTable(std::string_view rest);
-    int HandleSigValType(std::string_view rest);
-    int HandleEnvVar(std::string_view rest);
-    // Finds the line after the namespace block that starts with "BS_:"; returns
-    // its offset in the text, or npos.
-    size_t SkipNamespaceBlock(size_t nsLineStart, long* linesPassed) const;
-
-    void LinkReceivers(CSIGData& signal);
-    // Shows a message box; while the current line is refusing the file, the
-    // box also carries the reason.
-    void Show(const std::string& text);
-    // Records, in plain words, why the current line refuses the file, and
-    // returns 0 (a handler's failure result). The first reason of a line holds.
-    int Refuse(std::string reason);
-    // Reasons that several handlers give.
-    static std::string NoMessageText(std::string_view id, std::string_view what);
-    static std::string NoSignalText(std::string_view id, std::string_view name,
-                                    std::string_view what);
-    int RefuseNoMessage(std::string_view id, std::string_view what);
-    int RefuseNoSignal(std::string_view id, std::string_view name, std::string_view what);
-
     // The tolerant read (KeptRecords.cpp). The statement that starts at start
     // and whose first line does not end with a semicolon: whole lines up to the
     // one holding its semicolon (outside double quotes). It goes on over lines
@@ -179,14 +143,158 @@ class CDbcReader {
     // ones only; a quote left open ends it at its first line.
     size_t StatementEnd(size_t start) const;
     bool StartsStatement(std::string_view line) const;
+    // Finds the line after the namespace block that starts with "BS_:"; returns
+    // its offset in the text, or npos.
+    size_t SkipNamespaceBlock(size_t nsLineStart, long* linesPassed) const;
+    // What a statement is made of.
+    static const CKeywordRow* RowOf(const CStatement& statement);
+    std::string_view TextOf(const CStatement& statement) const;
+    // The text after its keyword that its handler reads.
+    std::string_view RestOf(const CStatement& statement) const;
+    std::string_view KeywordOf(const CStatement& statement) const;
+
+    // ---- Step 2: resolution ----
+
+    // What a handler made of its statement.
+    enum class EOutcome : uint8_t {
+        kPlaced,      // in the model (kept as text, where the dialect keeps it so)
+        kUnresolved,  // it names an element the model does not hold (yet)
+        kMalformed,   // it cannot be read as written
+    };
+    // What a refused read keeps of the statement it stops at: the record read
+    // up to the fault (an attribute definition of a list, or an environment
+    // variable).
+    struct CPartialDef {
+        int list;
+        CAttrRecord record;
+    };
+    using CPartial = std::variant<CPartialDef, CEnvVarRecord>;
+    // What an outcome says beyond its kind.
+    struct COutcomeDetails {
+        std::string reason;  // why it is not placed, in plain words
+        // The message box the strict reader shows with it: with the refusal,
+        // or as a notice for a placed statement.
+        std::string box;
+        std::unique_ptr<CPartial> partial;
+        // Unresolved: what it says, to be placed after the last statement.
+        std::unique_ptr<CReference> waiting;
+    };
+    struct COutcome {
+        EOutcome kind = EOutcome::kPlaced;
+        // Unresolved as the dialect expects: a value of an attribute whose
+        // definition was kept as text; kept as text without a warning.
+        bool quiet = false;
+        // Null for a statement placed with nothing to say (the most, so one
+        // pointer is all a placed statement costs).
+        std::unique_ptr<COutcomeDetails> details;
+        COutcomeDetails& Details() {
+            if (!details) details = std::make_unique<COutcomeDetails>();
+            return *details;
+        }
+    };
+    static COutcome Placed() { return {}; }
+    static COutcome Notice(std::string box);
+    static COutcome Malformed(std::string reason, std::string box = {});
+    static COutcome Unresolved(std::string reason);
+    // Reasons that several handlers give.
+    static COutcome NoMessage(std::string_view id, std::string_view what);
+    static COutcome NoSignal(std::string_view id, std::string_view name, std::string_view what);
+
+    // Places the statements into the model in file order; false when the
+    // strict policy refuses one.
+    bool PlaceStatements(IReadProgress* progress);
+    // The row's handler; for words without one, what the reader does with
+    // them by its column: an unknown word, one kept whole, a relation.
+    COutcome ReadStatement(const CStatement& statement);
+    // The policy: what an outcome comes to. Strict: the first statement not
+    // placed refuses the file at its line (its box, then the read error box,
+    // both with the reason; the partial record stays in the model). Tolerant:
+    // it is kept as text and warned about, and an unresolved one waits for
+    // the end of the read. False when the file is refused.
+    bool Settle(const CStatement& statement, COutcome outcome);
+    bool SettleWithDetails(const CStatement& statement, COutcome outcome, int section);
+    void KeepPartial(CPartial partial);
+
+    // Handlers: each reads its statement once and returns what happened.
+    COutcome ReadVersion(const CStatement& statement);
+    COutcome ReadNamespace(const CStatement& statement);
+    COutcome ReadBitTiming(const CStatement& statement);
+    COutcome ReadUnknown(const CStatement& statement);
+    COutcome ReadKeptWhole(const CStatement& statement);
+    COutcome ReadRelation(const CStatement& statement);
+    COutcome HandleNodes(const CStatement& statement);
+    COutcome HandleNodesAfterAdded(std::string_view rest);
+    COutcome HandleMessage(const CStatement& statement);
+    COutcome HandleSignal(const CStatement& statement);
+    COutcome HandleAttrDef(const CStatement& statement);
+    COutcome HandleValueTable(const CStatement& statement);
+    COutcome HandleEnvVar(const CStatement& statement);
+
+    // Handlers of statements that name an element: Parse reads what the
+    // statement says, Place looks its key up and attaches its record.
+    template <class Ref>
+    COutcome ReadNaming(const CStatement& statement);
+    void Parse(const CStatement& statement, CCommentRef* out) const;
+    void Parse(const CStatement& statement, CAttrValueRef* out) const;
+    void Parse(const CStatement& statement, CAttrDefaultRef* out) const;
+    void Parse(const CStatement& statement, CValueDescsRef* out) const;
+    void Parse(const CStatement& statement, CValueTypeRef* out) const;
+    void Parse(const CStatement& statement, CSignalGroupRef* out) const;
+    void Parse(const CStatement& statement, CTransmittersRef* out) const;
+    void Parse(const CStatement& statement, CMuxValuesRef* out) const;
+    COutcome Place(const CCommentRef& ref);
+    COutcome Place(const CAttrValueRef& ref);
+    COutcome Place(const CAttrDefaultRef& ref);
+    COutcome Place(const CValueDescsRef& ref);
+    COutcome Place(const CValueTypeRef& ref);
+    COutcome Place(const CSignalGroupRef& ref);
+    COutcome Place(const CTransmittersRef& ref);
+    COutcome Place(const CMuxValuesRef& ref);
+
+    // Comments (Comments.cpp).
+    long ExtractComment(size_t lineStart, std::string_view* body) const;
+    // Why ExtractComment failed, in plain words.
+    std::string CommentTextFault(size_t lineStart) const;
+    // Keeps a comment the dialect does not place (CM_ EV_) as text.
+    COutcome KeepComment(size_t lineStart);
+    // The element a comment is for: its first comment, the further ones, its
+    // key in m_sources, and what it is called in a warning (what + name).
+    struct CCommentOwner {
+        std::string* first = nullptr;
+        COnDemandVector<std::string>* more = nullptr;
+        const void* key = nullptr;
+        std::string_view what;
+        std::string_view name;
+    };
+    // Looks up the element a comment is for (placed: found).
+    COutcome ResolveComment(const CCommentRef& ref, CCommentOwner* owner);
+    void AttachComment(const CCommentRef& ref, const CCommentOwner& owner);
+
+    // Attribute definitions (Attributes.cpp).
+    // A definition whose type the model does not hold, kept with its name.
+    COutcome KeepAttrDef(std::string_view text);
+    bool IsKeptAttr(std::string_view name) const;
+    // A default or value of an attribute whose definition was kept as text:
+    // kept as text too, until a definition further down defines it.
+    static COutcome KeptUndefined();
+    // An attribute value whose definition for those objects is not found.
+    COutcome UndefinedAttr(std::string_view name, const char* objects) const;
+    // The definition of an attribute value for a node, message or signal, and
+    // the values of the element it names (null: a value of no message).
+    COutcome ResolveValueOwner(const CAttrValueRef& ref, CAttrRecord** def,
+                               std::vector<CAttrRecord>** values);
+    COutcome PlaceNetworkValue(const CAttrValueRef& ref);
+    int ParseAttrDef(CAttrRecord& record, std::string_view text);
+    // Definition lists, and name -> first position in each.
+    enum EDefList { kNetworkDefs, kNodeDefs, kMessageDefs, kSignalDefs, kDefListCount };
+    std::vector<CAttrRecord>& DefList(int which);
+    CAttrRecord* FindDef(int which, std::string_view name);
+    void AppendDef(int which, CAttrRecord record);
+
+    void LinkReceivers(CSIGData& signal);
     // Keeps a statement as text; an unplaced one is also warned about.
     void Keep(int section, std::string_view text, bool unplaced, std::string_view why = {});
-    // Keeps the statement being read as text without a warning, and reads it
-    // again at the end: a value or default of an attribute whose definition
-    // was kept as text, which a definition further down may take instead.
-    void KeepUntilDefined(int section);
-    // A warning of the tolerant reader, shown once the file is read; the
-    // strict reader drops it (it refuses what it cannot read instead).
+    // A warning of the tolerant reader, told once the file is read.
     void Warn(std::string text);
     // The source range of a statement whose text is a part of the file: its
     // bytes, the blanks after it and its line end; empty for any other text.
@@ -197,33 +305,21 @@ class CDbcReader {
     CSourceMark MarkOf(CSourceRange range);
     // A node of that name, marked as added, for a name the node list lacks.
     int AddNode(std::string_view name, const std::string& why);
-    void AddReceiverNodes();
-    // Unplaced statements that name what the file defines further down are
-    // read again once the whole file is read, as a save puts every message
-    // before them. A statement read again is placed when its handler neither
-    // fails nor keeps it; what it keeps or warns about then is dropped, as the
-    // first reading already kept and warned.
-    void PlaceForwardReferences();
     // The nodes a node list names, in order, without the pseudo-node.
     std::vector<std::unique_ptr<CNODEData>> ReadNodeList(std::string_view rest);
-    int HandleTransmitterList(std::string_view rest);
-    int HandleMuxValues(std::string_view rest);
-    int HandleSignalGroup(std::string_view rest);
-    // Keeps a comment (lineStart: its "CM_"), warning with why unless empty;
-    // returns the bytes consumed or -1.
-    long KeepComment(size_t lineStart, std::string_view why);
-    // A comment whose element is not found: unresolved, with the reason (and
-    // the box the strict reader shows, if any). Returns what HandleComment
-    // returns; the policy keeps or refuses it.
-    long Unresolved(std::string reason, const char* box = nullptr);
     // Bytes of the current message's frame, at least 8.
     int CurrentFrameBytes() const;
 
-    // Definition lists, and name -> first position in each.
-    enum EDefList { kNetworkDefs, kNodeDefs, kMessageDefs, kSignalDefs, kDefListCount };
-    std::vector<CAttrRecord>& DefList(int which);
-    CAttrRecord* FindDef(int which, std::string_view name);
-    void AppendDef(int which, CAttrRecord record);
+    // ---- Step 3: the model completed ----
+
+    // Places the statements that waited for an element further down, in
+    // file order, as a save puts every element before them. One placed now
+    // is no longer kept as text, and its warning goes: what placing it warns
+    // of is dropped too, as it was warned about when it was kept.
+    void PlaceWaiting();
+    void AddReceiverNodes();
+    // Tells the warnings of a tolerant read (the strict policy drops them).
+    void ReportWarnings();
 
     CDBCFileOperate& m_db;
     IMessageSink& m_sink;
@@ -238,12 +334,10 @@ class CDbcReader {
     // Statements cut, by what the reader makes of them, so that lists and
     // indexes take their size at once.
     std::array<uint32_t, static_cast<size_t>(EKeyword::kKeptWhole) + 1> m_kindCounts{};
-    CStatement m_current;  // the statement being placed
     long m_nLastLine = 1;  // the line after the last statement
-    // Statements whose rest is a text of several lines joined into one, or
-    // completed with its semicolon: statement index -> that rest.
-    std::vector<std::pair<uint32_t, std::string>> m_joined;
-    size_t m_nStatement = 0;  // index of the statement being placed
+    // Rests of statements that are a text of several lines joined into one,
+    // or completed with their semicolon (CStatement::restOffset).
+    std::vector<std::string> m_joined;
     long m_nLine = 0;
     std::string m_strReason;
     CTextMap<size_t> m_defIndex[kDefListCount];
@@ -259,12 +353,14 @@ class CDbcReader {
     CReceiversMemo m_receiversMemo;
 
     // Grammar beyond the strict reader's, which the tolerant reader accepts;
-    // each handler tests the feature it reads, never the mode.
+    // each handler tests the feature it reads, never the policy.
     struct CDialect {
         bool tolerantKeywords = false;     // the keyword table's tolerant column
         bool lineComments = false;         // "//" lines (and a "//" after VERSION) are kept
         bool statementsOverLines = false;  // to the semicolon, or supplied; node lists go on
-        bool looseComments = false;    // CM_: blanks before the semicolon, or none; CM_ EV_ kept
+        // CM_: blanks before the semicolon, or none; CM_ EV_ kept; a fault of
+        // the text is told before an element not found
+        bool looseComments = false;
         bool looseMarks = false;       // "NAME : size", "m0:", "M:", a lone "m", "m0M"
         bool wideFrames = false;       // frames of any length; a 0-bit signal is warned of
         bool unlistedNodes = false;    // a transmitter or receiver not listed becomes a node
@@ -272,8 +368,8 @@ class CDbcReader {
         bool namespaceAlone = false;   // NS_ without a BS_: line after its block
     };
     CDialect m_dialect;
-    // What happens to a statement that cannot be placed: the strict policy
-    // refuses the file with the first one (with its boxes) and drops
+    // What happens to a statement that is not placed (Settle): the strict
+    // policy refuses the file with the first one (with its boxes) and drops
     // warnings; the tolerant one keeps it as text and warns, and shows no box.
     enum class EPolicy { kRefuse, kKeep };
     EPolicy m_policy = EPolicy::kRefuse;
@@ -284,18 +380,19 @@ class CDbcReader {
     };
     std::vector<CWarning> m_vecWarnings;
     CTextMap<int> m_keptAttrNames;     // attributes whose definition was kept as text
-    std::string_view m_statement;      // the statement being read, as written
+    std::string_view m_statement;      // the statement being placed, as written
     CSourceRange m_statementSource;    // where it lies in the file
     CTextMap<int> m_unknownReceivers;  // receiver names the node list lacks
     std::unordered_set<const void*> m_emptyFirstComments;  // owners whose first comment is ""
     std::vector<CSIGData*> m_vecPendingReceivers;
-    struct CRetry {
-        size_t kept;       // index in m_db.m_vecKeptStatements
-        size_t warning;    // index in m_vecWarnings
-        size_t statement;  // its index among the statements
-        CStatement cut;
+    // A kept statement that names an element not found, parsed.
+    struct CWaiting {
+        CReference ref;
+        CStatement statement;
+        size_t kept;     // its text in m_db.m_vecKeptStatements
+        size_t warning;  // its warning in m_vecWarnings, or kNoWarning
     };
-    std::vector<CRetry> m_vecRetries;
+    std::vector<CWaiting> m_vecWaiting;
     static constexpr size_t kNoWarning = static_cast<size_t>(-1);
 };
 

@@ -11,15 +11,36 @@
 
 namespace kestrel {
 
+// How a statement goes from the file to the model, in the order of this file:
+// Load cuts the text into statements (CutStatements, further down), then
+// PlaceStatements hands each, in file order, to ReadStatement, which runs its
+// keyword row's handler (the table below); the handler returns a COutcome, and
+// Settle, the policy, decides what it comes to. PlaceWaiting places what waited
+// for an element further down.
+
+// A statement that names an element: its reference is parsed once (Parse),
+// then placed (Place); one whose element is not found yet waits, parsed, for
+// the end of the read (see Settle and PlaceWaiting).
+template <class Ref>
+CDbcReader::COutcome CDbcReader::ReadNaming(const CStatement& statement) {
+    Ref ref;
+    Parse(statement, &ref);
+    COutcome outcome = Place(ref);
+    if (outcome.kind == EOutcome::kUnresolved) {
+        outcome.Details().waiting = std::make_unique<CReference>(std::move(ref));
+    }
+    return outcome;
+}
+
 // One row per keyword: all that the reader knows of it. strict: what the
 // strict reader makes of it (kNone: an unknown keyword, which it refuses);
 // tolerant: what the tolerant reader makes of it; section: where a tolerant
-// read keeps it when it cannot place it; semicolon: the statement runs to a
-// semicolon, possibly over several lines (the tolerant reader joins them);
-// forward: it may name an element the file defines further down, so a
-// tolerant read that cannot place it tries again once the whole file is
-// placed; handler: what places it. Rows are in the order of how often a file
-// has them, the lookup runs once per line.
+// read keeps it when it cannot place it (and where the unknown lines after it
+// are kept); semicolon: the statement runs to a semicolon, possibly over
+// several lines (the tolerant reader joins them); handler: what reads it
+// (ReadNaming for a statement that names an element, which may be defined
+// further down); none for a word the reader keeps whole or reports. Rows are
+// in the order of how often a file has them, the lookup runs once per line.
 //
 // A new keyword is one row here and one handler; a keyword the strict reader
 // refuses has kNone in its strict column.
@@ -29,61 +50,207 @@ struct CDbcReader::CKeywordRow {
     EKeyword tolerant;
     int section;
     bool semicolon;
-    bool forward;
-    int (CDbcReader::*handler)(std::string_view rest);
+    COutcome (CDbcReader::*handler)(const CStatement& statement);
 };
 
 std::span<const CDbcReader::CKeywordRow> CDbcReader::KeywordRows() {
     using K = EKeyword;
     using R = CDbcReader;
     static constexpr CKeywordRow kRows[] = {
-        {"SG_", K::kSignal, K::kSignal, kKeptMessages, false, false, &R::HandleSignal},
-        {"BO_", K::kMessage, K::kMessage, kKeptMessages, false, false, &R::HandleMessage},
-        {"BA_", K::kAttrValue, K::kAttrValue, kKeptAttrValues, true, true, &R::HandleAttrValue},
-        {"CM_", K::kComment, K::kComment, kKeptComments, false, true, nullptr},
-        {"VAL_", K::kValueDescs, K::kValueDescs, kKeptValueDescs, true, true, &R::HandleValueDescs},
-        {"BA_DEF_", K::kAttrDef, K::kAttrDef, kKeptAttrDefs, true, false, &R::HandleAttrDef},
-        {"BA_DEF_DEF_", K::kAttrDefault, K::kAttrDefault, kKeptAttrDefaults, true, true,
-         &R::HandleAttrDefault},
-        {"SIG_VALTYPE_", K::kSigValType, K::kSigValType, kKeptValueTypes, true, true,
-         &R::HandleSigValType},
-        {"VAL_TABLE_", K::kValueTable, K::kValueTable, kKeptValueTables, true, false,
+        {"SG_", K::kSignal, K::kSignal, kKeptMessages, false, &R::HandleSignal},
+        {"BO_", K::kMessage, K::kMessage, kKeptMessages, false, &R::HandleMessage},
+        {"BA_", K::kAttrValue, K::kAttrValue, kKeptAttrValues, true, &R::ReadNaming<CAttrValueRef>},
+        {"CM_", K::kComment, K::kComment, kKeptComments, false, &R::ReadNaming<CCommentRef>},
+        {"VAL_", K::kValueDescs, K::kValueDescs, kKeptValueDescs, true,
+         &R::ReadNaming<CValueDescsRef>},
+        {"BA_DEF_", K::kAttrDef, K::kAttrDef, kKeptAttrDefs, true, &R::HandleAttrDef},
+        {"BA_DEF_DEF_", K::kAttrDefault, K::kAttrDefault, kKeptAttrDefaults, true,
+         &R::ReadNaming<CAttrDefaultRef>},
+        {"SIG_VALTYPE_", K::kSigValType, K::kSigValType, kKeptValueTypes, true,
+         &R::ReadNaming<CValueTypeRef>},
+        {"VAL_TABLE_", K::kValueTable, K::kValueTable, kKeptValueTables, true,
          &R::HandleValueTable},
-        {"EV_", K::kEnvVar, K::kEnvVar, kKeptEnvVars, true, false, &R::HandleEnvVar},
-        {"BU_", K::kNodes, K::kNodes, kKeptNodes, false, false, &R::HandleNodes},
-        {"BU_:", K::kNodes, K::kNodes, kKeptNodes, false, false, &R::HandleNodes},
-        {"VERSION", K::kVersion, K::kVersion, kKeptHead, false, false, nullptr},
-        {"NS_", K::kNamespace, K::kNamespace, kKeptHead, false, false, nullptr},
-        {"BS_:", K::kBitTiming, K::kBitTiming, kKeptHead, false, false, nullptr},
+        {"EV_", K::kEnvVar, K::kEnvVar, kKeptEnvVars, true, &R::HandleEnvVar},
+        {"BU_", K::kNodes, K::kNodes, kKeptNodes, false, &R::HandleNodes},
+        {"BU_:", K::kNodes, K::kNodes, kKeptNodes, false, &R::HandleNodes},
+        {"VERSION", K::kVersion, K::kVersion, kKeptHead, false, &R::ReadVersion},
+        {"NS_", K::kNamespace, K::kNamespace, kSameSection, false, &R::ReadNamespace},
+        {"BS_:", K::kBitTiming, K::kBitTiming, kKeptHead, false, &R::ReadBitTiming},
         // The strict reader refuses signal groups in their handler's place.
-        {"SIG_GROUP_", K::kSignalGroup, K::kSignalGroup, kKeptSignalGroups, true, true,
-         &R::HandleSignalGroup},
+        {"SIG_GROUP_", K::kSignalGroup, K::kSignalGroup, kKeptSignalGroups, true,
+         &R::ReadNaming<CSignalGroupRef>},
         // Reported once by the strict reader, kept whole by the tolerant one.
-        {"BA_DEF_REL_", K::kRelation, K::kKeptWhole, kKeptAttrDefs, true, false, nullptr},
-        {"BA_DEF_DEF_REL_", K::kRelation, K::kKeptWhole, kKeptAttrDefaults, true, false, nullptr},
+        {"BA_DEF_REL_", K::kRelation, K::kKeptWhole, kKeptAttrDefs, true, nullptr},
+        {"BA_DEF_DEF_REL_", K::kRelation, K::kKeptWhole, kKeptAttrDefaults, true, nullptr},
         // Read by the tolerant reader only.
-        {"NS_:", K::kNone, K::kNamespace, kKeptHead, false, false, nullptr},
-        {"BS_", K::kNone, K::kBitTiming, kKeptHead, false, false, nullptr},
-        {"BO_TX_BU_", K::kNone, K::kTransmitters, kKeptTransmitters, true, true,
-         &R::HandleTransmitterList},
-        {"SG_MUL_VAL_", K::kNone, K::kMuxValues, kKeptMuxValues, true, true, &R::HandleMuxValues},
-        {"BA_REL_", K::kNone, K::kKeptWhole, kKeptAttrValues, true, false, nullptr},
-        {"BA_DEF_SGTYPE_", K::kNone, K::kKeptWhole, kKeptAttrDefs, true, false, nullptr},
-        {"BA_SGTYPE_", K::kNone, K::kKeptWhole, kKeptAttrValues, true, false, nullptr},
-        {"EV_DATA_", K::kNone, K::kKeptWhole, kKeptEnvVars, true, false, nullptr},
-        {"ENVVAR_DATA_", K::kNone, K::kKeptWhole, kKeptEnvVars, true, false, nullptr},
-        {"SGTYPE_", K::kNone, K::kKeptWhole, kKeptEnvVars, true, false, nullptr},
-        {"SGTYPE_VAL_", K::kNone, K::kKeptWhole, kKeptEnvVars, true, false, nullptr},
-        {"CAT_DEF_", K::kNone, K::kKeptWhole, kKeptCategories, true, false, nullptr},
-        {"CAT_", K::kNone, K::kKeptWhole, kKeptCategories, true, false, nullptr},
-        {"FILTER", K::kNone, K::kKeptWhole, kKeptCategories, true, false, nullptr},
-        {"SIG_TYPE_REF_", K::kNone, K::kKeptWhole, kKeptCategories, true, false, nullptr},
-        {"BU_SG_REL_", K::kNone, K::kKeptWhole, kKeptCategories, true, false, nullptr},
-        {"BU_EV_REL_", K::kNone, K::kKeptWhole, kKeptCategories, true, false, nullptr},
-        {"BU_BO_REL_", K::kNone, K::kKeptWhole, kKeptCategories, true, false, nullptr},
-        {"SIGTYPE_VALTYPE_", K::kNone, K::kKeptWhole, kKeptValueTypes, true, false, nullptr},
+        {"NS_:", K::kNone, K::kNamespace, kSameSection, false, &R::ReadNamespace},
+        {"BS_", K::kNone, K::kBitTiming, kKeptHead, false, &R::ReadBitTiming},
+        {"BO_TX_BU_", K::kNone, K::kTransmitters, kKeptTransmitters, true,
+         &R::ReadNaming<CTransmittersRef>},
+        {"SG_MUL_VAL_", K::kNone, K::kMuxValues, kKeptMuxValues, true,
+         &R::ReadNaming<CMuxValuesRef>},
+        {"BA_REL_", K::kNone, K::kKeptWhole, kKeptAttrValues, true, nullptr},
+        {"BA_DEF_SGTYPE_", K::kNone, K::kKeptWhole, kKeptAttrDefs, true, nullptr},
+        {"BA_SGTYPE_", K::kNone, K::kKeptWhole, kKeptAttrValues, true, nullptr},
+        {"EV_DATA_", K::kNone, K::kKeptWhole, kKeptEnvVars, true, nullptr},
+        {"ENVVAR_DATA_", K::kNone, K::kKeptWhole, kKeptEnvVars, true, nullptr},
+        {"SGTYPE_", K::kNone, K::kKeptWhole, kKeptEnvVars, true, nullptr},
+        {"SGTYPE_VAL_", K::kNone, K::kKeptWhole, kKeptEnvVars, true, nullptr},
+        {"CAT_DEF_", K::kNone, K::kKeptWhole, kKeptCategories, true, nullptr},
+        {"CAT_", K::kNone, K::kKeptWhole, kKeptCategories, true, nullptr},
+        {"FILTER", K::kNone, K::kKeptWhole, kKeptCategories, true, nullptr},
+        {"SIG_TYPE_REF_", K::kNone, K::kKeptWhole, kKeptCategories, true, nullptr},
+        {"BU_SG_REL_", K::kNone, K::kKeptWhole, kKeptCategories, true, nullptr},
+        {"BU_EV_REL_", K::kNone, K::kKeptWhole, kKeptCategories, true, nullptr},
+        {"BU_BO_REL_", K::kNone, K::kKeptWhole, kKeptCategories, true, nullptr},
+        {"SIGTYPE_VALTYPE_", K::kNone, K::kKeptWhole, kKeptValueTypes, true, nullptr},
     };
     return kRows;
+}
+
+// Statements, resolution, model: the text is cut into statements (nothing of
+// the model is looked at); the statements are placed into the model in file
+// order, each read once, the policy settling what is not placed; what waited
+// for an element further down is placed after the last statement.
+int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
+    m_db.Clear();
+    m_db.m_sources.SetTolerant(m_policy == EPolicy::kKeep);
+    m_pCurMessage = nullptr;
+    for (auto& index : m_defIndex) index.clear();
+    m_text = text;
+    m_nLine = 1;
+    m_strReason.clear();
+    m_nSection = kKeptHead;
+    m_vecWarnings.clear();
+    m_keptAttrNames.clear();
+    m_unknownReceivers.clear();
+    m_emptyFirstComments.clear();
+    m_vecPendingReceivers.clear();
+    m_vecWaiting.clear();
+    m_receiversMemo.valid = false;
+    CutStatements();
+    m_db.m_messageIndex.reserve(m_kindCounts[static_cast<size_t>(EKeyword::kMessage)]);
+    if (!PlaceStatements(progress)) return 0;
+    const long lastLine = m_nLine;
+    PlaceWaiting();
+    m_nLine = lastLine;
+    AddReceiverNodes();
+    ReportWarnings();
+    m_db.m_sources.Compact();
+    return 1;
+}
+
+CDbcReader::COutcome CDbcReader::ReadStatement(const CStatement& statement) {
+    if ((statement.flags & kLineComment) != 0) return Malformed("a comment line (//)");
+    switch (statement.kind) {
+        case EKeyword::kNone:
+            return ReadUnknown(statement);
+        case EKeyword::kKeptWhole:
+            return ReadKeptWhole(statement);
+        case EKeyword::kRelation:
+            return ReadRelation(statement);
+        default:
+            return (this->*RowOf(statement)->handler)(statement);
+    }
+}
+
+inline bool CDbcReader::Settle(const CStatement& statement, COutcome outcome) {
+    const CKeywordRow* row = RowOf(statement);
+    const int section = row && row->section != kSameSection ? row->section : m_nSection;
+    if (outcome.kind == EOutcome::kPlaced && !outcome.details) {
+        m_nSection = section;
+        return true;
+    }
+    return SettleWithDetails(statement, std::move(outcome), section);
+}
+
+bool CDbcReader::SettleWithDetails(const CStatement& statement, COutcome outcome, int section) {
+    COutcomeDetails& details = outcome.Details();
+    if (outcome.kind == EOutcome::kPlaced) {
+        if (!details.box.empty() && m_policy == EPolicy::kRefuse) {
+            m_sink.ShowMessage(details.box, m_nLine);
+        }
+        m_nSection = section;
+        return true;
+    }
+    if (details.reason.empty()) details.reason = "the line could not be read";
+    if (m_policy == EPolicy::kRefuse) {
+        m_strReason = std::move(details.reason);
+        if (details.partial) KeepPartial(std::move(*details.partial));
+        if (!details.box.empty()) m_sink.ShowRefusal(details.box, m_nLine, m_strReason);
+        m_sink.ShowRefusal(ReadErrorText(), m_nLine, m_strReason);
+        return false;
+    }
+    // A signal of no message is written before every message, where it reads
+    // back as one of no message again.
+    if (statement.kind == EKeyword::kSignal) section = kKeptHead;
+    const size_t kept = m_db.m_vecKeptStatements.size();
+    const size_t warning = outcome.quiet ? kNoWarning : m_vecWarnings.size();
+    Keep(section, TextOf(statement), !outcome.quiet, details.reason);
+    if (details.waiting) {
+        m_vecWaiting.push_back({std::move(*details.waiting), statement, kept, warning});
+    }
+    m_nSection = section;
+    return true;
+}
+
+bool CDbcReader::PlaceStatements(IReadProgress* progress) {
+    constexpr size_t kProgressStep = size_t{1} << 20;
+    size_t nextProgress = kProgressStep;
+    while (!m_statements.empty()) {
+        const CStatement statement = m_statements.front();
+        m_statements.pop_front();
+        if (progress && statement.start >= nextProgress) {
+            progress->Consumed(statement.start);
+            nextProgress = statement.start + kProgressStep;
+        }
+        m_nLine = statement.line;
+        m_statement = TextOf(statement);
+        m_statementSource = RangeOf(m_statement);
+        if (!Settle(statement, ReadStatement(statement))) return false;
+    }
+    m_nLine = m_nLastLine > 1 ? m_nLastLine - 1 : 1;
+    return true;
+}
+
+void CDbcReader::KeepPartial(CPartial partial) {
+    if (auto* def = std::get_if<CPartialDef>(&partial)) {
+        AppendDef(def->list, std::move(def->record));
+    } else {
+        m_db.AppendEnvVar(std::move(std::get<CEnvVarRecord>(partial)));
+    }
+}
+
+void CDbcReader::PlaceWaiting() {
+    if (m_vecWaiting.empty()) return;
+    auto& kept = m_db.m_vecKeptStatements;
+    const size_t warnings = m_vecWarnings.size();
+    std::vector<bool> placedKept(kept.size(), false);
+    std::vector<bool> placedWarning(warnings, false);
+    for (const CWaiting& waiting : m_vecWaiting) {
+        m_nLine = waiting.statement.line;
+        m_statement = TextOf(waiting.statement);
+        m_statementSource = RangeOf(m_statement);
+        const COutcome outcome =
+            std::visit([this](const auto& ref) { return Place(ref); }, waiting.ref);
+        m_vecWarnings.erase(m_vecWarnings.begin() + static_cast<ptrdiff_t>(warnings),
+                            m_vecWarnings.end());
+        if (outcome.kind != EOutcome::kPlaced) continue;
+        placedKept[waiting.kept] = true;
+        if (waiting.warning != kNoWarning) placedWarning[waiting.warning] = true;
+    }
+    m_vecWaiting.clear();
+    size_t k = 0;
+    std::erase_if(kept, [&](const CKeptStatement&) { return placedKept[k++]; });
+    size_t w = 0;
+    std::erase_if(m_vecWarnings, [&](const CWarning&) { return placedWarning[w++]; });
+}
+
+void CDbcReader::ReportWarnings() {
+    if (m_policy == EPolicy::kRefuse || m_vecWarnings.empty()) return;
+    m_sink.BeginGroup();
+    for (const CWarning& warning : m_vecWarnings) m_sink.ShowWarning(warning.text, warning.line);
+    m_sink.EndGroup();
 }
 
 const CDbcReader::CKeywordRow* CDbcReader::FindKeyword(std::string_view word) {
@@ -180,37 +347,36 @@ void CDbcReader::SetTolerant(bool tolerant) {
     m_dialect = CDialect{t, t, t, t, t, t, t, t, t};
 }
 
-void CDbcReader::Show(const std::string& text) {
-    // A tolerant read shows no boxes: what it cannot read becomes a warning.
-    if (m_policy == EPolicy::kKeep) return;
-    if (m_strReason.empty()) {
-        m_sink.ShowMessage(text, m_nLine);
-    } else {
-        m_sink.ShowRefusal(text, m_nLine, m_strReason);
-    }
+CDbcReader::COutcome CDbcReader::Notice(std::string box) {
+    COutcome outcome;
+    outcome.Details().box = std::move(box);
+    return outcome;
 }
 
-int CDbcReader::Refuse(std::string reason) {
-    if (m_strReason.empty()) m_strReason = std::move(reason);
-    return 0;
+CDbcReader::COutcome CDbcReader::Malformed(std::string reason, std::string box) {
+    COutcome outcome;
+    outcome.kind = EOutcome::kMalformed;
+    outcome.Details().reason = std::move(reason);
+    outcome.details->box = std::move(box);
+    return outcome;
 }
 
-std::string CDbcReader::NoMessageText(std::string_view id, std::string_view what) {
-    return "no message has the identifier " + std::string(id) + " (" + std::string(what) + ")";
+CDbcReader::COutcome CDbcReader::Unresolved(std::string reason) {
+    COutcome outcome;
+    outcome.kind = EOutcome::kUnresolved;
+    outcome.Details().reason = std::move(reason);
+    return outcome;
 }
 
-std::string CDbcReader::NoSignalText(std::string_view id, std::string_view name,
-                                     std::string_view what) {
-    return "message " + std::string(id) + " has no signal " + std::string(name) + " (" +
-           std::string(what) + ")";
+CDbcReader::COutcome CDbcReader::NoMessage(std::string_view id, std::string_view what) {
+    return Unresolved("no message has the identifier " + std::string(id) + " (" +
+                      std::string(what) + ")");
 }
 
-int CDbcReader::RefuseNoMessage(std::string_view id, std::string_view what) {
-    return Refuse(NoMessageText(id, what));
-}
-
-int CDbcReader::RefuseNoSignal(std::string_view id, std::string_view name, std::string_view what) {
-    return Refuse(NoSignalText(id, name, what));
+CDbcReader::COutcome CDbcReader::NoSignal(std::string_view id, std::string_view name,
+                                          std::string_view what) {
+    return Unresolved("message " + std::string(id) + " has no signal " + std::string(name) + " (" +
+                      std::string(what) + ")");
 }
 
 bool CDbcReader::StartsStatement(std::string_view line) const {
@@ -273,7 +439,7 @@ size_t CDbcReader::SkipNamespaceBlock(size_t nsLineStart, long* linesPassed) con
 
 size_t CDbcReader::CommentEnd(size_t lineStart, std::string_view rest, bool* textFault) const {
     *textFault = false;
-    // What HandleComment refuses before it looks for the text.
+    // What placing a comment refuses before it looks at the text (Place).
     CTokenCursor tokens(rest);
     tokens.SkipBlanks();
     if (tokens.AtEnd()) return 0;
@@ -418,7 +584,8 @@ bool CDbcReader::CutStatement(size_t start, size_t lineEnd, size_t next, CStatem
     out->length = static_cast<uint32_t>(statement.size());
     if (isJoined) {
         out->flags |= kJoined;
-        m_joined.emplace_back(static_cast<uint32_t>(m_statements.size()), std::move(joined));
+        out->restOffset = static_cast<uint32_t>(m_joined.size());
+        m_joined.push_back(std::move(joined));
     }
     *lines += breaks + 1;
     *following = after;
@@ -471,13 +638,7 @@ std::string_view CDbcReader::TextOf(const CStatement& statement) const {
 }
 
 std::string_view CDbcReader::RestOf(const CStatement& statement) const {
-    if ((statement.flags & kJoined) != 0) {
-        const auto index = static_cast<uint32_t>(m_nStatement);
-        const auto it = std::lower_bound(m_joined.begin(), m_joined.end(), index,
-                                         [](const std::pair<uint32_t, std::string>& entry,
-                                            uint32_t i) { return entry.first < i; });
-        return it->second;
-    }
+    if ((statement.flags & kJoined) != 0) return m_joined[statement.restOffset];
     // The rest of its first line: a comment's text may go on over further
     // lines; any other statement of one line is its line, or its line
     // without the blanks at its end.
@@ -497,156 +658,36 @@ std::string_view CDbcReader::KeywordOf(const CStatement& statement) const {
     return keyword;
 }
 
-int CDbcReader::PlaceStatement(const CStatement& cut) {
-    const CKeywordRow* row = RowOf(cut);
-    const std::string_view text = TextOf(cut);
-    if ((cut.flags & kLineComment) != 0) {
-        Keep(m_nSection, text, true, "a comment line (//)");
-        return 1;
-    }
-    const std::string_view rest = RestOf(cut);
-    const EKeyword kind = cut.kind;
-    int section = row ? row->section : kKeptHead;
-    m_statement = text;
-    m_statementSource = RangeOf(text);
-    int result = 1;
-    switch (kind) {
-        case EKeyword::kVersion:
-            ReadVersion(rest);
-            break;
-        case EKeyword::kBitTiming:
-            ReadBitTiming(rest);
-            break;
-        case EKeyword::kNamespace: {
-            if ((cut.flags & kUnended) == 0) return 1;
-            long passed = 0;
-            SkipNamespaceBlock(cut.start, &passed);
-            m_nLine += passed - 1;
-            result = Refuse("the namespace block (NS_) has no BS_: line after it");
-            break;
-        }
-        case EKeyword::kComment:
-            if ((cut.flags & kTextFault) != 0 && m_policy == EPolicy::kKeep) {
-                // The tolerant policy reports a fault of the text before an
-                // element not found.
-                result = Refuse(CommentTextFault(cut.start));
-                break;
-            }
-            if (HandleComment(cut.start, rest) >= 0) {
-                m_nSection = kKeptComments;
-                return 1;
-            }
-            result = 0;
-            break;
-        case EKeyword::kSignalGroup:
-            result = m_dialect.tolerantKeywords
-                         ? HandleSignalGroup(rest)
-                         : Refuse("signal groups (SIG_GROUP_) are not supported");
-            break;
-        case EKeyword::kRelation:
-            if (!m_db.m_bRelTagsReported) {
-                Show(kRelationText);
-                m_db.m_bRelTagsReported = 1;
-            }
-            break;
-        case EKeyword::kKeptWhole:
-            Keep(section, text, false);
-            break;
-        case EKeyword::kNone:
-            if (m_policy == EPolicy::kKeep) {
-                Keep(m_nSection, text, true,
-                     "the line starts with \"" + std::string(KeywordOf(cut)) +
-                         "\", which is not a known keyword");
-                return 1;
-            }
-            Refuse("the line starts with \"" + std::string(KeywordOf(cut)) +
-                   "\", which is not a supported keyword");
-            Show(VersionText());
-            result = 0;
-            break;
-        default:  // a keyword with a handler of its own
-            result = (this->*row->handler)(rest);
-            break;
-    }
-    if (result == 0 && m_policy == EPolicy::kKeep) {
-        // What the strict reader refuses is kept as text, with the reason.
-        // Signals after a message that could not be read are not its own.
-        if (kind == EKeyword::kMessage) m_pCurMessage = nullptr;
-        // A signal of no message is written before every message, where it
-        // reads back as one of no message again.
-        if (kind == EKeyword::kSignal) section = kKeptHead;
-        Keep(section, text, true,
-             m_strReason.empty() ? std::string("the line could not be read") : m_strReason);
-        m_strReason.clear();
-        result = 1;
-    }
-    if (result == 0) {
-        Refuse("the line could not be read");
-        Show(ReadErrorText());
-        return 0;
-    }
-    m_nSection = section;
-    return 1;
+CDbcReader::COutcome CDbcReader::ReadUnknown(const CStatement& statement) {
+    // The tolerant column holds every word the reader knows, the strict one
+    // the words it supports.
+    const char* const what = m_dialect.tolerantKeywords ? "known" : "supported";
+    return Malformed("the line starts with \"" + std::string(KeywordOf(statement)) +
+                         "\", which is not a " + what + " keyword",
+                     VersionText());
 }
 
-int CDbcReader::PlaceStatements(IReadProgress* progress) {
-    constexpr size_t kProgressStep = size_t{1} << 20;
-    size_t nextProgress = kProgressStep;
-    for (m_nStatement = 0; !m_statements.empty(); ++m_nStatement) {
-        m_current = m_statements.front();
-        m_statements.pop_front();
-        const CStatement& statement = m_current;
-        if (progress && statement.start >= nextProgress) {
-            progress->Consumed(statement.start);
-            nextProgress = statement.start + kProgressStep;
-        }
-        m_nLine = statement.line;
-        if (PlaceStatement(statement) == 0) return 0;
-    }
-    m_nLine = m_nLastLine > 1 ? m_nLastLine - 1 : 1;
-    return 1;
+CDbcReader::COutcome CDbcReader::ReadKeptWhole(const CStatement& statement) {
+    Keep(RowOf(statement)->section, TextOf(statement), false);
+    return Placed();
 }
 
-void CDbcReader::ReportWarnings() {
-    if (m_vecWarnings.empty()) return;
-    m_sink.BeginGroup();
-    for (const CWarning& warning : m_vecWarnings) m_sink.ShowWarning(warning.text, warning.line);
-    m_sink.EndGroup();
+CDbcReader::COutcome CDbcReader::ReadRelation(const CStatement&) {
+    if (m_db.m_bRelTagsReported) return Placed();
+    m_db.m_bRelTagsReported = 1;
+    return Notice(kRelationText);
 }
 
-// Reading a file takes three steps, none of which calls back into another:
-// the text is cut into statements (nothing of the model is looked at), the
-// statements are placed into the model in file order, and what names an
-// element defined further down is placed once the whole file is placed.
-int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
-    m_db.Clear();
-    m_db.m_sources.SetTolerant(m_policy == EPolicy::kKeep);
-    m_pCurMessage = nullptr;
-    for (auto& index : m_defIndex) index.clear();
-    m_text = text;
-    m_nLine = 1;
-    m_strReason.clear();
-    m_nSection = kKeptHead;
-    m_vecWarnings.clear();
-    m_keptAttrNames.clear();
-    m_unknownReceivers.clear();
-    m_emptyFirstComments.clear();
-    m_vecPendingReceivers.clear();
-    m_vecRetries.clear();
-    m_receiversMemo.valid = false;
-    CutStatements();
-    m_db.m_messageIndex.reserve(m_kindCounts[static_cast<size_t>(EKeyword::kMessage)]);
-    if (PlaceStatements(progress) == 0) return 0;
-    const long lastLine = m_nLine;
-    PlaceForwardReferences();
-    m_nLine = lastLine;
-    AddReceiverNodes();
-    ReportWarnings();
-    m_db.m_sources.Compact();
-    return 1;
+CDbcReader::COutcome CDbcReader::ReadNamespace(const CStatement& statement) {
+    if ((statement.flags & kUnended) == 0) return Placed();
+    long passed = 0;
+    SkipNamespaceBlock(statement.start, &passed);
+    m_nLine += passed - 1;
+    return Malformed("the namespace block (NS_) has no BS_: line after it");
 }
 
-void CDbcReader::ReadVersion(std::string_view rest) {
+CDbcReader::COutcome CDbcReader::ReadVersion(const CStatement& statement) {
+    const std::string_view rest = RestOf(statement);
     CTokenCursor tokens(rest);
     std::string_view token;
     size_t length = 0;
@@ -660,7 +701,7 @@ void CDbcReader::ReadVersion(std::string_view rest) {
         // An open quote takes the rest of the line, without its trailing blanks.
         m_db.m_szVersion.assign(quoted ? token.substr(1, token.size() - 2)
                                        : TrimTrailingBlanks(token));
-        if (length == 0) return;  // an open quote takes the rest of the line
+        if (length == 0) return Placed();  // an open quote takes the rest of the line
     }
     // Text after the version: a "//" note is kept like a line of its own.
     tokens.SkipBlanks();
@@ -670,55 +711,17 @@ void CDbcReader::ReadVersion(std::string_view rest) {
     if (m_dialect.lineComments && after.substr(0, 2) == "//") {
         Keep(kKeptHead, after, true, "a comment line (//)");
     }
+    return Placed();
 }
 
-void CDbcReader::ReadBitTiming(std::string_view rest) {
+CDbcReader::COutcome CDbcReader::ReadBitTiming(const CStatement& statement) {
     // "BS_:" as one token, or "BS_" and a colon apart.
+    std::string_view rest = RestOf(statement);
     rest = rest.substr(std::min(rest.find_first_not_of(" \t"), rest.size()));
     if (rest.substr(0, 1) == ":") rest.remove_prefix(1);
     rest = rest.substr(std::min(rest.find_first_not_of(" \t"), rest.size()));
     m_db.m_szBitTiming.assign(TrimTrailingBlanks(rest));
-}
-
-void CDbcReader::PlaceForwardReferences() {
-    if (m_vecRetries.empty()) return;
-    const std::vector<CRetry> retries = std::move(m_vecRetries);
-    m_vecRetries.clear();
-    auto& kept = m_db.m_vecKeptStatements;
-    const size_t keptCount = kept.size();
-    const size_t warningCount = m_vecWarnings.size();
-    std::vector<bool> placedKept(keptCount, false);
-    std::vector<bool> placedWarning(warningCount, false);
-    for (const CRetry& retry : retries) {
-        const CStatement& statement = retry.cut;
-        m_nStatement = retry.statement;
-        m_nLine = statement.line;
-        m_statement = TextOf(statement);
-        m_statementSource = RangeOf(m_statement);
-        m_strReason.clear();
-        const std::string_view rest = RestOf(statement);
-        int result = 0;
-        const CKeywordRow* row = RowOf(statement);
-        if (row && row->forward && (statement.flags & kLineComment) == 0) {
-            result = statement.kind == EKeyword::kComment
-                         ? (HandleComment(statement.start, rest) >= 0 ? 1 : 0)
-                         : (this->*row->handler)(rest);
-        }  // else: a signal before any message stays where it is
-        const bool keptAgain = kept.size() > keptCount;
-        kept.erase(kept.begin() + static_cast<ptrdiff_t>(keptCount), kept.end());
-        m_vecWarnings.erase(m_vecWarnings.begin() + static_cast<ptrdiff_t>(warningCount),
-                            m_vecWarnings.end());
-        m_vecRetries.clear();
-        if (result == 1 && !keptAgain) {
-            placedKept[retry.kept] = true;
-            if (retry.warning < placedWarning.size()) placedWarning[retry.warning] = true;
-        }
-    }
-    m_strReason.clear();
-    size_t k = 0;
-    std::erase_if(kept, [&](const CKeptStatement&) { return placedKept[k++]; });
-    size_t w = 0;
-    std::erase_if(m_vecWarnings, [&](const CWarning&) { return placedWarning[w++]; });
+    return Placed();
 }
 
 int CDBCFileOperate::Load(std::string_view bytes, IMessageSink& sink, IReadProgress* progress) {
