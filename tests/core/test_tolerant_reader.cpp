@@ -259,6 +259,27 @@ TEST(TolerantReader, KeptAttributeValueTakenByLaterDefinition) {
     EXPECT_TRUE(trip->sameBytes);
 }
 
+// A value kept quietly for its definition kept as text, whose later definition
+// holds but whose element is not there: unplaced and warned of at its line, as
+// the read of its save (the definition now written first) finds it.
+TEST(TolerantReader, KeptAttributeValueOfNoElementAfterLaterDefinition) {
+    auto trip = TolerantTrip(test::Lines({
+        "BU_: N",
+        "BA_DEF_ SG_ \"Start\" ATLF 0 1;",
+        "BA_ \"Start\" SG_ 5 S 1;",
+        "BA_DEF_ SG_ \"Start\" FLOAT 0 1;",
+    }));
+    ASSERT_EQ(trip->opened, EOpenResult::kOpened);
+    ASSERT_EQ(trip->first->m_vecKeptStatements.size(), 2u);
+    EXPECT_EQ(trip->first->m_vecKeptStatements[1].m_szText, "BA_ \"Start\" SG_ 5 S 1;");
+    EXPECT_TRUE(trip->first->m_vecKeptStatements[1].m_bUnplaced);
+    ASSERT_EQ(trip->sink.warnings.size(), 1u);
+    EXPECT_EQ(trip->sink.warnings[0].line, 3);
+    EXPECT_NE(trip->sink.warnings[0].text.find("no message has the identifier 5"),
+              std::string::npos);
+    EXPECT_TRUE(trip->same) << trip->difference;
+}
+
 // Nodes added for messages before the node list keep the order a save reads
 // back in: the listed nodes, the added ones, the pseudo-node.
 TEST(TolerantReader, NodeListAfterAddedNodes) {

@@ -227,23 +227,40 @@ void CDbcReader::PlaceWaiting() {
     const size_t warnings = m_vecWarnings.size();
     std::vector<bool> placedKept(kept.size(), false);
     std::vector<bool> placedWarning(warnings, false);
+    std::vector<CWarning> nowUnplaced;
     for (const CWaiting& waiting : m_vecWaiting) {
         m_nLine = waiting.statement.line;
         m_statement = TextOf(waiting.statement);
         m_statementSource = RangeOf(m_statement);
-        const COutcome outcome =
-            std::visit([this](const auto& ref) { return Place(ref); }, waiting.ref);
+        COutcome outcome = std::visit([this](const auto& ref) { return Place(ref); }, waiting.ref);
         m_vecWarnings.erase(m_vecWarnings.begin() + static_cast<ptrdiff_t>(warnings),
                             m_vecWarnings.end());
-        if (outcome.kind != EOutcome::kPlaced) continue;
-        placedKept[waiting.kept] = true;
-        if (waiting.warning != kNoWarning) placedWarning[waiting.warning] = true;
+        if (outcome.kind == EOutcome::kPlaced) {
+            placedKept[waiting.kept] = true;
+            if (waiting.warning != kNoWarning) placedWarning[waiting.warning] = true;
+        } else if (waiting.warning == kNoWarning && !outcome.quiet) {
+            // Kept quietly for a definition kept as text, but a definition
+            // further down holds and the statement still names nothing: it is
+            // unplaced for that reason, as a read of its save finds it.
+            kept[waiting.kept].m_bUnplaced = true;
+            std::string& reason = outcome.Details().reason;
+            nowUnplaced.push_back(
+                {m_nLine, (reason.empty() ? std::string("the line could not be read") : reason) +
+                              "; kept as text and written back as it is"});
+        }
     }
     m_vecWaiting.clear();
     size_t k = 0;
     std::erase_if(kept, [&](const CKeptStatement&) { return placedKept[k++]; });
     size_t w = 0;
     std::erase_if(m_vecWarnings, [&](const CWarning&) { return placedWarning[w++]; });
+    for (CWarning& warning : nowUnplaced) {
+        // Among the warnings of the statements around it, by line.
+        const auto at =
+            std::find_if(m_vecWarnings.begin(), m_vecWarnings.end(),
+                         [&](const CWarning& other) { return other.line > warning.line; });
+        m_vecWarnings.insert(at, std::move(warning));
+    }
 }
 
 void CDbcReader::ReportWarnings() {
