@@ -813,6 +813,14 @@ uint32_t KeyEndHash(std::string_view key) {
     return static_cast<uint32_t>(hash) | 1u;
 }
 
+// Whether the last statement before the pieces' blank lines is "NS_".
+bool FollowsNamespace(const std::vector<CPlace>& pieces) {
+    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
+        if (!it->keyword.empty()) return it->keyword == "NS_";
+    }
+    return false;
+}
+
 // Cuts the piece of text starting at p and adds it to the index, with what
 // it tells of the file.
 size_t AddCutPiece(std::string_view text, size_t p, std::vector<CToken>& tokens,
@@ -899,6 +907,12 @@ size_t AddCutPiece(std::string_view text, size_t p, std::vector<CToken>& tokens,
         (place.keyword.empty() && !IsBlankLine(text.substr(place.begin, place.end - place.begin))))
         index.plain = false;
     if (place.keyword == "BO_" && !AllDigits(owner)) index.messageIdOdd = true;
+    if (!place.keyword.empty() && place.keyword.substr(0, 3) != "BS_" &&
+        FollowsNamespace(index.pieces)) {
+        // A statement inside the namespace block (before its BS_: line): the
+        // reader may take the block on over it where the cutter ends it.
+        index.plain = false;
+    }
     index.pieces.push_back(place);
     return place.end;
 }
