@@ -782,6 +782,14 @@ TEST(KeepLayout, TextJoinedToTheStatementBeforeItIsCheckedWhole) {
         {"comment text on the next line, tolerant",
          "BU_: A\nBO_ 1 M: 8 A\n SG_ S : 0|8@1+ (1,0) [0|255] \"\" A\nCM_ BU_ A\n\"node\";\n",
          true},
+        {"comment text on a line that starts with a keyword, strict",
+         "BU_: A\nBO_ 1 M: 8 A\n SG_ S : 0|8@1+ (1,0) [0|255] \"\" A\nCM_ BU_ A\n"
+         "BA_DEF_REL_\"node\";\n",
+         false},
+        {"comment text on a line that starts with a keyword, tolerant",
+         "BU_: A\nBO_ 1 M: 8 A\n SG_ S : 0|8@1+ (1,0) [0|255] \"\" A\nCM_ BU_ A\n"
+         "BA_DEF_REL_\"node\";\n",
+         true},
         {"a message inside the namespace block, tolerant",
          "BU_: A\nBO_ 1 M: 8 A\n SG_ S : 0|8@1+ (1,0) [0|255] \"\" A\n\nNS_ :\nBO_ 2 N: 8 "
          "A\n\nBS_:\n",

@@ -907,6 +907,12 @@ size_t AddCutPiece(std::string_view text, size_t p, std::vector<CToken>& tokens,
         (place.keyword.empty() && !IsBlankLine(text.substr(place.begin, place.end - place.begin))))
         index.plain = false;
     if (place.keyword == "BO_" && !AllDigits(owner)) index.messageIdOdd = true;
+    if (place.keyword == "CM_" &&
+        text.substr(place.begin, place.end - place.begin).find('"') == std::string_view::npos) {
+        // A comment without its text: the reader looks for the text on the
+        // lines after it, over what the cutter takes as statements.
+        index.plain = false;
+    }
     if (!place.keyword.empty() && place.keyword.substr(0, 3) != "BS_" &&
         FollowsNamespace(index.pieces)) {
         // A statement inside the namespace block (before its BS_: line): the
