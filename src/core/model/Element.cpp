@@ -321,12 +321,33 @@ std::string_view CSIGData::NumberTextAsRead(int slot) const {
     return text;
 }
 
+namespace {
+
+// A number's text up to the first byte that would end its field where the
+// writer puts it ("(factor,offset)", "[minimum|maximum]"): a blank, a bracket,
+// a bar, a comma, a quote or a control byte. A number read stops before any
+// of them, so the value is the same; kept whole, the text written back would
+// end the field early and the line would read otherwise.
+std::string_view FieldSafePart(std::string_view text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c <= ' ' || c == 0x7f || c == '(' || c == ')' || c == '[' || c == ']' || c == '|' ||
+            c == ',' || c == '"') {
+            return text.substr(0, i);
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
 void CSIGData::KeepNumberTexts(const std::string_view texts[4]) {
     const CSigNumber* numbers[4] = {&m_factor, &m_offset, &m_minimum, &m_maximum};
     for (int i = 0; i < 4; ++i) {
-        if (HeldExactly(*numbers[i], texts[i], m_nNumberKind)) continue;
+        const std::string_view text = FieldSafePart(texts[i]);
+        if (HeldExactly(*numbers[i], text, m_nNumberKind)) continue;
         if (!m_pNumberTexts) m_pNumberTexts = std::make_unique<CSigNumberTexts>();
-        m_pNumberTexts->m_texts[i].assign(texts[i]);
+        m_pNumberTexts->m_texts[i].assign(text);
     }
 }
 
