@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/model/Editing.h"
+#include "core/text/Numbers.h"
 
 namespace kestrel {
 
@@ -128,8 +129,7 @@ std::vector<CTokenAt> TokensOf(std::string_view text) {
 }
 
 bool IsDigits(std::string_view text) {
-    return !text.empty() && text.size() <= 19 &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return text.size() <= 19 && IsAllDigits(text);
 }
 
 uint64_t DigitsValue(std::string_view text) {

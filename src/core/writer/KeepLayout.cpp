@@ -11,6 +11,7 @@
 
 #include "core/document/DocumentCore.h"
 #include "core/model/Compare.h"
+#include "core/text/Numbers.h"
 #include "core/writer/DbcWriter.h"
 
 namespace kestrel {
@@ -239,11 +240,6 @@ bool IsNumber(std::string_view word) {
     return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
         return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == 'x' || c == 'X';
     });
-}
-
-bool AllDigits(std::string_view word) {
-    return !word.empty() &&
-           std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool IsObjectWord(std::string_view word) {
@@ -906,7 +902,7 @@ size_t AddCutPiece(std::string_view text, size_t p, std::vector<CToken>& tokens,
     if (control ||
         (place.keyword.empty() && !IsBlankLine(text.substr(place.begin, place.end - place.begin))))
         index.plain = false;
-    if (place.keyword == "BO_" && !AllDigits(owner)) index.messageIdOdd = true;
+    if (place.keyword == "BO_" && !IsAllDigits(owner)) index.messageIdOdd = true;
     if (place.keyword == "CM_" &&
         text.substr(place.begin, place.end - place.begin).find('"') == std::string_view::npos) {
         // A comment without its text: the reader looks for the text on the
@@ -938,6 +934,12 @@ void IndexText(std::string_view text, CLayoutIndex& index) {
     std::vector<CToken> tokens;
     std::vector<std::string_view> words;
     for (size_t p = 0; p < text.size();) p = AddCutPiece(text, p, tokens, words, index);
+}
+
+std::shared_ptr<CLayoutIndex> NewIndex(std::string_view text) {
+    auto index = std::make_shared<CLayoutIndex>();
+    IndexText(text, *index);
+    return index;
 }
 
 // A stretch of a merged text copied from the original.
@@ -1561,9 +1563,7 @@ void CKeptLayout::SetOriginal(std::string bytes, bool tolerant, const CDBCFileOp
     SetOriginal(std::move(bytes), tolerant);
     BuildDbcText(asRead, m_strAsRead);
     m_bHasAsRead = true;
-    auto index = std::make_shared<CLayoutIndex>();
-    IndexText(m_strOriginal, *index);
-    m_pIndex = std::move(index);
+    m_pIndex = NewIndex(m_strOriginal);
 }
 
 std::string CKeptLayout::BuildText(const CDBCFileOperate& db) {
@@ -1589,11 +1589,7 @@ std::string CKeptLayout::BuildText(const CDBCFileOperate& db) {
         BuildDbcText(scratch, m_strAsRead);
         m_bHasAsRead = true;
     }
-    if (!m_pIndex) {
-        auto index = std::make_shared<CLayoutIndex>();
-        IndexText(m_strOriginal, *index);
-        m_pIndex = std::move(index);
-    }
+    if (!m_pIndex) m_pIndex = NewIndex(m_strOriginal);
     std::string text = std::move(m_strSpare);
     m_strSpare = std::string();
     CWrittenFor nowWritten;
