@@ -46,7 +46,8 @@ namespace kestrel {
 
 class CDbcReader {
   public:
-    CDbcReader(CDBCFileOperate& db, IMessageSink& sink) : m_db(db), m_sink(sink) {}
+    CDbcReader(CDBCFileOperate& db, IMessageSink& sink);
+    ~CDbcReader();
 
     // Reads the whole text into the (emptied) database: 1 when every line was
     // read, 0 when the load failed. m_nLine is then the line where it stopped.
@@ -351,6 +352,10 @@ class CDbcReader {
         std::vector<CNODEData*> nodes;
     };
     CReceiversMemo m_receiversMemo;
+    // A reader of its own that cuts the file again where MarkOf must see
+    // whether a range is one statement; made on first use.
+    struct CCutAgain;
+    std::unique_ptr<CCutAgain> m_pCutAgain;
 
     // Grammar beyond the strict reader's, which the tolerant reader accepts;
     // each handler tests the feature it reads, never the policy.

@@ -6,13 +6,25 @@
 
 namespace kestrel {
 
+struct CDbcReader::CCutAgain {
+    explicit CCutAgain(bool tolerant) : reader(scratch, sink) { reader.SetTolerant(tolerant); }
+    CDBCFileOperate scratch;  // the cutter looks at no model
+    CNullMessageSink sink;
+    CDbcReader reader;
+};
+
+CDbcReader::CDbcReader(CDBCFileOperate& db, IMessageSink& sink) : m_db(db), m_sink(sink) {}
+
+CDbcReader::~CDbcReader() = default;
+
 CSourceMark CDbcReader::MarkOf(CSourceRange range) {
     if (range == m_statementSource) return m_db.m_sources.Statement(range);
-    CDBCFileOperate scratch;
-    CNullMessageSink sink;
-    CDbcReader cutter(scratch, sink);
-    cutter.SetTolerant(m_db.m_sources.Tolerant());
-    if (cutter.StatementRangeAt(m_text, range.m_nOffset) == range) {
+    const bool tolerant = m_db.m_sources.Tolerant();
+    if (!m_pCutAgain ||
+        m_pCutAgain->reader.m_policy != (tolerant ? EPolicy::kKeep : EPolicy::kRefuse)) {
+        m_pCutAgain = std::make_unique<CCutAgain>(tolerant);
+    }
+    if (m_pCutAgain->reader.StatementRangeAt(m_text, range.m_nOffset) == range) {
         return m_db.m_sources.Statement(range);
     }
     return m_db.m_sources.Exact(range);
