@@ -5,7 +5,9 @@
 #      those tests (the optimiser warns about things the normal build does not),
 #      then the Debian package of that build, unpacked and tried (check-package.sh);
 #   3. the core tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
-#   4. the fuzz target for a bounded time, when clang is there.
+#   4. the fuzz target on a fixed number of inputs from a fixed seed, when clang
+#      is there (the same inputs on every run; scripts/fuzz.sh SECONDS explores
+#      with new ones).
 # Before building, every C++ file is checked against .clang-format.
 # Every build treats warnings as errors.
 # Exits non-zero on the first failure.
@@ -47,6 +49,6 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 if [ -x scripts/fuzz.sh ] && command -v clang++ >/dev/null; then
   echo "== fuzzing"
-  scripts/fuzz.sh "${KESTREL_FUZZ_SECONDS:-60}"
+  scripts/fuzz.sh --runs "${KESTREL_FUZZ_RUNS:-40000}"
 fi
 echo "== all tests passed"

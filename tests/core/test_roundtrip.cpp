@@ -122,6 +122,9 @@ TEST(RoundTrip, FilesThatNeedCare) {
         {"value type line for an integer signal",
          test::Lines({"BU_: A", "BO_ 1 M: 8 A", " SG_ S : 0|32@1- (3,1) [-5|7] \"\" A",
                       "SIG_VALTYPE_ 1 S : 0;"})},
+        {"value type line for a signal read with floating texts",
+         test::Lines({"BU_: A", "BO_ 1 M: 8 A", " SG_ S : 0|8@1+ (0.0,nan0) [0|1] \"\" A",
+                      "SIG_VALTYPE_ 1 S : 0;"})},
         {"environment variable written without a colon",
          test::Lines(
              {"BU_: A", "EV_ E 2 [1|2] \"u\" 3 4 DUMMY_NODE_VECTOR0 A;", "VAL_ E 0 \"x\";"})},

@@ -355,6 +355,10 @@ void CSIGData::ConvertNumberKind(ENumberKind newKind) {
     const bool wasInt = m_nNumberKind == ENumberKind::Integer;
     const bool becomesInt = newKind == ENumberKind::Integer;
     if (wasInt != becomesInt) {
+        // The texts as read spelled the numbers of the other kind; a text that
+        // happens to read as the converted number ("nan0" as the whole 0)
+        // would be written for it.
+        m_pNumberTexts.reset();
         for (CSigNumber* slot : {&m_factor, &m_offset, &m_minimum, &m_maximum}) {
             *slot = becomesInt ? DoubleToWholeNumber(slot->AsDouble())
                                : CSigNumber::FromDouble(slot->Value(ENumberKind::Integer));
