@@ -49,6 +49,6 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 if [ -x scripts/fuzz.sh ] && command -v clang++ >/dev/null; then
   echo "== fuzzing"
-  scripts/fuzz.sh --runs "${KESTREL_FUZZ_RUNS:-40000}"
+  scripts/fuzz.sh --runs "${KESTREL_FUZZ_RUNS:-100000}"
 fi
 echo "== all tests passed"
