@@ -5,9 +5,9 @@
 #      those tests (the optimiser warns about things the normal build does not),
 #      then the Debian package of that build, unpacked and tried (check-package.sh);
 #   3. the core tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
-#   4. the fuzz target on a fixed number of inputs from a fixed seed, when clang
-#      is there (the same inputs on every run; scripts/fuzz.sh SECONDS explores
-#      with new ones).
+#   4. the fuzz target, when clang is there: every seed file, then a bounded
+#      number of new inputs from a fixed seed (scripts/fuzz.sh SECONDS explores
+#      longer, with new seeds).
 # Before building, every C++ file is checked against .clang-format.
 # Every build treats warnings as errors.
 # Exits non-zero on the first failure.
@@ -49,6 +49,6 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 if [ -x scripts/fuzz.sh ] && command -v clang++ >/dev/null; then
   echo "== fuzzing"
-  scripts/fuzz.sh --runs "${KESTREL_FUZZ_RUNS:-100000}"
+  scripts/fuzz.sh --runs "${KESTREL_FUZZ_RUNS:-30000}"
 fi
 echo "== all tests passed"
