@@ -138,7 +138,6 @@ void CSignalFieldsCommand::Store(CEditScope& scope, kestrel::CSIGData& signal,
     fields.ApplyTo(signal);
     scope.ElementChanged(&signal);
     scope.LayoutChanged();  // the signal's label in the diagram
-    if (renamed) scope.SignalsRenamed(signal.m_pMessage);
     if (fields.m_nStartBit != previous.m_nStartBit || fields.m_nLength != previous.m_nLength ||
         fields.m_nByteOrder != previous.m_nByteOrder) {
         scope.SignalsMoved(signal.m_pMessage);
@@ -202,7 +201,6 @@ void CMessageFieldsCommand::Store(CEditScope& scope, kestrel::CMSGData& message,
     fields.ApplyTo(message);
     scope.ElementChanged(&message);
     scope.LayoutChanged();
-    if (renumbered) scope.IndexesChanged();  // messages are found by identifier
     if (fields.m_nDlc != previous.m_nDlc) {
         scope.SignalsMoved(&message);  // the frame the overlaps are looked for in
     }
@@ -238,10 +236,7 @@ void CNodeFieldsCommand::Store(CEditScope& scope, kestrel::CNODEData& node,
     node.m_szName = fields.m_szName;
     node.m_szComment = fields.m_szComment;
     node.m_bAddedByReader = fields.m_bAddedByReader;
-    if (renamed) {
-        scope.IndexesChanged();  // nodes are found by name
-        scope.LayoutChanged();
-    }
+    if (renamed) scope.LayoutChanged();
     // One notice: panes that show a transmitter's or receiver's name follow
     // its node.
     scope.ElementChanged(&node);

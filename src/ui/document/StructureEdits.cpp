@@ -264,18 +264,12 @@ void CDeleteElementCommand::Redo(CEditScope& scope) {
     if (!m_change.Done()) return;  // no longer in the tree
     ShowRecordsChanged(text(), m_change);
     scope.Renumber(m_layoutBefore, {m_pElement});
-    if (m_pElement->GetKind() != kestrel::kKindSignal) {
-        scope.IndexesChanged();
-    }
     scope.LayoutChanged();
 }
 
 void CDeleteElementCommand::Undo(CEditScope& scope) {
     kestrel::UndoChange(Document()->m_database, m_change);
     scope.Renumber(m_layoutBefore);
-    if (m_pElement->GetKind() != kestrel::kKindSignal) {
-        scope.IndexesChanged();
-    }
     scope.LayoutChanged();
     scope.Select(m_pElement);
 }
