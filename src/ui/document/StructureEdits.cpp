@@ -232,24 +232,9 @@ CDeleteElementCommand::CDeleteElementCommand(CKestrel2Doc* doc, uint32_t key)
     : CEditCommand(doc, QStringLiteral("Delete")) {
     SetStructural();
     CDBCElementBase* element = key != 0 ? doc->m_database.FindByKey(key) : nullptr;
-    if (element == nullptr) {
+    // The pseudo-node stands for "no transmitter" and stays (the model's rule).
+    if (element == nullptr || !kestrel::CanDelete(doc->m_database, *element)) {
         return;
-    }
-    switch (element->GetKind()) {
-        case kestrel::kKindNode:
-            // The pseudo-node stands for "no transmitter" and stays.
-            if (kestrel::IsPseudoNodeName(static_cast<CNODEData*>(element)->m_szName)) {
-                return;
-            }
-            break;
-        case kestrel::kKindMessage:
-            if (static_cast<CMSGData*>(element)->m_pTransmitter == nullptr) return;
-            break;
-        case kestrel::kKindSignal:
-            if (static_cast<CSIGData*>(element)->m_pMessage == nullptr) return;
-            break;
-        default:
-            return;
     }
     m_pElement = element;
     setText(QStringLiteral("Delete ") + KindText(element->GetKind()));
