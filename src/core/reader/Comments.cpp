@@ -60,13 +60,9 @@ void CDbcReader::Parse(const CStatement& statement, CCommentRef* out) const {
     }
     tokens.Take(' ', &out->keyword);
     const std::string_view keyword = out->keyword;
-    out->target = keyword == "BU_" || keyword == "BU_:" ? CCommentRef::kNode
-                  : keyword == "BO_"                    ? CCommentRef::kMessage
-                  : keyword == "SG_"                    ? CCommentRef::kSignal
-                  : keyword == "EV_"                    ? CCommentRef::kEnvVar
-                                                        : CCommentRef::kOther;
+    out->target = TargetOfWord(keyword, CCommentRef::kOther);
     if (tokens.Take(' ', &out->id)) out->keys = 1;
-    if (out->keys == 1 && out->target == CCommentRef::kSignal && tokens.Take(' ', &out->name)) {
+    if (out->keys == 1 && KeysOfTarget(out->target) == 2 && tokens.Take(' ', &out->name)) {
         out->keys = 2;
     }
 }
@@ -106,22 +102,24 @@ CDbcReader::COutcome CDbcReader::ResolveComment(const CCommentRef& ref, CComment
         }
         case CCommentRef::kMessage: {
             if (ref.keys < 1) return Malformed("the comment for a message names no message");
-            CMSGData* message = m_db.FindMessageById(static_cast<uint64_t>(ParseInteger(ref.id)));
-            if (!message) return NoMessage(ref.id, "comment");
+            COutcome missing;
+            CMSGData* message = MessageNamed(ref.id, "comment", &missing);
+            if (!message) return missing;
             *owner = {&message->m_szComment, &message->m_vecMoreComments, message, "message ",
                       message->m_szName};
             break;
         }
         case CCommentRef::kSignal: {
             if (ref.keys < 1) return Malformed("the comment for a signal names no message");
-            CMSGData* message = m_db.FindMessageById(static_cast<uint64_t>(ParseInteger(ref.id)));
-            if (!message) return NoMessage(ref.id, "comment");
+            COutcome missing;
+            const CMSGData* message = MessageNamed(ref.id, "comment", &missing);
+            if (!message) return missing;
             if (ref.keys < 2) {
                 return Malformed("the comment for a signal of message " + std::string(ref.id) +
                                  " names no signal");
             }
-            CSIGData* signal = m_db.FindSignalOfId(message->m_nId, ref.name);
-            if (!signal) return NoSignal(ref.id, ref.name, "comment");
+            CSIGData* signal = SignalNamed(*message, ref.id, ref.name, "comment", &missing);
+            if (!signal) return missing;
             *owner = {&signal->m_szComment, &signal->m_vecMoreComments, signal, "signal ",
                       signal->m_szName};
             break;

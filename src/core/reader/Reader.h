@@ -31,6 +31,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -200,6 +201,19 @@ class CDbcReader {
     // Reasons that several handlers give.
     static COutcome NoMessage(std::string_view id, std::string_view what);
     static COutcome NoSignal(std::string_view id, std::string_view name, std::string_view what);
+    // The lookups of the statements that name a message by its identifier
+    // and a signal by its name, as written: the message of the identifier,
+    // then its signal of the name. Null, with *missing the outcome that tells
+    // which is not there, when it is not found; what names the statement in
+    // the reason ("comment", or a callable that builds it only then).
+    template <typename What>
+    CMSGData* MessageNamed(std::string_view id, const What& what, COutcome* missing) const;
+    template <typename What>
+    CSIGData* SignalNamed(const CMSGData& message, std::string_view id, std::string_view name,
+                          const What& what, COutcome* missing) const;
+    CMSGData* FindMessageNamed(std::string_view id) const;
+    template <typename What>
+    static std::string WhatText(const What& what);
 
     // Places the statements into the model in file order; false when the
     // strict policy refuses one.
@@ -400,5 +414,30 @@ class CDbcReader {
     std::vector<CWaiting> m_vecWaiting;
     static constexpr size_t kNoWarning = static_cast<size_t>(-1);
 };
+
+template <typename What>
+std::string CDbcReader::WhatText(const What& what) {
+    if constexpr (std::is_invocable_v<const What&>) {
+        return what();
+    } else {
+        return std::string(what);
+    }
+}
+
+template <typename What>
+CMSGData* CDbcReader::MessageNamed(std::string_view id, const What& what, COutcome* missing) const {
+    CMSGData* message = FindMessageNamed(id);
+    if (!message) *missing = NoMessage(id, WhatText(what));
+    return message;
+}
+
+template <typename What>
+CSIGData* CDbcReader::SignalNamed(const CMSGData& message, std::string_view id,
+                                  std::string_view name, const What& what,
+                                  COutcome* missing) const {
+    CSIGData* signal = m_db.FindSignalOfId(message.m_nId, name);
+    if (!signal) *missing = NoSignal(id, name, WhatText(what));
+    return signal;
+}
 
 }  // namespace kestrel

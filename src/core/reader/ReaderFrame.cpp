@@ -8,6 +8,7 @@
 
 #include "core/reader/Reader.h"
 #include "core/reader/Tokens.h"
+#include "core/text/Numbers.h"
 
 namespace kestrel {
 
@@ -396,6 +397,10 @@ CDbcReader::COutcome CDbcReader::NoSignal(std::string_view id, std::string_view 
                       std::string(what) + ")");
 }
 
+CMSGData* CDbcReader::FindMessageNamed(std::string_view id) const {
+    return m_db.FindMessageById(static_cast<uint64_t>(ParseInteger(id)));
+}
+
 bool CDbcReader::StartsStatement(std::string_view line) const {
     CTokenCursor tokens(line);
     std::string_view token;
@@ -464,13 +469,11 @@ size_t CDbcReader::CommentEnd(size_t lineStart, std::string_view rest, bool* tex
         std::string_view keyword;
         std::string_view token;
         tokens.Take(' ', &keyword);
-        const int names = keyword == "SG_"                                            ? 2
-                          : keyword == "BU_" || keyword == "BU_:" || keyword == "BO_" ? 1
-                                                                                      : 0;
-        for (int i = 0; i < names; ++i) {
+        const ERefTarget target = TargetOfWord(keyword, ERefTarget::kOther);
+        for (int i = 0; i < KeysOfTarget(target); ++i) {
             if (!tokens.Take(' ', &token)) return 0;
         }
-        if (keyword == "EV_" && !m_dialect.looseComments) return 0;
+        if (target == ERefTarget::kEnvVar && !m_dialect.looseComments) return 0;
     }
     std::string_view body;
     const long consumed = ExtractComment(lineStart, &body);

@@ -28,14 +28,15 @@ CDbcReader::COutcome CDbcReader::Place(const CValueDescsRef& ref) {
         record.m_bHasValueDescs = 1;
         return Placed();
     }
-    CMSGData* message = m_db.FindMessageById(static_cast<uint64_t>(ParseInteger(ref.id)));
-    if (!message) return NoMessage(ref.id, "value descriptions");
+    COutcome missing;
+    const CMSGData* message = MessageNamed(ref.id, "value descriptions", &missing);
+    if (!message) return missing;
     if (ref.keys < 2) {
         return Malformed("the value descriptions for message " + std::string(ref.id) +
                          " name no signal");
     }
-    CSIGData* signal = m_db.FindSignalOfId(message->m_nId, ref.signal);
-    if (!signal) return NoSignal(ref.id, ref.signal, "value descriptions");
+    CSIGData* signal = SignalNamed(*message, ref.id, ref.signal, "value descriptions", &missing);
+    if (!signal) return missing;
     // Kept as written, from the separator after the name; a later line replaces it.
     signal->m_szValueDescs.assign(ref.text);
     signal->m_bHasValueDescs = 1;
@@ -73,14 +74,15 @@ CDbcReader::COutcome CDbcReader::Place(const CValueTypeRef& ref) {
         return Malformed("the signal value type names \"" + std::string(ref.id) +
                          "\", which is not a message identifier");
     }
-    CMSGData* message = m_db.FindMessageById(static_cast<uint64_t>(ParseInteger(ref.id)));
-    if (!message) return NoMessage(ref.id, "signal value type");
+    COutcome missing;
+    const CMSGData* message = MessageNamed(ref.id, "signal value type", &missing);
+    if (!message) return missing;
     if (ref.keys < 2) {
         return Malformed("the signal value type for message " + std::string(ref.id) +
                          " names no signal");
     }
-    CSIGData* signal = m_db.FindSignalOfId(message->m_nId, ref.signal);
-    if (!signal) return NoSignal(ref.id, ref.signal, "signal value type");
+    CSIGData* signal = SignalNamed(*message, ref.id, ref.signal, "signal value type", &missing);
+    if (!signal) return missing;
     signal->ConvertNumberKind(
         static_cast<ENumberKind>(static_cast<int32_t>(ParseInteger(ref.kind))));
     signal->m_bHasValueType = 1;
