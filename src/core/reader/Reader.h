@@ -45,6 +45,8 @@
 
 namespace kestrel {
 
+class CStatementCutter;
+
 class CDbcReader {
   public:
     CDbcReader(CDBCFileOperate& db, IMessageSink& sink);
@@ -368,8 +370,7 @@ class CDbcReader {
     CReceiversMemo m_receiversMemo;
     // A reader of its own that cuts the file again where MarkOf must see
     // whether a range is one statement; made on first use.
-    struct CCutAgain;
-    std::unique_ptr<CCutAgain> m_pCutAgain;
+    std::unique_ptr<CStatementCutter> m_pCutAgain;
 
     // Grammar beyond the strict reader's, which the tolerant reader accepts;
     // each handler tests the feature it reads, never the policy.

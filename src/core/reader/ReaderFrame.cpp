@@ -7,6 +7,7 @@
 #endif
 
 #include "core/reader/Reader.h"
+#include "core/reader/SourceRanges.h"
 #include "core/reader/Tokens.h"
 #include "core/text/Numbers.h"
 
@@ -116,6 +117,7 @@ std::span<const CDbcReader::CKeywordRow> CDbcReader::KeywordRows() {
 int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
     m_db.Clear();
     m_db.m_sources.SetTolerant(m_policy == EPolicy::kKeep);
+    m_db.m_sources.SetCutter(&CutStatementAt);
     m_pCurMessage = nullptr;
     for (auto& index : m_defIndex) index.clear();
     m_text = text;
