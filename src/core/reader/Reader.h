@@ -117,6 +117,8 @@ class CDbcReader {
         kJoined = 2,       // its rest is a joined text (m_joined)
         kUnended = 4,      // a namespace block without the BS_: line after it
         kTextFault = 8,    // a comment whose text does not end as it must
+        kParsed = 16,      // a comment parsed as it was cut: restOffset is its
+                           // index in m_comments
     };
     // The keyword table (ReaderFrame.cpp): one row per keyword; null for a
     // word that is no keyword.
@@ -137,9 +139,12 @@ class CDbcReader {
     // and on which line. False for a line that holds none.
     bool CutStatement(size_t start, size_t lineEnd, size_t next, CStatement* out, size_t* following,
                       long* lines);
-    // Where a comment that starts at lineStart ends, as its handler reads it;
-    // 0 when its handler will not read it (textFault: because of its text).
-    size_t CommentEnd(size_t lineStart, std::string_view rest, bool* textFault) const;
+    // A comment (CM_) is parsed once, as it is cut (Comments.cpp): what it
+    // names from rest (the text after its keyword on its first line), then
+    // its text in double quotes. Returns where it ends as its handler reads
+    // it; 0 when its handler will not read it (out->textFault: because of its
+    // text), and the statement runs as any other.
+    size_t ParseComment(size_t lineStart, std::string_view rest, CCommentRef* out) const;
     // The tolerant read (KeptRecords.cpp). The statement that starts at start
     // and whose first line does not end with a semicolon: whole lines up to the
     // one holding its semicolon (outside double quotes). It goes on over lines
@@ -355,6 +360,12 @@ class CDbcReader {
     // Rests of statements that are a text of several lines joined into one,
     // or completed with their semicolon (CStatement::restOffset).
     std::vector<std::string> m_joined;
+    // Comments as they were parsed when cut (kParsed), with their rests.
+    struct CCutComment {
+        CCommentRef ref;
+        std::string_view rest;
+    };
+    std::vector<CCutComment> m_comments;
     long m_nLine = 0;
     std::string m_strReason;
     CTextMap<size_t> m_defIndex[kDefListCount];
