@@ -270,10 +270,9 @@ CDbcReader::COutcome CDbcReader::ResolveValueOwner(const CAttrValueRef& ref, CAt
         if (!*def) return UndefinedAttr(name, "signals");
         if (ref.keys < 1) return Malformed("the value of " + what() + " names no message");
         COutcome missing;
-        const CMSGData* message = MessageNamed(ref.id, valueOf, &missing);
-        if (!message) return missing;
-        if (ref.keys < 2) return Malformed("the value of " + what() + " names no signal");
-        CSIGData* signal = SignalNamed(*message, ref.id, ref.signal, valueOf, &missing);
+        CSIGData* signal = SignalNamed(
+            ref.id, ref.keys >= 2, ref.signal, valueOf,
+            [&] { return "the value of " + what() + " names no signal"; }, &missing);
         if (!signal) return missing;
         *values = &signal->m_vecAttrValues;
     } else {

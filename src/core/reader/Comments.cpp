@@ -124,13 +124,13 @@ CDbcReader::COutcome CDbcReader::ResolveComment(const CCommentRef& ref, CComment
         case CCommentRef::kSignal: {
             if (ref.keys < 1) return Malformed("the comment for a signal names no message");
             COutcome missing;
-            const CMSGData* message = MessageNamed(ref.id, "comment", &missing);
-            if (!message) return missing;
-            if (ref.keys < 2) {
-                return Malformed("the comment for a signal of message " + std::string(ref.id) +
-                                 " names no signal");
-            }
-            CSIGData* signal = SignalNamed(*message, ref.id, ref.name, "comment", &missing);
+            CSIGData* signal = SignalNamed(
+                ref.id, ref.keys >= 2, ref.name, "comment",
+                [&] {
+                    return "the comment for a signal of message " + std::string(ref.id) +
+                           " names no signal";
+                },
+                &missing);
             if (!signal) return missing;
             *owner = {&signal->m_szComment, &signal->m_vecMoreComments, signal, "signal ",
                       signal->m_szName};

@@ -159,13 +159,13 @@ CDbcReader::COutcome CDbcReader::Place(const CMuxValuesRef& ref) {
         return Malformed("the multiplexor values (SG_MUL_VAL_) name no message identifier");
     }
     COutcome missing;
-    const CMSGData* message = MessageNamed(ref.id, "multiplexor values", &missing);
-    if (!message) return missing;
-    if (!ref.named) {
-        return Malformed("the multiplexor values for message " + std::string(ref.id) +
-                         " name no signal and multiplexor");
-    }
-    CSIGData* signal = SignalNamed(*message, ref.id, ref.signal, "multiplexor values", &missing);
+    CSIGData* signal = SignalNamed(
+        ref.id, ref.named, ref.signal, "multiplexor values",
+        [&] {
+            return "the multiplexor values for message " + std::string(ref.id) +
+                   " name no signal and multiplexor";
+        },
+        &missing);
     if (!signal) return missing;
     if (!ref.badRange.empty()) {
         return Malformed("the multiplexor value range \"" + std::string(ref.badRange) +

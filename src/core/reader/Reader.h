@@ -210,14 +210,16 @@ class CDbcReader {
     static COutcome NoSignal(std::string_view id, std::string_view name, std::string_view what);
     // The lookups of the statements that name a message by its identifier
     // and a signal by its name, as written: the message of the identifier,
-    // then its signal of the name. Null, with *missing the outcome that tells
-    // which is not there, when it is not found; what names the statement in
-    // the reason ("comment", or a callable that builds it only then).
+    // then its signal of the name (named: whether the statement writes one;
+    // unnamed() gives the reason when it does not). Null, with *missing the
+    // outcome that tells which is not there, when it is not found; what names
+    // the statement in the reason ("comment", or a callable that builds it
+    // only then).
     template <typename What>
     CMSGData* MessageNamed(std::string_view id, const What& what, COutcome* missing) const;
-    template <typename What>
-    CSIGData* SignalNamed(const CMSGData& message, std::string_view id, std::string_view name,
-                          const What& what, COutcome* missing) const;
+    template <typename What, typename Unnamed>
+    CSIGData* SignalNamed(std::string_view id, bool named, std::string_view name, const What& what,
+                          const Unnamed& unnamed, COutcome* missing) const;
     CMSGData* FindMessageNamed(std::string_view id) const;
     template <typename What>
     static std::string WhatText(const What& what);
@@ -443,11 +445,17 @@ CMSGData* CDbcReader::MessageNamed(std::string_view id, const What& what, COutco
     return message;
 }
 
-template <typename What>
-CSIGData* CDbcReader::SignalNamed(const CMSGData& message, std::string_view id,
-                                  std::string_view name, const What& what,
+template <typename What, typename Unnamed>
+CSIGData* CDbcReader::SignalNamed(std::string_view id, bool named, std::string_view name,
+                                  const What& what, const Unnamed& unnamed,
                                   COutcome* missing) const {
-    CSIGData* signal = m_db.FindSignalOfId(message.m_nId, name);
+    const CMSGData* message = MessageNamed(id, what, missing);
+    if (!message) return nullptr;
+    if (!named) {
+        *missing = Malformed(unnamed());
+        return nullptr;
+    }
+    CSIGData* signal = m_db.FindSignalOfId(message->m_nId, name);
     if (!signal) *missing = NoSignal(id, name, WhatText(what));
     return signal;
 }

@@ -29,13 +29,12 @@ CDbcReader::COutcome CDbcReader::Place(const CValueDescsRef& ref) {
         return Placed();
     }
     COutcome missing;
-    const CMSGData* message = MessageNamed(ref.id, "value descriptions", &missing);
-    if (!message) return missing;
-    if (ref.keys < 2) {
-        return Malformed("the value descriptions for message " + std::string(ref.id) +
-                         " name no signal");
-    }
-    CSIGData* signal = SignalNamed(*message, ref.id, ref.signal, "value descriptions", &missing);
+    CSIGData* signal = SignalNamed(
+        ref.id, ref.keys >= 2, ref.signal, "value descriptions",
+        [&] {
+            return "the value descriptions for message " + std::string(ref.id) + " name no signal";
+        },
+        &missing);
     if (!signal) return missing;
     // Kept as written, from the separator after the name; a later line replaces it.
     signal->m_szValueDescs.assign(ref.text);
@@ -75,13 +74,12 @@ CDbcReader::COutcome CDbcReader::Place(const CValueTypeRef& ref) {
                          "\", which is not a message identifier");
     }
     COutcome missing;
-    const CMSGData* message = MessageNamed(ref.id, "signal value type", &missing);
-    if (!message) return missing;
-    if (ref.keys < 2) {
-        return Malformed("the signal value type for message " + std::string(ref.id) +
-                         " names no signal");
-    }
-    CSIGData* signal = SignalNamed(*message, ref.id, ref.signal, "signal value type", &missing);
+    CSIGData* signal = SignalNamed(
+        ref.id, ref.keys >= 2, ref.signal, "signal value type",
+        [&] {
+            return "the signal value type for message " + std::string(ref.id) + " names no signal";
+        },
+        &missing);
     if (!signal) return missing;
     signal->ConvertNumberKind(
         static_cast<ENumberKind>(static_cast<int32_t>(ParseInteger(ref.kind))));
