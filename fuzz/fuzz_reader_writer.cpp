@@ -18,6 +18,7 @@
 
 #include "core/document/DocumentCore.h"
 #include "core/model/Compare.h"
+#include "core/reader/SourceRanges.h"
 #include "core/writer/DbcWriter.h"
 #include "core/writer/KeepLayout.h"
 

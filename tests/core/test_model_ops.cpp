@@ -334,6 +334,29 @@ TEST(ModelOps, ReportsWhatChangedAndRefusesThePseudoNode) {
     EXPECT_EQ(Save(db), before);
 }
 
+// CanDelete says beforehand what DeleteElement does: the pseudo-node and an
+// element out of the tree are refused.
+TEST(ModelOps, CanDeleteAnswersAsDeleteElementDoes) {
+    auto read = ReadTolerantly(kRecords);
+    CDBCFileOperate& db = *read->db;
+    CSIGData& speed = Signal(db, 100, "Speed");
+    EXPECT_TRUE(CanDelete(db, Node(db, "ECU1")));
+    EXPECT_TRUE(CanDelete(db, Message(db, 200)));
+    EXPECT_TRUE(CanDelete(db, speed));
+    CModelChange deleted = DeleteElement(db, speed);
+    ASSERT_TRUE(deleted.Done());
+    EXPECT_FALSE(CanDelete(db, speed));
+    EXPECT_FALSE(DeleteElement(db, speed).Done());
+    UndoChange(db, deleted);
+    EXPECT_TRUE(CanDelete(db, speed));
+
+    auto pseudo = std::make_unique<CNODEData>(&db);
+    pseudo->m_szName = "Vector__XXX";
+    CNODEData& node = *db.AppendNode(std::move(pseudo));
+    EXPECT_FALSE(CanDelete(db, node));
+    EXPECT_FALSE(CanDelete(db, db.m_bus));
+}
+
 // Two messages sharing an identifier: a record naming a signal belongs to the
 // message that has the signal, one naming only the identifier to the first.
 TEST(ModelOps, SharedIdentifierRecordsFollowTheirOwnMessage) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "core/reader/SourceRanges.h"
 
 namespace kestrel {
 namespace {
@@ -284,6 +285,38 @@ TEST(ReaderFrame, MarksGiveBackTheirRanges) {
     EXPECT_TRUE(ranges.Of(CSourceMark()).Empty());
     // Bytes that are not the file's give no range past their end.
     EXPECT_TRUE(db.m_sources.RangeOf(db.m_vecKeptStatements[0].m_source, "BU_:").Empty());
+}
+
+// Attribute defaults are found by their definition's mark, whatever the order
+// they were set in; the last set holds; kept (Exact) marks too.
+TEST(ReaderFrame, SourceTableFindsDefaultsByDefinition) {
+    CSourceTable table;
+    const CSourceMark a = table.Statement({10, 5});
+    const CSourceMark b = table.Statement({30, 5});
+    const CSourceMark c = table.Statement({20, 5});
+    const CSourceMark kept = table.Exact({40, 3});
+    const CSourceMark d1 = table.Statement({100, 4});
+    const CSourceMark d2 = table.Statement({110, 4});
+    const CSourceMark d3 = table.Statement({120, 4});
+    table.SetDefault(kept, d3);
+    table.SetDefault(b, d1);
+    table.SetDefault(a, d2);
+    table.SetDefault(b, d3);
+    table.SetDefault(CSourceMark(), d1);
+    EXPECT_EQ(table.DefaultOf(a), d2);
+    EXPECT_EQ(table.DefaultOf(b), d3);
+    EXPECT_EQ(table.DefaultOf(kept), d3);
+    EXPECT_TRUE(table.DefaultOf(c).Empty());
+    EXPECT_TRUE(table.DefaultOf(CSourceMark()).Empty());
+
+    int owners[2];
+    table.Add(ESourceKind::kComment, &owners[1], d2);
+    table.Add(ESourceKind::kComment, &owners[0], d1);
+    table.Add(ESourceKind::kComment, &owners[1], d3);
+    EXPECT_EQ(table.First(ESourceKind::kComment, &owners[1]), d2);
+    EXPECT_EQ(table.Marks(ESourceKind::kComment, &owners[1]), (std::vector<CSourceMark>{d2, d3}));
+    EXPECT_EQ(table.First(ESourceKind::kComment, &owners[0]), d1);
+    EXPECT_TRUE(table.First(ESourceKind::kValueDescs, &owners[0]).Empty());
 }
 
 }  // namespace

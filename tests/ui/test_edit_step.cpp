@@ -141,6 +141,58 @@ TEST_F(EditStepTest, SignalOrderFollowsAMovedSignal) {
     EXPECT_EQ(b1->m_pMessage->m_vecSignalOrder, (std::vector<int>{0, 1}));
 }
 
+// The model's operations keep the lookups right: after a rename, a new
+// identifier and a delete, and after their undo, an element is found by its
+// name or identifier of the moment and by no other.
+TEST_F(EditStepTest, LookupsFollowRenamesIdentifiersAndDeletesAndTheirUndo) {
+    CKestrel2Doc* doc = OpenCopy(QStringLiteral("good.dbc"));
+    ASSERT_NE(doc, nullptr);
+    kestrel::CDBCFileOperate& db = doc->m_database;
+    kestrel::CNODEData* engine = db.FindNode("Engine");
+    kestrel::CNODEData* brakes = db.FindNode("Brakes");
+    kestrel::CMSGData* data = db.FindMessageById(100);
+    kestrel::CSIGData* speed = Signal(doc, "EngineData", "Speed");
+    ASSERT_TRUE(engine && brakes && data && speed);
+
+    ASSERT_TRUE(doc->PushEdit(std::make_unique<CRenameNodeCommand>(doc, engine->m_nKey, "Motor")));
+    EXPECT_EQ(db.FindNode("Motor"), engine);
+    EXPECT_EQ(db.FindNode("Engine"), nullptr);
+    doc->UndoStack()->undo();
+    EXPECT_EQ(db.FindNode("Engine"), engine);
+    EXPECT_EQ(db.FindNode("Motor"), nullptr);
+
+    CMessageFields fields = CMessageFields::Of(*data);
+    fields.m_nId = 300;
+    fields.m_szName = "Engine2";
+    ASSERT_TRUE(doc->PushEdit(std::make_unique<CMessageFieldsCommand>(doc, data->m_nKey, fields)));
+    EXPECT_EQ(db.FindMessageById(300), data);
+    EXPECT_EQ(db.FindMessageById(100), nullptr);
+    EXPECT_EQ(db.FindSignalOfId(300, "Speed"), speed);
+    EXPECT_EQ(data->m_szName, "Engine2");
+    doc->UndoStack()->undo();
+    EXPECT_EQ(db.FindMessageById(100), data);
+    EXPECT_EQ(db.FindMessageById(300), nullptr);
+    EXPECT_EQ(data->m_szName, "EngineData");
+
+    CSignalFields signal = CSignalFields::Of(*speed);
+    signal.m_szName = "Velocity";
+    ASSERT_TRUE(doc->PushEdit(std::make_unique<CSignalFieldsCommand>(doc, speed->m_nKey, signal)));
+    EXPECT_EQ(db.FindSignalOfId(100, "Velocity"), speed);
+    EXPECT_EQ(db.FindSignalOfId(100, "Speed"), nullptr);
+    doc->UndoStack()->undo();
+    EXPECT_EQ(db.FindSignalOfId(100, "Speed"), speed);
+    EXPECT_EQ(db.FindSignalOfId(100, "Velocity"), nullptr);
+
+    ASSERT_TRUE(doc->PushEdit(std::make_unique<CDeleteElementCommand>(doc, brakes->m_nKey)));
+    EXPECT_EQ(db.FindNode("Brakes"), nullptr);
+    EXPECT_EQ(db.FindMessageById(200), nullptr);
+    EXPECT_EQ(db.FindMessageById(100), data);
+    doc->UndoStack()->undo();
+    EXPECT_EQ(db.FindNode("Brakes"), brakes);
+    ASSERT_NE(db.FindMessageById(200), nullptr);
+    EXPECT_EQ(db.FindMessageById(200)->m_pTransmitter, brakes);
+}
+
 TEST_F(EditStepTest, SaveThenUndoAndSaveAgainGivesTheOriginalBytes) {
     CKestrel2Doc* doc = OpenCopy(QStringLiteral("good.dbc"));
     ASSERT_NE(doc, nullptr);

@@ -382,11 +382,47 @@ void EditGroupsForDelete(CDBCFileOperate& db, CModelChange& change,
 }
 
 template <typename List>
-size_t IndexIn(const List& list, const CDBCElementBase* element) {
+std::optional<size_t> IndexIn(const List& list, const CDBCElementBase* element) {
     for (size_t i = 0; i < list.size(); ++i) {
         if (list[i].get() == element) return i;
     }
-    return list.size();
+    return std::nullopt;
+}
+
+// Where element stands under its parent, or nothing for what is not deleted:
+// the pseudo-node, an element of another kind or not in the tree.
+std::optional<size_t> IndexToDelete(const CDBCFileOperate& db, const CDBCElementBase& element) {
+    switch (element.GetKind()) {
+        case kKindNode: {
+            const auto& node = static_cast<const CNODEData&>(element);
+            if (IsPseudoNodeName(node.m_szName)) return std::nullopt;
+            return IndexIn(db.m_arrNodes, &node);
+        }
+        case kKindMessage: {
+            const auto& message = static_cast<const CMSGData&>(element);
+            if (message.m_pTransmitter == nullptr) return std::nullopt;
+            return IndexIn(message.m_pTransmitter->m_arrMessages, &message);
+        }
+        case kKindSignal: {
+            const auto& signal = static_cast<const CSIGData&>(element);
+            if (signal.m_pMessage == nullptr) return std::nullopt;
+            return IndexIn(signal.m_pMessage->m_arrSignals, &signal);
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+// The parent of an element IndexToDelete finds.
+CDBCElementBase* ParentOf(CDBCFileOperate& db, CDBCElementBase& element) {
+    switch (element.GetKind()) {
+        case kKindNode:
+            return &db.m_bus;
+        case kKindMessage:
+            return static_cast<CMSGData&>(element).m_pTransmitter;
+        default:
+            return static_cast<CSIGData&>(element).m_pMessage;
+    }
 }
 
 }  // namespace
@@ -532,38 +568,16 @@ CModelChange ChangeMessageId(CDBCFileOperate& db, CMSGData& message, uint64_t ne
     return change;
 }
 
+bool CanDelete(const CDBCFileOperate& db, const CDBCElementBase& element) {
+    return IndexToDelete(db, element).has_value();
+}
+
 CModelChange DeleteElement(CDBCFileOperate& db, CDBCElementBase& element) {
     CModelChange change;
-    CDBCElementBase* parent = nullptr;
-    size_t index = 0;
-    switch (element.GetKind()) {
-        case kKindNode: {
-            auto& node = static_cast<CNODEData&>(element);
-            if (IsPseudoNodeName(node.m_szName)) return change;
-            parent = &db.m_bus;
-            index = IndexIn(db.m_arrNodes, &node);
-            if (index == db.m_arrNodes.size()) return change;
-            break;
-        }
-        case kKindMessage: {
-            auto& message = static_cast<CMSGData&>(element);
-            parent = message.m_pTransmitter;
-            if (parent == nullptr) return change;
-            index = IndexIn(message.m_pTransmitter->m_arrMessages, &message);
-            if (index == message.m_pTransmitter->m_arrMessages.size()) return change;
-            break;
-        }
-        case kKindSignal: {
-            auto& signal = static_cast<CSIGData&>(element);
-            parent = signal.m_pMessage;
-            if (parent == nullptr) return change;
-            index = IndexIn(signal.m_pMessage->m_arrSignals, &signal);
-            if (index == signal.m_pMessage->m_arrSignals.size()) return change;
-            break;
-        }
-        default:
-            return change;
-    }
+    const std::optional<size_t> at = IndexToDelete(db, element);
+    if (!at) return change;
+    const size_t index = *at;
+    CDBCElementBase* parent = ParentOf(db, element);
     change.m_op = EModelOp::kDelete;
     change.m_pElement = &element;
     change.m_pParent = parent;

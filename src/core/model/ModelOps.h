@@ -113,6 +113,8 @@ struct CModelChange {
 // ranges whose multiplexor is deleted, kept statements naming a deleted
 // element); a deleted signal leaves its message's signal groups.
 [[nodiscard]] CModelChange DeleteElement(CDBCFileOperate& db, CDBCElementBase& element);
+// Whether DeleteElement takes element out (else it refuses and changes nothing).
+[[nodiscard]] bool CanDelete(const CDBCFileOperate& db, const CDBCElementBase& element);
 
 // Puts back everything change changed (a deleted element in its place), so
 // that the database is as it was before the operation; change is spent.

@@ -62,20 +62,30 @@ void CSourceTable::Seal() const {
     }
 }
 
-std::vector<CSourceMark> CSourceTable::Marks(ESourceKind kind, const void* owner) const {
+std::pair<const CSourceTable::CEntry*, const CSourceTable::CEntry*> CSourceTable::EntriesOf(
+    ESourceKind kind, const void* owner) const {
     Seal();
     const auto& entries = m_entries[static_cast<int>(kind)];
     const auto less = std::less<const void*>();
-    auto it = std::lower_bound(entries.begin(), entries.end(), owner,
-                               [&](const CEntry& e, const void* o) { return less(e.Owner(), o); });
+    const CEntry* begin = entries.data();
+    const CEntry* end = begin + entries.size();
+    const CEntry* first = std::lower_bound(
+        begin, end, owner, [&](const CEntry& e, const void* o) { return less(e.Owner(), o); });
+    const CEntry* last = first;
+    while (last != end && last->Owner() == owner) ++last;
+    return {first, last};
+}
+
+std::vector<CSourceMark> CSourceTable::Marks(ESourceKind kind, const void* owner) const {
+    const auto [first, last] = EntriesOf(kind, owner);
     std::vector<CSourceMark> marks;
-    for (; it != entries.end() && it->Owner() == owner; ++it) marks.push_back(it->mark);
+    for (const CEntry* it = first; it != last; ++it) marks.push_back(it->mark);
     return marks;
 }
 
 CSourceMark CSourceTable::First(ESourceKind kind, const void* owner) const {
-    const std::vector<CSourceMark> marks = Marks(kind, owner);
-    return marks.empty() ? CSourceMark() : marks.front();
+    const auto [first, last] = EntriesOf(kind, owner);
+    return first != last ? first->mark : CSourceMark();
 }
 
 void CSourceTable::ReplaceFirst(ESourceKind kind, const void* owner, CSourceMark mark) {
@@ -89,23 +99,41 @@ void CSourceTable::ReplaceFirst(ESourceKind kind, const void* owner, CSourceMark
     Add(kind, owner, mark);
 }
 
+size_t CSourceTable::DefaultIndex(CSourceMark definition) const {
+    const auto it = std::lower_bound(
+        m_defaults.begin(), m_defaults.end(), definition.m_nValue,
+        [](const auto& entry, uint32_t value) { return entry.first.m_nValue < value; });
+    return static_cast<size_t>(it - m_defaults.begin());
+}
+
 void CSourceTable::SetDefault(CSourceMark definition, CSourceMark defaultStatement) {
     if (definition.Empty()) return;
-    for (auto& [def, statement] : m_defaults) {
-        if (def == definition) {
-            statement = defaultStatement;
-            return;
-        }
+    const size_t at = DefaultIndex(definition);
+    if (at < m_defaults.size() && m_defaults[at].first == definition) {
+        m_defaults[at].second = defaultStatement;
+    } else {
+        m_defaults.emplace(m_defaults.begin() + static_cast<ptrdiff_t>(at), definition,
+                           defaultStatement);
     }
-    m_defaults.emplace_back(definition, defaultStatement);
 }
 
 CSourceMark CSourceTable::DefaultOf(CSourceMark definition) const {
     if (definition.Empty()) return {};
-    for (const auto& [def, statement] : m_defaults) {
-        if (def == definition) return statement;
+    const size_t at = DefaultIndex(definition);
+    return at < m_defaults.size() && m_defaults[at].first == definition ? m_defaults[at].second
+                                                                        : CSourceMark();
+}
+
+CSourceRange CSourceTable::RangeOf(CSourceMark mark, std::string_view bytes) const {
+    if (mark.Empty()) return {};
+    if ((mark.m_nValue & CSourceMark::kKept) != 0) {
+        const size_t index = mark.m_nValue & ~CSourceMark::kKept;
+        if (index >= m_kept.size()) return {};
+        const CSourceRange range = m_kept[index];
+        if (static_cast<size_t>(range.m_nOffset) + range.m_nLength > bytes.size()) return {};
+        return range;
     }
-    return {};
+    return m_cut != nullptr ? m_cut(bytes, mark.m_nValue, m_bTolerant) : CSourceRange();
 }
 
 void CSourceTable::Compact() {

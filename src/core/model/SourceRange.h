@@ -6,7 +6,7 @@
 // A large file has millions of statements, so a record keeps only where its
 // statement starts (CSourceMark, 4 bytes); where it ends is found again from
 // the file's bytes, by cutting the statement there as the reader cut it
-// (CSourceTable::RangeOf, CSourceRanges).
+// (CSourceTable::RangeOf; for many marks CSourceRanges, core/reader).
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +23,11 @@ struct CSourceRange {
     bool Empty() const { return m_nLength == 0; }
     bool operator==(const CSourceRange&) const = default;
 };
+
+// Cuts the statement that starts at offset in bytes as the reader cut the
+// file (tolerant: the tolerant reader). The reader gives the table its cutter
+// when it reads: the model knows no grammar.
+using CStatementCut = CSourceRange (*)(std::string_view bytes, size_t offset, bool tolerant);
 
 // What a record keeps of its statement: where it starts in the file, or (for
 // the few ranges that cutting the file there would not give) the number of
@@ -65,12 +70,15 @@ class CSourceTable {
     // file at its offset gives. Exact: any other range, kept whole.
     CSourceMark Statement(CSourceRange range);
     CSourceMark Exact(CSourceRange range);
-    // How the file was cut: by the tolerant reader or the strict one.
+    // How the file was cut: by the tolerant reader or the strict one, and
+    // what cuts a statement again.
     void SetTolerant(bool tolerant) { m_bTolerant = tolerant; }
     bool Tolerant() const { return m_bTolerant; }
+    void SetCutter(CStatementCut cut) { m_cut = cut; }
     // The range mark stands for in bytes, the file the database was read
     // from (empty for an empty mark, or bytes that are not that file's).
-    // Each call cuts the statement again: for many marks use CSourceRanges.
+    // Each call cuts the statement again: for many marks use CSourceRanges
+    // (core/reader/SourceRanges.h).
     CSourceRange RangeOf(CSourceMark mark, std::string_view bytes) const;
 
     // Records a statement of that owner after those recorded before.
@@ -95,7 +103,6 @@ class CSourceTable {
     size_t Bytes() const;
 
   private:
-    friend class CSourceRanges;
     // The owner's address in two halves: 12 bytes an entry, not 16.
     struct CEntry {
         uint32_t ownerLow;
@@ -104,32 +111,19 @@ class CSourceTable {
         const void* Owner() const;
     };
     static CEntry MakeEntry(const void* owner, CSourceMark mark);
+    // The owner's entries of that kind (sealed).
+    std::pair<const CEntry*, const CEntry*> EntriesOf(ESourceKind kind, const void* owner) const;
     // Sorts the entries by owner once reading is done, keeping each owner's in
     // order; of a kind where the last statement holds, only the last is kept.
     void Seal() const;
     mutable std::vector<CEntry> m_entries[static_cast<int>(ESourceKind::kCount)];
     mutable bool m_bSealed[static_cast<int>(ESourceKind::kCount)] = {};
     std::vector<CSourceRange> m_kept;  // the ranges of Exact marks
+    // Definition and default marks, in the order of the definitions' marks.
     std::vector<std::pair<CSourceMark, CSourceMark>> m_defaults;
+    size_t DefaultIndex(CSourceMark definition) const;  // where it is or goes
     bool m_bTolerant = false;
-};
-
-// The ranges of many marks of one file (a save that keeps the layout asks for
-// every record's): cuts each statement again as the reader cut the file.
-// bytes must outlive it.
-class CSourceRanges {
-  public:
-    CSourceRanges(const CSourceTable& table, std::string_view bytes);
-    ~CSourceRanges();
-    CSourceRanges(const CSourceRanges&) = delete;
-    CSourceRanges& operator=(const CSourceRanges&) = delete;
-    CSourceRange Of(CSourceMark mark) const;
-
-  private:
-    class CCutter;  // the reader's cutter (core/reader)
-    const CSourceTable& m_table;
-    std::string_view m_bytes;
-    std::unique_ptr<CCutter> m_pCutter;
+    CStatementCut m_cut = nullptr;
 };
 
 }  // namespace kestrel

@@ -39,18 +39,23 @@ CDbcReader::COutcome CDbcReader::HandleAttrDef(const CStatement& statement) {
     tokens.Take(' ', &first);
     int which = kNetworkDefs;
     std::string_view text = fromName;
-    if (first == "BU_" || first == "BU_:") {
-        which = kNodeDefs;
-    } else if (first == "BO_") {
-        which = kMessageDefs;
-    } else if (first == "SG_") {
-        which = kSignalDefs;
-    } else if (first == "EV_" && m_dialect.keptDefinitions) {
-        return KeepAttrDef(tokens.Rest());
-    } else if (first == "EV_") {
-        return Malformed(
-            "attribute definitions for environment variables (BA_DEF_ EV_) are not supported",
-            "Please Send dbc file to Author " + m_db.m_strSupportEmail + " to Get support");
+    switch (TargetOfWord(first, ERefTarget::kNetwork)) {
+        case ERefTarget::kNode:
+            which = kNodeDefs;
+            break;
+        case ERefTarget::kMessage:
+            which = kMessageDefs;
+            break;
+        case ERefTarget::kSignal:
+            which = kSignalDefs;
+            break;
+        case ERefTarget::kEnvVar:
+            if (m_dialect.keptDefinitions) return KeepAttrDef(tokens.Rest());
+            return Malformed(
+                "attribute definitions for environment variables (BA_DEF_ EV_) are not supported",
+                "Please Send dbc file to Author " + m_db.m_strSupportEmail + " to Get support");
+        default:
+            break;
     }
     if (which != kNetworkDefs) text = tokens.Rest();
     CAttrRecord record;
@@ -196,15 +201,8 @@ void CDbcReader::Parse(const CStatement& statement, CAttrValueRef* out) const {
     std::string_view target;
     if (!tokens.Take(' ', &target)) return;
     out->tokens = 2;
-    out->target = target == "BU_" || target == "BU_:" ? CAttrValueRef::kNode
-                  : target == "BO_"                   ? CAttrValueRef::kMessage
-                  : target == "SG_"                   ? CAttrValueRef::kSignal
-                  : target == "EV_"                   ? CAttrValueRef::kEnvVar
-                                                      : CAttrValueRef::kNetwork;
-    const int keys = out->target == CAttrValueRef::kSignal ? 2
-                     : out->target == CAttrValueRef::kNode || out->target == CAttrValueRef::kMessage
-                         ? 1
-                         : 0;
+    out->target = TargetOfWord(target, CAttrValueRef::kNetwork);
+    const int keys = KeysOfTarget(out->target);
     if (keys == 0) {
         // A network value: the second token is the value.
         out->value = StripQuotes(target);
@@ -258,22 +256,24 @@ CDbcReader::COutcome CDbcReader::ResolveValueOwner(const CAttrValueRef& ref, CAt
     const std::string_view name = ref.name;
     // Built only when the line is not placed.
     auto what = [name] { return "attribute \"" + std::string(name) + "\""; };
+    auto valueOf = [&] { return "value of " + what(); };
     if (ref.target == CAttrValueRef::kMessage) {
         *def = FindDef(kMessageDefs, name);
         if (!*def) return UndefinedAttr(name, "messages");
         if (ref.keys < 1) return Placed();  // of no message: nothing to place
-        CMSGData* message = m_db.FindMessageById(static_cast<uint64_t>(ParseInteger(ref.id)));
-        if (!message) return NoMessage(ref.id, "value of " + what());
+        COutcome missing;
+        CMSGData* message = MessageNamed(ref.id, valueOf, &missing);
+        if (!message) return missing;
         *values = &message->m_vecAttrValues;
     } else if (ref.target == CAttrValueRef::kSignal) {
         *def = FindDef(kSignalDefs, name);
         if (!*def) return UndefinedAttr(name, "signals");
         if (ref.keys < 1) return Malformed("the value of " + what() + " names no message");
-        CMSGData* message = m_db.FindMessageById(static_cast<uint64_t>(ParseInteger(ref.id)));
-        if (!message) return NoMessage(ref.id, "value of " + what());
-        if (ref.keys < 2) return Malformed("the value of " + what() + " names no signal");
-        CSIGData* signal = m_db.FindSignalOfId(message->m_nId, ref.signal);
-        if (!signal) return NoSignal(ref.id, ref.signal, "value of " + what());
+        COutcome missing;
+        CSIGData* signal = SignalNamed(
+            ref.id, ref.keys >= 2, ref.signal, valueOf,
+            [&] { return "the value of " + what() + " names no signal"; }, &missing);
+        if (!signal) return missing;
         *values = &signal->m_vecAttrValues;
     } else {
         *def = FindDef(kNodeDefs, name);

@@ -46,29 +46,37 @@ std::string CDbcReader::CommentTextFault(size_t lineStart) const {
     return "no semicolon follows the comment's closing double quote";
 }
 
-void CDbcReader::Parse(const CStatement& statement, CCommentRef* out) const {
-    out->start = statement.start;
-    out->textFault = (statement.flags & kTextFault) != 0;
-    const long length = ExtractComment(statement.start, &out->body);
-    out->length = length < 0 ? 0 : static_cast<size_t>(length);
-    CTokenCursor tokens(RestOf(statement));
+size_t CDbcReader::ParseComment(size_t lineStart, std::string_view rest, CCommentRef* out) const {
+    out->start = lineStart;
+    CTokenCursor tokens(rest);
     tokens.SkipBlanks();
-    if (tokens.AtEnd()) return;  // kEmpty
+    if (tokens.AtEnd()) return 0;  // kEmpty
     if (tokens.Rest().front() == '"') {
         out->target = CCommentRef::kNetwork;
+    } else {
+        tokens.Take(' ', &out->keyword);
+        out->target = TargetOfWord(out->keyword, CCommentRef::kOther);
+        if (tokens.Take(' ', &out->id)) out->keys = 1;
+        if (out->keys == 1 && KeysOfTarget(out->target) == 2 && tokens.Take(' ', &out->name)) {
+            out->keys = 2;
+        }
+        // What placing it refuses before it looks at the text (Place).
+        if (out->keys < KeysOfTarget(out->target)) return 0;
+        if (out->target == CCommentRef::kEnvVar && !m_dialect.looseComments) return 0;
+    }
+    const long consumed = ExtractComment(lineStart, &out->body);
+    out->textFault = consumed < 0;
+    if (consumed < 0) return 0;
+    out->length = static_cast<size_t>(consumed);
+    return lineStart + out->length;
+}
+
+void CDbcReader::Parse(const CStatement& statement, CCommentRef* out) const {
+    if ((statement.flags & kParsed) != 0) {
+        *out = m_comments[statement.restOffset].ref;
         return;
     }
-    tokens.Take(' ', &out->keyword);
-    const std::string_view keyword = out->keyword;
-    out->target = keyword == "BU_" || keyword == "BU_:" ? CCommentRef::kNode
-                  : keyword == "BO_"                    ? CCommentRef::kMessage
-                  : keyword == "SG_"                    ? CCommentRef::kSignal
-                  : keyword == "EV_"                    ? CCommentRef::kEnvVar
-                                                        : CCommentRef::kOther;
-    if (tokens.Take(' ', &out->id)) out->keys = 1;
-    if (out->keys == 1 && out->target == CCommentRef::kSignal && tokens.Take(' ', &out->name)) {
-        out->keys = 2;
-    }
+    ParseComment(statement.start, RestOf(statement), out);
 }
 
 CDbcReader::COutcome CDbcReader::Place(const CCommentRef& ref) {
@@ -106,22 +114,24 @@ CDbcReader::COutcome CDbcReader::ResolveComment(const CCommentRef& ref, CComment
         }
         case CCommentRef::kMessage: {
             if (ref.keys < 1) return Malformed("the comment for a message names no message");
-            CMSGData* message = m_db.FindMessageById(static_cast<uint64_t>(ParseInteger(ref.id)));
-            if (!message) return NoMessage(ref.id, "comment");
+            COutcome missing;
+            CMSGData* message = MessageNamed(ref.id, "comment", &missing);
+            if (!message) return missing;
             *owner = {&message->m_szComment, &message->m_vecMoreComments, message, "message ",
                       message->m_szName};
             break;
         }
         case CCommentRef::kSignal: {
             if (ref.keys < 1) return Malformed("the comment for a signal names no message");
-            CMSGData* message = m_db.FindMessageById(static_cast<uint64_t>(ParseInteger(ref.id)));
-            if (!message) return NoMessage(ref.id, "comment");
-            if (ref.keys < 2) {
-                return Malformed("the comment for a signal of message " + std::string(ref.id) +
-                                 " names no signal");
-            }
-            CSIGData* signal = m_db.FindSignalOfId(message->m_nId, ref.name);
-            if (!signal) return NoSignal(ref.id, ref.name, "comment");
+            COutcome missing;
+            CSIGData* signal = SignalNamed(
+                ref.id, ref.keys >= 2, ref.name, "comment",
+                [&] {
+                    return "the comment for a signal of message " + std::string(ref.id) +
+                           " names no signal";
+                },
+                &missing);
+            if (!signal) return missing;
             *owner = {&signal->m_szComment, &signal->m_vecMoreComments, signal, "signal ",
                       signal->m_szName};
             break;

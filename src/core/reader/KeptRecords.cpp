@@ -118,8 +118,9 @@ void CDbcReader::Parse(const CStatement& statement, CTransmittersRef* out) const
 CDbcReader::COutcome CDbcReader::Place(const CTransmittersRef& ref) {
     if (!ref.hasId)
         return Malformed("the transmitter list (BO_TX_BU_) names no message identifier");
-    CMSGData* message = m_db.FindMessageById(static_cast<uint64_t>(ParseInteger(ref.id)));
-    if (!message) return NoMessage(ref.id, "transmitter list");
+    COutcome missing;
+    CMSGData* message = MessageNamed(ref.id, "transmitter list", &missing);
+    if (!message) return missing;
     if (!ref.hasColon) {
         return Malformed("the transmitter list for message " + std::string(ref.id) +
                          " has no colon before its nodes");
@@ -157,14 +158,15 @@ CDbcReader::COutcome CDbcReader::Place(const CMuxValuesRef& ref) {
     if (!ref.hasId) {
         return Malformed("the multiplexor values (SG_MUL_VAL_) name no message identifier");
     }
-    CMSGData* message = m_db.FindMessageById(static_cast<uint64_t>(ParseInteger(ref.id)));
-    if (!message) return NoMessage(ref.id, "multiplexor values");
-    if (!ref.named) {
-        return Malformed("the multiplexor values for message " + std::string(ref.id) +
-                         " name no signal and multiplexor");
-    }
-    CSIGData* signal = m_db.FindSignalOfId(message->m_nId, ref.signal);
-    if (!signal) return NoSignal(ref.id, ref.signal, "multiplexor values");
+    COutcome missing;
+    CSIGData* signal = SignalNamed(
+        ref.id, ref.named, ref.signal, "multiplexor values",
+        [&] {
+            return "the multiplexor values for message " + std::string(ref.id) +
+                   " name no signal and multiplexor";
+        },
+        &missing);
+    if (!signal) return missing;
     if (!ref.badRange.empty()) {
         return Malformed("the multiplexor value range \"" + std::string(ref.badRange) +
                          "\" is not two numbers joined by a dash");
@@ -201,14 +203,15 @@ CDbcReader::COutcome CDbcReader::Place(const CSignalGroupRef& ref) {
         return Malformed("signal groups (SIG_GROUP_) are not supported");
     }
     if (!ref.hasId) return Malformed("the signal group (SIG_GROUP_) names no message identifier");
-    const uint64_t id = static_cast<uint64_t>(ParseInteger(ref.id));
-    if (!m_db.FindMessageById(id)) return NoMessage(ref.id, "signal group");
+    COutcome missing;
+    const CMSGData* message = MessageNamed(ref.id, "signal group", &missing);
+    if (!message) return missing;
     if (!ref.wellFormed) {
         return Malformed("the signal group of message " + std::string(ref.id) +
                          " is not written as <name> <repetitions> : <signals>");
     }
     CSignalGroupRecord group;
-    group.m_nMessageId = id;
+    group.m_nMessageId = message->m_nId;
     group.m_szName.assign(ref.name);
     group.m_nRepetitions = ParseInteger(ref.repetitions);
     group.m_vecSignals.assign(ref.signals.begin(), ref.signals.end());

@@ -31,6 +31,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -43,6 +44,8 @@
 #include "core/reader/References.h"
 
 namespace kestrel {
+
+class CStatementCutter;
 
 class CDbcReader {
   public:
@@ -114,6 +117,8 @@ class CDbcReader {
         kJoined = 2,       // its rest is a joined text (m_joined)
         kUnended = 4,      // a namespace block without the BS_: line after it
         kTextFault = 8,    // a comment whose text does not end as it must
+        kParsed = 16,      // a comment parsed as it was cut: restOffset is its
+                           // index in m_comments
     };
     // The keyword table (ReaderFrame.cpp): one row per keyword; null for a
     // word that is no keyword.
@@ -134,9 +139,12 @@ class CDbcReader {
     // and on which line. False for a line that holds none.
     bool CutStatement(size_t start, size_t lineEnd, size_t next, CStatement* out, size_t* following,
                       long* lines);
-    // Where a comment that starts at lineStart ends, as its handler reads it;
-    // 0 when its handler will not read it (textFault: because of its text).
-    size_t CommentEnd(size_t lineStart, std::string_view rest, bool* textFault) const;
+    // A comment (CM_) is parsed once, as it is cut (Comments.cpp): what it
+    // names from rest (the text after its keyword on its first line), then
+    // its text in double quotes. Returns where it ends as its handler reads
+    // it; 0 when its handler will not read it (out->textFault: because of its
+    // text), and the statement runs as any other.
+    size_t ParseComment(size_t lineStart, std::string_view rest, CCommentRef* out) const;
     // The tolerant read (KeptRecords.cpp). The statement that starts at start
     // and whose first line does not end with a semicolon: whole lines up to the
     // one holding its semicolon (outside double quotes). It goes on over lines
@@ -200,6 +208,21 @@ class CDbcReader {
     // Reasons that several handlers give.
     static COutcome NoMessage(std::string_view id, std::string_view what);
     static COutcome NoSignal(std::string_view id, std::string_view name, std::string_view what);
+    // The lookups of the statements that name a message by its identifier
+    // and a signal by its name, as written: the message of the identifier,
+    // then its signal of the name (named: whether the statement writes one;
+    // unnamed() gives the reason when it does not). Null, with *missing the
+    // outcome that tells which is not there, when it is not found; what names
+    // the statement in the reason ("comment", or a callable that builds it
+    // only then).
+    template <typename What>
+    CMSGData* MessageNamed(std::string_view id, const What& what, COutcome* missing) const;
+    template <typename What, typename Unnamed>
+    CSIGData* SignalNamed(std::string_view id, bool named, std::string_view name, const What& what,
+                          const Unnamed& unnamed, COutcome* missing) const;
+    CMSGData* FindMessageNamed(std::string_view id) const;
+    template <typename What>
+    static std::string WhatText(const What& what);
 
     // Places the statements into the model in file order; false when the
     // strict policy refuses one.
@@ -339,6 +362,12 @@ class CDbcReader {
     // Rests of statements that are a text of several lines joined into one,
     // or completed with their semicolon (CStatement::restOffset).
     std::vector<std::string> m_joined;
+    // Comments as they were parsed when cut (kParsed), with their rests.
+    struct CCutComment {
+        CCommentRef ref;
+        std::string_view rest;
+    };
+    std::vector<CCutComment> m_comments;
     long m_nLine = 0;
     std::string m_strReason;
     CTextMap<size_t> m_defIndex[kDefListCount];
@@ -354,8 +383,7 @@ class CDbcReader {
     CReceiversMemo m_receiversMemo;
     // A reader of its own that cuts the file again where MarkOf must see
     // whether a range is one statement; made on first use.
-    struct CCutAgain;
-    std::unique_ptr<CCutAgain> m_pCutAgain;
+    std::unique_ptr<CStatementCutter> m_pCutAgain;
 
     // Grammar beyond the strict reader's, which the tolerant reader accepts;
     // each handler tests the feature it reads, never the policy.
@@ -400,5 +428,36 @@ class CDbcReader {
     std::vector<CWaiting> m_vecWaiting;
     static constexpr size_t kNoWarning = static_cast<size_t>(-1);
 };
+
+template <typename What>
+std::string CDbcReader::WhatText(const What& what) {
+    if constexpr (std::is_invocable_v<const What&>) {
+        return what();
+    } else {
+        return std::string(what);
+    }
+}
+
+template <typename What>
+CMSGData* CDbcReader::MessageNamed(std::string_view id, const What& what, COutcome* missing) const {
+    CMSGData* message = FindMessageNamed(id);
+    if (!message) *missing = NoMessage(id, WhatText(what));
+    return message;
+}
+
+template <typename What, typename Unnamed>
+CSIGData* CDbcReader::SignalNamed(std::string_view id, bool named, std::string_view name,
+                                  const What& what, const Unnamed& unnamed,
+                                  COutcome* missing) const {
+    const CMSGData* message = MessageNamed(id, what, missing);
+    if (!message) return nullptr;
+    if (!named) {
+        *missing = Malformed(unnamed());
+        return nullptr;
+    }
+    CSIGData* signal = m_db.FindSignalOfId(message->m_nId, name);
+    if (!signal) *missing = NoSignal(id, name, WhatText(what));
+    return signal;
+}
 
 }  // namespace kestrel

@@ -7,7 +7,9 @@
 #endif
 
 #include "core/reader/Reader.h"
+#include "core/reader/SourceRanges.h"
 #include "core/reader/Tokens.h"
+#include "core/text/Numbers.h"
 
 namespace kestrel {
 
@@ -115,6 +117,7 @@ std::span<const CDbcReader::CKeywordRow> CDbcReader::KeywordRows() {
 int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
     m_db.Clear();
     m_db.m_sources.SetTolerant(m_policy == EPolicy::kKeep);
+    m_db.m_sources.SetCutter(&CutStatementAt);
     m_pCurMessage = nullptr;
     for (auto& index : m_defIndex) index.clear();
     m_text = text;
@@ -396,6 +399,10 @@ CDbcReader::COutcome CDbcReader::NoSignal(std::string_view id, std::string_view 
                       std::string(what) + ")");
 }
 
+CMSGData* CDbcReader::FindMessageNamed(std::string_view id) const {
+    return m_db.FindMessageById(static_cast<uint64_t>(ParseInteger(id)));
+}
+
 bool CDbcReader::StartsStatement(std::string_view line) const {
     CTokenCursor tokens(line);
     std::string_view token;
@@ -452,30 +459,6 @@ size_t CDbcReader::SkipNamespaceBlock(size_t nsLineStart, long* linesPassed) con
     }
     *linesPassed = passed;
     return std::string_view::npos;
-}
-
-size_t CDbcReader::CommentEnd(size_t lineStart, std::string_view rest, bool* textFault) const {
-    *textFault = false;
-    // What placing a comment refuses before it looks at the text (Place).
-    CTokenCursor tokens(rest);
-    tokens.SkipBlanks();
-    if (tokens.AtEnd()) return 0;
-    if (tokens.Rest().front() != '"') {
-        std::string_view keyword;
-        std::string_view token;
-        tokens.Take(' ', &keyword);
-        const int names = keyword == "SG_"                                            ? 2
-                          : keyword == "BU_" || keyword == "BU_:" || keyword == "BO_" ? 1
-                                                                                      : 0;
-        for (int i = 0; i < names; ++i) {
-            if (!tokens.Take(' ', &token)) return 0;
-        }
-        if (keyword == "EV_" && !m_dialect.looseComments) return 0;
-    }
-    std::string_view body;
-    const long consumed = ExtractComment(lineStart, &body);
-    *textFault = consumed < 0;
-    return consumed < 0 ? 0 : lineStart + static_cast<size_t>(consumed);
 }
 
 bool CDbcReader::CutStatement(size_t start, size_t lineEnd, size_t next, CStatement* out,
@@ -547,9 +530,12 @@ bool CDbcReader::CutStatement(size_t start, size_t lineEnd, size_t next, CStatem
         }
     } else if (kind == EKeyword::kComment) {
         // Reading goes on right after the semicolon, on the same line.
-        bool textFault = false;
-        const size_t end = CommentEnd(span.start, rest, &textFault);
-        if (textFault) out->flags |= kTextFault;
+        CCutComment comment{{}, rest};
+        const size_t end = ParseComment(span.start, rest, &comment.ref);
+        if (comment.ref.textFault) out->flags |= kTextFault;
+        out->flags |= kParsed;
+        out->restOffset = static_cast<uint32_t>(m_comments.size());
+        m_comments.push_back(comment);
         if (end != 0) {
             statement = m_text.substr(span.start, end - span.start);
             *lines += CountLineBreaks(statement);
@@ -612,6 +598,7 @@ bool CDbcReader::CutStatement(size_t start, size_t lineEnd, size_t next, CStatem
 void CDbcReader::CutStatements() {
     m_statements.clear();
     m_joined.clear();
+    m_comments.clear();
     m_kindCounts.fill(0);
     size_t cursor = 0;
     long line = 1;
@@ -638,6 +625,7 @@ CSourceRange CDbcReader::StatementRangeAt(std::string_view text, size_t offset) 
     long lines = 1;
     const bool cut = CutStatement(span.start, span.end, span.next, &statement, &following, &lines);
     m_joined.clear();
+    m_comments.clear();
     return cut ? RangeOf(TextOf(statement)) : CSourceRange();
 }
 
@@ -656,6 +644,7 @@ std::string_view CDbcReader::TextOf(const CStatement& statement) const {
 
 std::string_view CDbcReader::RestOf(const CStatement& statement) const {
     if ((statement.flags & kJoined) != 0) return m_joined[statement.restOffset];
+    if ((statement.flags & kParsed) != 0) return m_comments[statement.restOffset].rest;
     // The rest of its first line: a comment's text may go on over further
     // lines; any other statement of one line is its line, or its line
     // without the blanks at its end.

@@ -22,9 +22,32 @@
 
 namespace kestrel {
 
+// What a statement names after its keyword: the network, or the element of
+// an object word (BU_, BO_, SG_, EV_).
+enum class ERefTarget : uint8_t { kEmpty, kNetwork, kNode, kMessage, kSignal, kEnvVar, kOther };
+
+// The target of an object word: BU_ (or BU_:) a node, BO_ a message, SG_ a
+// signal, EV_ an environment variable; otherwise for any other word.
+constexpr ERefTarget TargetOfWord(std::string_view word, ERefTarget otherwise) {
+    return word == "BU_" || word == "BU_:" ? ERefTarget::kNode
+           : word == "BO_"                 ? ERefTarget::kMessage
+           : word == "SG_"                 ? ERefTarget::kSignal
+           : word == "EV_"                 ? ERefTarget::kEnvVar
+                                           : otherwise;
+}
+
+// How many keys name an element of target after its word: a node name or a
+// message identifier, then a signal name.
+constexpr int KeysOfTarget(ERefTarget target) {
+    return target == ERefTarget::kSignal                                   ? 2
+           : target == ERefTarget::kNode || target == ERefTarget::kMessage ? 1
+                                                                           : 0;
+}
+
 // "CM_ [BU_ <node> | BO_ <id> | SG_ <id> <signal> | EV_ <name>] "<text>";"
 struct CCommentRef {
-    enum ETarget : uint8_t { kEmpty, kNetwork, kNode, kMessage, kSignal, kEnvVar, kOther };
+    using ETarget = ERefTarget;  // kEmpty: nothing follows; kOther: another word
+    using enum ERefTarget;
     ETarget target = kEmpty;
     int keys = 0;              // of id and name, how many are written
     std::string_view keyword;  // as written
@@ -42,7 +65,8 @@ struct CAttrValueRef {
     std::string_view name;  // the attribute, without quotes
     // What the second token names: BU_ or BU_:, BO_, SG_, EV_, else it is
     // the network's value.
-    enum ETarget : uint8_t { kNetwork, kNode, kMessage, kSignal, kEnvVar };
+    using ETarget = ERefTarget;
+    using enum ERefTarget;
     ETarget target = kNetwork;
     int keys = 0;             // of id and signal, how many are written
     std::string_view id;      // a node name or a message identifier

@@ -28,14 +28,14 @@ CDbcReader::COutcome CDbcReader::Place(const CValueDescsRef& ref) {
         record.m_bHasValueDescs = 1;
         return Placed();
     }
-    CMSGData* message = m_db.FindMessageById(static_cast<uint64_t>(ParseInteger(ref.id)));
-    if (!message) return NoMessage(ref.id, "value descriptions");
-    if (ref.keys < 2) {
-        return Malformed("the value descriptions for message " + std::string(ref.id) +
-                         " name no signal");
-    }
-    CSIGData* signal = m_db.FindSignalOfId(message->m_nId, ref.signal);
-    if (!signal) return NoSignal(ref.id, ref.signal, "value descriptions");
+    COutcome missing;
+    CSIGData* signal = SignalNamed(
+        ref.id, ref.keys >= 2, ref.signal, "value descriptions",
+        [&] {
+            return "the value descriptions for message " + std::string(ref.id) + " name no signal";
+        },
+        &missing);
+    if (!signal) return missing;
     // Kept as written, from the separator after the name; a later line replaces it.
     signal->m_szValueDescs.assign(ref.text);
     signal->m_bHasValueDescs = 1;
@@ -73,14 +73,14 @@ CDbcReader::COutcome CDbcReader::Place(const CValueTypeRef& ref) {
         return Malformed("the signal value type names \"" + std::string(ref.id) +
                          "\", which is not a message identifier");
     }
-    CMSGData* message = m_db.FindMessageById(static_cast<uint64_t>(ParseInteger(ref.id)));
-    if (!message) return NoMessage(ref.id, "signal value type");
-    if (ref.keys < 2) {
-        return Malformed("the signal value type for message " + std::string(ref.id) +
-                         " names no signal");
-    }
-    CSIGData* signal = m_db.FindSignalOfId(message->m_nId, ref.signal);
-    if (!signal) return NoSignal(ref.id, ref.signal, "signal value type");
+    COutcome missing;
+    CSIGData* signal = SignalNamed(
+        ref.id, ref.keys >= 2, ref.signal, "signal value type",
+        [&] {
+            return "the signal value type for message " + std::string(ref.id) + " names no signal";
+        },
+        &missing);
+    if (!signal) return missing;
     signal->ConvertNumberKind(
         static_cast<ENumberKind>(static_cast<int32_t>(ParseInteger(ref.kind))));
     signal->m_bHasValueType = 1;

@@ -52,20 +52,10 @@ void CEditScope::SignalsMoved(kestrel::CMSGData* message) {
     }
 }
 
-void CEditScope::SignalsRenamed(kestrel::CMSGData* message) {
-    if (message != nullptr) {
-        AddOnce(m_renamedMessages, message);
-        AddOnce<const kestrel::CMSGData*>(m_labelMessages, message);
-    }
-}
-
 void CEditScope::Settle() {
     kestrel::CDBCFileOperate& db = m_pDoc->m_database;
     if (m_bIndexes) {
         db.RebuildIndexes();  // also drops every message's signal-name index
-    }
-    for (kestrel::CMSGData* message : m_renamedMessages) {
-        message->InvalidateSignalIndex();
     }
     if (m_bRenumber) {
         db.RenumberKeys(m_renumberLayout, m_removed);

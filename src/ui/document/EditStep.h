@@ -34,10 +34,11 @@
 //                                  or the signal list of m changed: its order
 //                                  is sorted again, its overlap marks cleared
 //                                  and set again, the diagram laid out again
-//      scope.SignalsRenamed(m)     a signal name of m changed (name index)
-//      scope.IndexesChanged()      node names, message identifiers, or the
-//                                  node or message lists changed
-//                                  (RebuildIndexes)
+//      scope.IndexesChanged()      the node or message lists changed
+//                                  (RebuildIndexes); the model's renaming,
+//                                  renumbering and deleting operations
+//                                  (ModelOps.h) keep the indexes right
+//                                  themselves
 //      scope.LayoutChanged()       anything the diagram places changed
 //      scope.Renumber(layout, removed)
 //                                  give every element the key of its place
@@ -71,7 +72,6 @@ class CEditScope {
 
     void ElementChanged(const kestrel::CDBCElementBase* element);
     void SignalsMoved(kestrel::CMSGData* message);
-    void SignalsRenamed(kestrel::CMSGData* message);
     void IndexesChanged() { m_bIndexes = true; }
     void LayoutChanged() { m_bLayout = true; }
     void Renumber(const kestrel::CKeyLayout& layout,
@@ -89,7 +89,6 @@ class CEditScope {
     CKestrel2Doc* m_pDoc;
     std::vector<uint32_t> m_changedKeys;
     std::vector<kestrel::CMSGData*> m_movedMessages;
-    std::vector<kestrel::CMSGData*> m_renamedMessages;
     // Messages whose signals' labels or list changed, for the layout pass.
     std::vector<const kestrel::CMSGData*> m_labelMessages;
     bool m_bIndexes = false;

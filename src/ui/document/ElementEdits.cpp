@@ -138,7 +138,6 @@ void CSignalFieldsCommand::Store(CEditScope& scope, kestrel::CSIGData& signal,
     fields.ApplyTo(signal);
     scope.ElementChanged(&signal);
     scope.LayoutChanged();  // the signal's label in the diagram
-    if (renamed) scope.SignalsRenamed(signal.m_pMessage);
     if (fields.m_nStartBit != previous.m_nStartBit || fields.m_nLength != previous.m_nLength ||
         fields.m_nByteOrder != previous.m_nByteOrder) {
         scope.SignalsMoved(signal.m_pMessage);
@@ -156,13 +155,6 @@ CMessageFields CMessageFields::Of(const kestrel::CMSGData& message) {
     return f;
 }
 
-void CMessageFields::ApplyTo(kestrel::CMSGData& message) const {
-    message.m_szName = m_szName;
-    message.m_nId = m_nId;
-    message.m_nDlc = m_nDlc;
-    message.m_szComment = m_szComment;
-}
-
 QString CMessageFieldsCommand::Check() const {
     const CMessageFields& a = m_after;
     const CMessageFields& b = m_before;
@@ -178,8 +170,6 @@ QString CMessageFieldsCommand::Check() const {
     refusal.If(a.m_nId != b.m_nId && message != nullptr, [&] {
         return kestrel::MessageIdTakenRefusal(Document()->m_database, *message, a.m_nId);
     });
-    refusal.If(a.m_nDlc != b.m_nDlc && message != nullptr,
-               [&] { return kestrel::MessageSizeRefusal(*message, a.m_nDlc); });
     return refusal.Text();
 }
 
@@ -199,10 +189,11 @@ void CMessageFieldsCommand::Store(CEditScope& scope, kestrel::CMSGData& message,
         if (renumbered) kestrel::UndoChange(db, m_renumber);
         if (renamed) kestrel::UndoChange(db, m_rename);
     }
-    fields.ApplyTo(message);
+    // The name and the identifier are the operations' above.
+    message.m_nDlc = fields.m_nDlc;
+    message.m_szComment = fields.m_szComment;
     scope.ElementChanged(&message);
     scope.LayoutChanged();
-    if (renumbered) scope.IndexesChanged();  // messages are found by identifier
     if (fields.m_nDlc != previous.m_nDlc) {
         scope.SignalsMoved(&message);  // the frame the overlaps are looked for in
     }
@@ -235,13 +226,9 @@ void CNodeFieldsCommand::Store(CEditScope& scope, kestrel::CNODEData& node,
     } else if (renamed) {
         kestrel::UndoChange(db, m_rename);
     }
-    node.m_szName = fields.m_szName;
-    node.m_szComment = fields.m_szComment;
+    node.m_szComment = fields.m_szComment;  // the name is the operation's above
     node.m_bAddedByReader = fields.m_bAddedByReader;
-    if (renamed) {
-        scope.IndexesChanged();  // nodes are found by name
-        scope.LayoutChanged();
-    }
+    if (renamed) scope.LayoutChanged();
     // One notice: panes that show a transmitter's or receiver's name follow
     // its node.
     scope.ElementChanged(&node);

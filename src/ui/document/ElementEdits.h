@@ -103,7 +103,6 @@ struct CMessageFields {
     std::string m_szComment;
 
     static CMessageFields Of(const kestrel::CMSGData& message);
-    void ApplyTo(kestrel::CMSGData& message) const;
     bool operator==(const CMessageFields& other) const = default;
 };
 

@@ -232,24 +232,9 @@ CDeleteElementCommand::CDeleteElementCommand(CKestrel2Doc* doc, uint32_t key)
     : CEditCommand(doc, QStringLiteral("Delete")) {
     SetStructural();
     CDBCElementBase* element = key != 0 ? doc->m_database.FindByKey(key) : nullptr;
-    if (element == nullptr) {
+    // The pseudo-node stands for "no transmitter" and stays (the model's rule).
+    if (element == nullptr || !kestrel::CanDelete(doc->m_database, *element)) {
         return;
-    }
-    switch (element->GetKind()) {
-        case kestrel::kKindNode:
-            // The pseudo-node stands for "no transmitter" and stays.
-            if (kestrel::IsPseudoNodeName(static_cast<CNODEData*>(element)->m_szName)) {
-                return;
-            }
-            break;
-        case kestrel::kKindMessage:
-            if (static_cast<CMSGData*>(element)->m_pTransmitter == nullptr) return;
-            break;
-        case kestrel::kKindSignal:
-            if (static_cast<CSIGData*>(element)->m_pMessage == nullptr) return;
-            break;
-        default:
-            return;
     }
     m_pElement = element;
     setText(QStringLiteral("Delete ") + KindText(element->GetKind()));
@@ -264,18 +249,12 @@ void CDeleteElementCommand::Redo(CEditScope& scope) {
     if (!m_change.Done()) return;  // no longer in the tree
     ShowRecordsChanged(text(), m_change);
     scope.Renumber(m_layoutBefore, {m_pElement});
-    if (m_pElement->GetKind() != kestrel::kKindSignal) {
-        scope.IndexesChanged();
-    }
     scope.LayoutChanged();
 }
 
 void CDeleteElementCommand::Undo(CEditScope& scope) {
     kestrel::UndoChange(Document()->m_database, m_change);
     scope.Renumber(m_layoutBefore);
-    if (m_pElement->GetKind() != kestrel::kKindSignal) {
-        scope.IndexesChanged();
-    }
     scope.LayoutChanged();
     scope.Select(m_pElement);
 }
