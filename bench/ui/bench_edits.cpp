@@ -118,7 +118,7 @@ void BM_EditAttributeValue(benchmark::State& state) {
             *p.MiddleNode().m_arrMessages.front()->m_arrSignals.back();
         int record = -1;  // the signal's own value, when it has one
         for (size_t i = 0; i < signal.m_vecAttrValues.size(); ++i) {
-            if (record < 0 && signal.m_vecAttrValues[i].m_szName == "GenSigStartValue") {
+            if (record < 0 && signal.m_vecAttrValues[i].Name() == "GenSigStartValue") {
                 record = static_cast<int>(i);
             }
         }

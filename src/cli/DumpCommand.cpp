@@ -50,16 +50,16 @@ void WriteSlot(CJsonWriter& json, const CAttrRecord& record, const CAttrSlot& sl
     }
 }
 
-void WriteValues(CJsonWriter& json, const std::vector<CAttrRecord>& values) {
+void WriteValues(CJsonWriter& json, const std::vector<CAttrValue>& values) {
     json.BeginArray();
-    for (const CAttrRecord& value : values) {
+    for (const CAttrValue& value : values) {
         json.BeginObject();
         json.Key("name");
-        json.Text(value.m_szName);
+        json.Text(value.Name());
         json.Key("type");
-        json.Text(TypeName(value.m_nValueType));
+        json.Text(TypeName(value.ValueType()));
         json.Key("value");
-        WriteSlot(json, value, value.m_value);
+        WriteSlot(json, value.Def(), value.m_value);
         json.EndObject();
     }
     json.EndArray();

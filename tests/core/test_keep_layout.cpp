@@ -378,8 +378,8 @@ std::vector<CCorpusEdit> CorpusEdits() {
          0},
         {"attribute value",
          [](CDBCFileOperate&, CMSGData& message) {
-             for (CAttrRecord& value : message.m_vecAttrValues) {
-                 if (value.m_nValueType == kAttrInt || value.m_nValueType == kAttrHex) {
+             for (CAttrValue& value : message.m_vecAttrValues) {
+                 if (value.ValueType() == kAttrInt || value.ValueType() == kAttrHex) {
                      value.m_value.m_int += 1;
                      return true;
                  }

@@ -135,6 +135,32 @@ TEST(ReaderAttributes, DefinitionsDefaultsAndValues) {
     EXPECT_EQ(FormatValue(values[1]), "Normal");
 }
 
+// A value holds its definition as it was when the value was read: values read
+// together share one copy, and a default read between two values leaves the
+// first one's as it was.
+TEST(ReaderAttributes, ValuesShareTheirDefinitionAsRead) {
+    auto loaded = LoadText(WithBase({
+        "BA_DEF_ SG_ \"Start\" INT 0 100;",
+        "BA_ \"Start\" SG_ 100 S 1;",
+        "BA_ \"Start\" SG_ 100 T 2;",
+        "BA_DEF_DEF_ \"Start\" 7;",
+        "BA_ \"Start\" SG_ 100 T 3;",
+    }));
+    ASSERT_EQ(loaded->result, 1);
+    const auto& db = *loaded->db;
+    const CAttrValue& first = Signal(db, "S").m_vecAttrValues.at(0);
+    const auto& t = Signal(db, "T").m_vecAttrValues;
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_EQ(first.SharedDef(), t[0].SharedDef());
+    EXPECT_NE(first.SharedDef(), t[1].SharedDef());
+    EXPECT_EQ(FormatDefault(first.Def()), "0");
+    EXPECT_EQ(FormatDefault(t[1].Def()), "7");
+    EXPECT_EQ(FormatDefault(db.m_vecSignalAttrDefs.at(0)), "7");
+    EXPECT_EQ(FormatValue(first), "1");
+    EXPECT_EQ(FormatValue(t[1]), "3");
+    EXPECT_EQ(first.Name(), "Start");
+}
+
 TEST(ReaderAttributes, Failures) {
     const std::string defEv =
         "Please Send dbc file to Author kestrel-support@example.org to Get support";

@@ -251,7 +251,7 @@ TEST(TolerantReader, KeptAttributeValueTakenByLaterDefinition) {
     ASSERT_EQ(trip->opened, EOpenResult::kOpened);
     const CMSGData* m = trip->first->FindMessageById(100);
     ASSERT_EQ(m->m_vecAttrValues.size(), 1u);
-    EXPECT_EQ(m->m_vecAttrValues[0].m_szName, "Flag");
+    EXPECT_EQ(m->m_vecAttrValues[0].Name(), "Flag");
     ASSERT_EQ(trip->first->m_vecKeptStatements.size(), 1u);
     EXPECT_EQ(trip->first->m_vecKeptStatements[0].m_szText, "BA_DEF_ BO_ \"Flag\" BOOL;");
     EXPECT_TRUE(trip->sink.warnings.empty());

@@ -41,9 +41,9 @@ std::string Saved(CKestrel2Doc* doc) {
 }
 
 // The shown text of the first own value of name, or "-" when there is none.
-std::string OwnValue(const std::vector<kestrel::CAttrRecord>& values, const char* name) {
-    for (const kestrel::CAttrRecord& value : values) {
-        if (value.m_szName == name) return kestrel::FormatValue(value);
+std::string OwnValue(const std::vector<kestrel::CAttrValue>& values, const char* name) {
+    for (const kestrel::CAttrValue& value : values) {
+        if (value.Name() == name) return kestrel::FormatValue(value);
     }
     return "-";
 }

@@ -91,12 +91,12 @@ void AddComments(const std::string& first, const std::vector<std::string>& more,
     }
 }
 
-void AddAttrValues(const std::vector<CAttrRecord>& values, CFields& fields) {
+void AddAttrValues(const std::vector<CAttrValue>& values, CFields& fields) {
     std::string label;
-    for (const CAttrRecord& value : values) {
+    for (const CAttrValue& value : values) {
         if (value.m_bValueSet != 1) continue;
         label.assign("BA_ ");
-        label += value.m_szName;
+        label += value.Name();
         fields.Add(label, FormatAttrValue(value).m_value);
     }
 }

@@ -152,13 +152,13 @@ class CClipBuilder {
         return signal;
     }
 
-    void UseDefinitions(int which, const std::vector<CAttrRecord>& values) {
+    void UseDefinitions(int which, const std::vector<CAttrValue>& values) {
         std::vector<CAttrRecord>& defs = DefList(m_clip, which);
-        for (const CAttrRecord& value : values) {
-            if (FindDef(defs, value.m_szName) != nullptr) continue;
+        for (const CAttrValue& value : values) {
+            if (FindDef(defs, value.Name()) != nullptr) continue;
             const CAttrRecord* def =
-                FindDef(DefList(const_cast<CDBCFileOperate&>(m_source), which), value.m_szName);
-            defs.push_back(def != nullptr ? *def : value);
+                FindDef(DefList(const_cast<CDBCFileOperate&>(m_source), which), value.Name());
+            defs.push_back(def != nullptr ? *def : value.Record());
         }
     }
 
@@ -290,10 +290,10 @@ void CPreparedPaste::SetCopyDefinitions(bool copy) {
     m_bDefinitionsDecided = true;
     if (copy || m_missing.empty()) return;
     for (CDBCElementBase* element : m_elements) {
-        ForEachValueList(element, [&](int list, std::vector<CAttrRecord>& values) {
-            std::erase_if(values, [&](const CAttrRecord& value) {
+        ForEachValueList(element, [&](int list, std::vector<CAttrValue>& values) {
+            std::erase_if(values, [&](const CAttrValue& value) {
                 return std::any_of(m_missing.begin(), m_missing.end(), [&](const auto& missing) {
-                    return missing.m_nList == list && missing.m_def.m_szName == value.m_szName;
+                    return missing.m_nList == list && missing.m_def.m_szName == value.Name();
                 });
             });
         });
@@ -425,7 +425,7 @@ class CPastePlanner {
         }
         if (!m_out.m_strRefusal.empty()) return;
         for (CDBCElementBase* element : m_out.m_elements) {
-            ForEachValueList(element, [&](int list, std::vector<CAttrRecord>& values) {
+            ForEachValueList(element, [&](int list, std::vector<CAttrValue>& values) {
                 ResolveValues(list, values);
             });
         }
@@ -813,28 +813,28 @@ class CPastePlanner {
 
     // Values of a definition the target has are read again by the target's
     // definition when the two differ; others need their definition copied.
-    void ResolveValues(int list, std::vector<CAttrRecord>& values) {
+    void ResolveValues(int list, std::vector<CAttrValue>& values) {
         const std::vector<CAttrRecord>& targetDefs = DefList(m_target, list);
-        for (CAttrRecord& value : values) {
-            const CAttrRecord* def = FindDef(targetDefs, value.m_szName);
+        for (CAttrValue& value : values) {
+            const CAttrRecord* def = FindDef(targetDefs, value.Name());
             if (def == nullptr) {
                 const bool known = std::any_of(
                     m_out.m_missing.begin(), m_out.m_missing.end(), [&](const auto& missing) {
-                        return missing.m_nList == list && missing.m_def.m_szName == value.m_szName;
+                        return missing.m_nList == list && missing.m_def.m_szName == value.Name();
                     });
                 if (!known) {
-                    const CAttrRecord* clipDef = FindDef(DefList(m_clip, list), value.m_szName);
-                    CAttrRecord copy = clipDef != nullptr ? *clipDef : value;
+                    const CAttrRecord* clipDef = FindDef(DefList(m_clip, list), value.Name());
+                    CAttrRecord copy = clipDef != nullptr ? *clipDef : value.Record();
                     m_out.m_missing.push_back({list, std::move(copy)});
                 }
                 continue;
             }
-            if (SameDefinition(*def, value)) continue;
+            if (SameDefinition(*def, value.Def())) continue;
             std::string text = FormatAttrValue(value).m_value;
             if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
                 text = text.substr(1, text.size() - 2);
             }
-            CAttrRecord record = *def;
+            CAttrValue record(*def);
             SetAttrValue(record, text);
             value = std::move(record);
         }

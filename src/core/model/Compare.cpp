@@ -85,9 +85,12 @@ class CComparer {
     }
 
     bool Slot(const char* field, int type, const CAttrSlot& a, const CAttrSlot& b);
-    bool Record(const CAttrRecord& a, const CAttrRecord& b, bool withDefault);
-    bool Records(const char* what, const std::vector<CAttrRecord>& a,
-                 const std::vector<CAttrRecord>& b, bool withDefault);
+    // Definitions (CAttrRecord) or values (CAttrValue).
+    template <typename Record>
+    bool OneRecord(const Record& a, const Record& b, bool withDefault);
+    template <typename Record>
+    bool Records(const char* what, const std::vector<Record>& a, const std::vector<Record>& b,
+                 bool withDefault);
     bool Node(const CNODEData& a, const CNODEData& b);
     bool Message(const CMSGData& a, const CMSGData& b);
     bool Signal(const CSIGData& a, const CSIGData& b);
@@ -142,11 +145,14 @@ bool CComparer::Slot(const char* field, int type, const CAttrSlot& a, const CAtt
 // A value record's default is the definition's default at the time its line
 // was read; a written file puts every default before the values, so it is
 // compared for definitions only.
-bool CComparer::Record(const CAttrRecord& a, const CAttrRecord& b, bool withDefault) {
+template <typename Record>
+bool CComparer::OneRecord(const Record& aRecord, const Record& bRecord, bool withDefault) {
+    const CAttrRecord& a = DefinitionOf(aRecord);
+    const CAttrRecord& b = DefinitionOf(bRecord);
     if (!Text("name", a.m_szName, b.m_szName) ||
         !Int("value type", a.m_nValueType, b.m_nValueType) ||
         !Text("type name", a.m_szTypeName, b.m_szTypeName) ||
-        !Int("value set", a.m_bValueSet, b.m_bValueSet)) {
+        !Int("value set", aRecord.m_bValueSet, bRecord.m_bValueSet)) {
         return false;
     }
     const int type = a.m_nValueType;
@@ -168,16 +174,19 @@ bool CComparer::Record(const CAttrRecord& a, const CAttrRecord& b, bool withDefa
         }
     }
     if (withDefault && !Slot("default", type, a.m_default, b.m_default)) return false;
-    if (a.m_bValueSet && !Slot("value", type, a.m_value, b.m_value)) return false;
+    if (aRecord.m_bValueSet && !Slot("value", type, aRecord.m_value, bRecord.m_value)) {
+        return false;
+    }
     return true;
 }
 
-bool CComparer::Records(const char* what, const std::vector<CAttrRecord>& a,
-                        const std::vector<CAttrRecord>& b, bool withDefault) {
+template <typename Record>
+bool CComparer::Records(const char* what, const std::vector<Record>& a,
+                        const std::vector<Record>& b, bool withDefault) {
     if (!Count(what, a.size(), b.size())) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        CWhere where(m_where, Part(what, i, a[i].m_szName));
-        if (!Record(a[i], b[i], withDefault)) return false;
+        CWhere where(m_where, Part(what, i, DefinitionOf(a[i]).m_szName));
+        if (!OneRecord(a[i], b[i], withDefault)) return false;
     }
     return true;
 }

@@ -87,7 +87,7 @@ class CNODEData : public CDBCElementBase {
     // Further comments the file gives the node after the first, in file order;
     // panes show and edit m_szComment, the writer puts these after it.
     COnDemandVector<std::string> m_vecMoreComments;
-    std::vector<CAttrRecord> m_vecAttrValues;
+    std::vector<CAttrValue> m_vecAttrValues;
     // Added by a tolerant read for a transmitter or receiver that the node list
     // does not name; such a node is left out of the written node list.
     bool m_bAddedByReader = false;
@@ -119,7 +119,7 @@ class CMSGData : public CDBCElementBase {
     uint16_t m_nDlc = 8;
     std::string m_szComment;
     COnDemandVector<std::string> m_vecMoreComments;  // as CNODEData's
-    std::vector<CAttrRecord> m_vecAttrValues;
+    std::vector<CAttrValue> m_vecAttrValues;
     std::vector<std::unique_ptr<CSIGData>> m_arrSignals;  // in file order
     std::vector<int> m_vecSignalOrder;                    // indices by start bit
     // The transmitters a "BO_TX_BU_" line lists for this message, as written;
@@ -269,7 +269,7 @@ class CSIGData : public CDBCElementBase {
     std::string m_szComment;
     COnDemandVector<std::string> m_vecMoreComments;  // as CNODEData's
     std::string m_szValueDescs;
-    std::vector<CAttrRecord> m_vecAttrValues;
+    std::vector<CAttrValue> m_vecAttrValues;
     // Extended multiplexing ("SG_MUL_VAL_" lines naming this signal), in file order.
     COnDemandVector<CMuxValueRanges> m_vecMuxValues;
 };
