@@ -111,7 +111,7 @@ void BM_SourceRangeBytes(benchmark::State& state) {
         for (const auto& message : node->m_arrMessages) {
             total += kMark + attrs(message->m_vecAttrValues);
             for (const auto& signal : message->m_arrSignals) {
-                total += kMark + attrs(signal->m_vecAttrValues);
+                total += kMark + attrs(signal->AttrValues());
             }
         }
     }

@@ -121,7 +121,7 @@ bool HasUnwritableTexts(const kestrel::CDBCFileOperate& db) {
                 if (HasUnwritableText(record, true)) return true;
             }
             for (const auto& signal : message->m_arrSignals) {
-                for (const auto& record : signal->m_vecAttrValues) {
+                for (const auto& record : signal->AttrValues()) {
                     if (HasUnwritableText(record, true)) return true;
                 }
             }
@@ -214,7 +214,7 @@ void CheckSourceMarks(std::string_view bytes, const kestrel::CDBCFileOperate& db
             values(message->m_vecAttrValues);
             for (const auto& signal : message->m_arrSignals) {
                 startsWith(signal->m_source, "SG_");
-                values(signal->m_vecAttrValues);
+                values(signal->AttrValues());
             }
         }
     }

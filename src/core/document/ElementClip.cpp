@@ -143,12 +143,15 @@ class CClipBuilder {
         for (const CNODEData* receiver : source.m_arrReceivers) {
             signal->m_arrReceivers.push_back(receiver ? NodeNamed(receiver->m_szName) : nullptr);
         }
-        signal->m_szComment = source.m_szComment;
-        signal->m_szValueDescs = source.m_szValueDescs;
+        if (source.HasRare()) {
+            CSignalRare& rare = signal->MutableRare();
+            rare.m_szComment = source.Comment();
+            rare.m_szValueDescs = source.ValueDescs();
+            rare.m_vecAttrValues = source.AttrValues();
+            rare.m_vecMuxValues = source.MuxValues();
+        }
         signal->m_bHasValueDescs = source.m_bHasValueDescs;
-        signal->m_vecAttrValues = source.m_vecAttrValues;
-        UseDefinitions(kSignalDefs, source.m_vecAttrValues);
-        signal->m_vecMuxValues = source.m_vecMuxValues;
+        UseDefinitions(kSignalDefs, source.AttrValues());
         return signal;
     }
 
@@ -276,7 +279,7 @@ void ForEachValueList(CDBCElementBase* element, Visit visit) {
             break;
         }
         case kKindSignal:
-            visit(kSignalDefs, static_cast<CSIGData*>(element)->m_vecAttrValues);
+            visit(kSignalDefs, static_cast<CSIGData*>(element)->MutableRare().m_vecAttrValues);
             break;
         default:
             break;
@@ -727,7 +730,8 @@ class CPastePlanner {
         }
         // A multiplexor value range keeps naming a multiplexor the message has.
         for (auto& signal : taken) {
-            signal->m_vecMuxValues.EraseIf([&](CMuxValueRanges& ranges) {
+            if (!signal->HasRare()) continue;
+            signal->MutableRare().m_vecMuxValues.EraseIf([&](CMuxValueRanges& ranges) {
                 if (auto it = renames.find(ranges.m_szMultiplexor); it != renames.end()) {
                     ranges.m_szMultiplexor = it->second;
                 }

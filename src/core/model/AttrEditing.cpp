@@ -124,8 +124,9 @@ void ForEachHolder(const CDBCFileOperate& db, EAttrObject object, F f) {
                 continue;
             }
             for (const auto& signal : message->m_arrSignals) {
-                if (!signal->m_vecAttrValues.empty()) {
-                    f(static_cast<CDBCElementBase*>(signal.get()), signal->m_vecAttrValues);
+                if (!signal->AttrValues().empty()) {
+                    f(static_cast<CDBCElementBase*>(signal.get()),
+                      signal->MutableRare().m_vecAttrValues);
                 }
             }
         }
@@ -198,7 +199,7 @@ std::vector<CAttrValue>* OwnAttrValues(CDBCElementBase& element) {
         case kKindMessage:
             return &static_cast<CMSGData&>(element).m_vecAttrValues;
         case kKindSignal:
-            return &static_cast<CSIGData&>(element).m_vecAttrValues;
+            return &static_cast<CSIGData&>(element).MutableRare().m_vecAttrValues;
         default:
             return nullptr;
     }

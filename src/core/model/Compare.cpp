@@ -222,12 +222,12 @@ bool CComparer::Signal(const CSIGData& a, const CSIGData& b) {
             return false;
         }
     }
-    if (!Count("multiplexor value ranges", a.m_vecMuxValues.size(), b.m_vecMuxValues.size())) {
+    if (!Count("multiplexor value ranges", a.MuxValues().size(), b.MuxValues().size())) {
         return false;
     }
-    for (size_t i = 0; i < a.m_vecMuxValues.size(); ++i) {
-        const CMuxValueRanges& ra = a.m_vecMuxValues[i];
-        const CMuxValueRanges& rb = b.m_vecMuxValues[i];
+    for (size_t i = 0; i < a.MuxValues().size(); ++i) {
+        const CMuxValueRanges& ra = a.MuxValues()[i];
+        const CMuxValueRanges& rb = b.MuxValues()[i];
         if (!Text("multiplexor of value ranges", ra.m_szMultiplexor, rb.m_szMultiplexor) ||
             !Count("value ranges", ra.m_vecRanges.size(), rb.m_vecRanges.size())) {
             return false;
@@ -242,11 +242,11 @@ bool CComparer::Signal(const CSIGData& a, const CSIGData& b) {
             }
         }
     }
-    return Text("comment", a.m_szComment, b.m_szComment) &&
-           Texts("further comment", a.m_vecMoreComments, b.m_vecMoreComments) &&
+    return Text("comment", a.Comment(), b.Comment()) &&
+           Texts("further comment", a.MoreComments(), b.MoreComments()) &&
            Int("has value descriptions", a.m_bHasValueDescs, b.m_bHasValueDescs) &&
-           Text("value descriptions", a.m_szValueDescs, b.m_szValueDescs) &&
-           Records("attribute value", a.m_vecAttrValues, b.m_vecAttrValues, false);
+           Text("value descriptions", a.ValueDescs(), b.ValueDescs()) &&
+           Records("attribute value", a.AttrValues(), b.AttrValues(), false);
 }
 
 bool CComparer::Message(const CMSGData& a, const CMSGData& b) {

@@ -289,7 +289,7 @@ CDbcReader::COutcome CDbcReader::ResolveValueOwner(const CAttrValueRef& ref, int
         if (ref.keys < 2) return Malformed("the value of " + what() + " names no signal");
         CSIGData* signal = m_db.FindSignalOfId(message->m_nId, ref.signal);
         if (!signal) return NoSignal(ref.id, ref.signal, "value of " + what());
-        *values = &signal->m_vecAttrValues;
+        *values = &signal->MutableRare().m_vecAttrValues;
     } else {
         *which = kNodeDefs;
         *def = FindDef(kNodeDefs, name);

@@ -122,7 +122,8 @@ CDbcReader::COutcome CDbcReader::ResolveComment(const CCommentRef& ref, CComment
             }
             CSIGData* signal = m_db.FindSignalOfId(message->m_nId, ref.name);
             if (!signal) return NoSignal(ref.id, ref.name, "comment");
-            *owner = {&signal->m_szComment, &signal->m_vecMoreComments, signal, "signal ",
+            CSignalRare& rare = signal->MutableRare();
+            *owner = {&rare.m_szComment, &rare.m_vecMoreComments, signal, "signal ",
                       signal->m_szName};
             break;
         }

@@ -289,13 +289,13 @@ void AppendAttrValues(const CDBCFileOperate& db, std::string& out) {
     for (const auto& node : db.m_arrNodes) {
         for (const auto& message : node->m_arrMessages) {
             for (const auto& signal : message->m_arrSignals) {
-                if (signal->m_vecAttrValues.empty()) continue;
+                if (signal->AttrValues().empty()) continue;
                 object.assign("SG_ ");
                 AppendInt(object, static_cast<int64_t>(message->m_nId));
                 object += ' ';
                 object += signal->m_szName;
                 object += ' ';
-                for (const CAttrValue& value : signal->m_vecAttrValues) {
+                for (const CAttrValue& value : signal->AttrValues()) {
                     if (value.m_bValueSet == 1) AppendAttrValueLine(out, value, object);
                 }
             }

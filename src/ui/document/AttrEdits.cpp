@@ -228,7 +228,7 @@ CValueDescsCommand::CValueDescsCommand(CKestrel2Doc* doc, uint32_t signalKey,
     if (const auto* signal =
             static_cast<const kestrel::CSIGData*>(FindElement(signalKey, kestrel::kKindSignal))) {
         m_bFound = true;
-        m_strBefore = signal->m_szValueDescs;
+        m_strBefore = signal->ValueDescs();
         m_bHasBefore = signal->m_bHasValueDescs;
         m_bHasAfter = pairs.empty() ? 0 : 1;
         if (m_bHasAfter) m_strAfter = kestrel::FormatValueDescs(pairs, true);
@@ -249,7 +249,7 @@ void CValueDescsCommand::Undo(CEditScope& scope) {
 
 void CValueDescsCommand::Store(CEditScope& scope, const std::string& text, int has) {
     if (auto* signal = static_cast<kestrel::CSIGData*>(FindElement(m_nKey, kestrel::kKindSignal))) {
-        signal->m_szValueDescs = text;
+        signal->SetValueDescs(text);
         signal->m_bHasValueDescs = has;
         scope.ElementChanged(signal);
     }
