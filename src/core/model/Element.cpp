@@ -231,7 +231,7 @@ namespace {
 
 CFixedPool& SignalPool() {
     // Never destroyed: signals may outlive static destruction order.
-    static CFixedPool* pool = new CFixedPool(sizeof(CSIGData));
+    static CFixedPool* pool = new CFixedPool(sizeof(CSIGData), alignof(CSIGData));
     return *pool;
 }
 
