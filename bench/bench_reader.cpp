@@ -99,18 +99,19 @@ void BM_SourceRangeBytes(benchmark::State& state) {
         if (db.Load(bytes, sink) != 1) state.SkipWithError("the file was refused");
     }
     constexpr size_t kMark = sizeof(kestrel::CSourceMark);
-    auto attrs = [&](const std::vector<kestrel::CAttrRecord>& list) { return list.size() * kMark; };
+    auto attrs = [&](const auto& list) { return list.size() * kMark; };
     size_t total = db.m_sources.Bytes() + db.m_vecKeptStatements.size() * kMark;
     for (auto* list : {&db.m_vecNetworkAttrDefs, &db.m_vecNodeAttrDefs, &db.m_vecMessageAttrDefs,
-                       &db.m_vecSignalAttrDefs, &db.m_vecNetworkAttrValues}) {
+                       &db.m_vecSignalAttrDefs}) {
         total += attrs(*list);
     }
+    total += attrs(db.m_vecNetworkAttrValues);
     for (const auto& node : db.m_arrNodes) {
         total += kMark + attrs(node->m_vecAttrValues);
         for (const auto& message : node->m_arrMessages) {
             total += kMark + attrs(message->m_vecAttrValues);
             for (const auto& signal : message->m_arrSignals) {
-                total += kMark + attrs(signal->m_vecAttrValues);
+                total += kMark + attrs(signal->AttrValues());
             }
         }
     }

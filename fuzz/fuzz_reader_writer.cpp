@@ -88,11 +88,13 @@ bool CannotBeToken(const std::string& text, bool commaSeparated) {
 
 // wholeLineValue: the value is read as the rest of its line, so any text can be
 // written in quotes.
-bool HasUnwritableText(const kestrel::CAttrRecord& record, bool wholeLineValue) {
+template <typename Record>
+bool HasUnwritableText(const Record& value, bool wholeLineValue) {
+    const kestrel::CAttrRecord& record = kestrel::DefinitionOf(value);
     if (CannotBeToken(record.m_szName, false)) return true;
     if (record.m_nValueType == kestrel::kAttrString &&
         (CannotBeToken(record.m_default.m_text, false) ||
-         (!wholeLineValue && CannotBeToken(record.m_value.m_text, false)))) {
+         (!wholeLineValue && CannotBeToken(value.m_value.m_text, false)))) {
         return true;
     }
     for (int i = 0; i < record.EnumCount(); ++i) {
@@ -102,12 +104,14 @@ bool HasUnwritableText(const kestrel::CAttrRecord& record, bool wholeLineValue) 
 }
 
 bool HasUnwritableTexts(const kestrel::CDBCFileOperate& db) {
-    for (const auto* list :
-         {&db.m_vecNetworkAttrDefs, &db.m_vecNodeAttrDefs, &db.m_vecMessageAttrDefs,
-          &db.m_vecSignalAttrDefs, &db.m_vecNetworkAttrValues}) {
+    for (const auto* list : {&db.m_vecNetworkAttrDefs, &db.m_vecNodeAttrDefs,
+                             &db.m_vecMessageAttrDefs, &db.m_vecSignalAttrDefs}) {
         for (const auto& record : *list) {
             if (HasUnwritableText(record, false)) return true;
         }
+    }
+    for (const auto& record : db.m_vecNetworkAttrValues) {
+        if (HasUnwritableText(record, false)) return true;
     }
     for (const auto& node : db.m_arrNodes) {
         for (const auto& record : node->m_vecAttrValues) {
@@ -118,7 +122,7 @@ bool HasUnwritableTexts(const kestrel::CDBCFileOperate& db) {
                 if (HasUnwritableText(record, true)) return true;
             }
             for (const auto& signal : message->m_arrSignals) {
-                for (const auto& record : signal->m_vecAttrValues) {
+                for (const auto& record : signal->AttrValues()) {
                     if (HasUnwritableText(record, true)) return true;
                 }
             }
@@ -199,8 +203,8 @@ void CheckSourceMarks(std::string_view bytes, const kestrel::CDBCFileOperate& db
     };
     for (const CKeptStatement& kept : db.m_vecKeptStatements)
         startsWith(kept.m_source, kept.m_szText);
-    auto values = [&](const std::vector<CAttrRecord>& records) {
-        for (const CAttrRecord& record : records) startsWith(record.m_source, "BA_");
+    auto values = [&](const std::vector<kestrel::CAttrValue>& records) {
+        for (const kestrel::CAttrValue& record : records) startsWith(record.m_source, "BA_");
     };
     values(db.m_vecNetworkAttrValues);
     for (const auto& node : db.m_arrNodes) {
@@ -211,7 +215,7 @@ void CheckSourceMarks(std::string_view bytes, const kestrel::CDBCFileOperate& db
             values(message->m_vecAttrValues);
             for (const auto& signal : message->m_arrSignals) {
                 startsWith(signal->m_source, "SG_");
-                values(signal->m_vecAttrValues);
+                values(signal->AttrValues());
             }
         }
     }

@@ -117,8 +117,8 @@ void BM_EditAttributeValue(benchmark::State& state) {
         const kestrel::CSIGData& signal =
             *p.MiddleNode().m_arrMessages.front()->m_arrSignals.back();
         int record = -1;  // the signal's own value, when it has one
-        for (size_t i = 0; i < signal.m_vecAttrValues.size(); ++i) {
-            if (record < 0 && signal.m_vecAttrValues[i].m_szName == "GenSigStartValue") {
+        for (size_t i = 0; i < signal.AttrValues().size(); ++i) {
+            if (record < 0 && signal.AttrValues()[i].Name() == "GenSigStartValue") {
                 record = static_cast<int>(i);
             }
         }
@@ -147,7 +147,7 @@ void BM_EditValueDescriptions(benchmark::State& state) {
         const kestrel::CSIGData& signal =
             *p.MiddleNode().m_arrMessages.front()->m_arrSignals.back();
         std::vector<kestrel::CValueDesc> pairs;
-        if (!kestrel::ParseValueDescs(signal.m_szValueDescs, pairs)) pairs.clear();
+        if (!kestrel::ParseValueDescs(signal.ValueDescs(), pairs)) pairs.clear();
         pairs.push_back({static_cast<int64_t>(pairs.size()), false, "Added"});
         return std::make_unique<kestrel::ui::CValueDescsCommand>(p.doc, signal.m_nKey, pairs);
     });

@@ -50,16 +50,16 @@ void WriteSlot(CJsonWriter& json, const CAttrRecord& record, const CAttrSlot& sl
     }
 }
 
-void WriteValues(CJsonWriter& json, const std::vector<CAttrRecord>& values) {
+void WriteValues(CJsonWriter& json, const std::vector<CAttrValue>& values) {
     json.BeginArray();
-    for (const CAttrRecord& value : values) {
+    for (const CAttrValue& value : values) {
         json.BeginObject();
         json.Key("name");
-        json.Text(value.m_szName);
+        json.Text(value.Name());
         json.Key("type");
-        json.Text(TypeName(value.m_nValueType));
+        json.Text(TypeName(value.ValueType()));
         json.Key("value");
-        WriteSlot(json, value, value.m_value);
+        WriteSlot(json, value.Def(), value.m_value);
         json.EndObject();
     }
     json.EndArray();
@@ -139,20 +139,20 @@ void WriteSignal(CJsonWriter& json, const CSIGData& signal) {
     for (const CNODEData* node : signal.m_arrReceivers) json.Text(node->m_szName);
     json.EndArray();
     json.Key("comment");
-    json.Text(signal.m_szComment);
+    json.Text(signal.Comment());
     json.Key("value_descriptions");
-    json.Text(signal.m_szValueDescs);
+    json.Text(signal.ValueDescs());
     json.Key("attributes");
-    WriteValues(json, signal.m_vecAttrValues);
+    WriteValues(json, signal.AttrValues());
     // What a tolerant read adds: keys only where there is something.
     if (signal.m_nMuxMode == kMuxMultiplexedMultiplexor) {
         json.Key("also_multiplexor");
         json.Bool(true);
     }
-    if (!signal.m_vecMuxValues.empty()) {
+    if (!signal.MuxValues().empty()) {
         json.Key("multiplexor_values");
         json.BeginArray();
-        for (const CMuxValueRanges& entry : signal.m_vecMuxValues) {
+        for (const CMuxValueRanges& entry : signal.MuxValues()) {
             json.BeginObject();
             json.Key("multiplexor");
             json.Text(entry.m_szMultiplexor);

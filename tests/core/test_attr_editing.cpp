@@ -377,8 +377,8 @@ TEST(AttrEditingTest, RenamingAndRetypingCarryEveryValueAndRefuseOneThatNoLonger
     def = Built(db, kAttrSignal, 0, input);
     ASSERT_EQ(PlanAttrDefinitionEdit(db, kAttrSignal, 0, &def, plan), "");
     Apply(db, kAttrSignal, plan);
-    EXPECT_EQ(FormatValue(db.FindMessageById(100)->FindSignal("Speed")->m_vecAttrValues[0]), "On");
-    EXPECT_EQ(FormatValue(db.FindMessageById(100)->FindSignal("Temp")->m_vecAttrValues[0]), "Off");
+    EXPECT_EQ(FormatValue(db.FindMessageById(100)->FindSignal("Speed")->AttrValues()[0]), "On");
+    EXPECT_EQ(FormatValue(db.FindMessageById(100)->FindSignal("Temp")->AttrValues()[0]), "Off");
     // Dropping a name that a value uses is refused.
     input.m_vecEnumNames = {"Idle", "Off"};
     def = Built(db, kAttrSignal, 0, input);
@@ -449,7 +449,7 @@ TEST(AttrEditingTest, ValueDescriptionsAreReadCheckedAndWrittenInTheStandardForm
     const CSIGData* speed = loaded->db->FindMessageById(100)->FindSignal("Speed");  // 8 unsigned
     const CSIGData* temp = loaded->db->FindMessageById(100)->FindSignal("Temp");    // 12 signed
     const CSIGData* big = loaded->db->FindMessageById(200)->FindSignal("Big");      // 64 unsigned
-    ASSERT_TRUE(ParseValueDescs(speed->m_szValueDescs, pairs));
+    ASSERT_TRUE(ParseValueDescs(speed->ValueDescs(), pairs));
     struct Case {
         const CSIGData* signal;
         int index;

@@ -145,7 +145,7 @@ TEST(DataFaults, EveryCommentOfAnElementIsKept) {
         const CMSGData* message = read->db->FindMessageById(100);
         EXPECT_EQ(read->db->m_szNetworkComment, "IMPORT _honda_common.dbc");
         EXPECT_EQ(message->m_szComment, "first M");
-        EXPECT_EQ(message->m_arrSignals[0]->m_szComment, "first S");
+        EXPECT_EQ(message->m_arrSignals[0]->Comment(), "first S");
         // Each line is written, and an element's comments keep their order.
         size_t after[3] = {0, 0, 0};  // network, node, signal
         for (std::string_view line : test::SplitLines(comments)) {
@@ -185,8 +185,8 @@ TEST(DataFaults, MessagesSharingAnIdentifierKeepTheirStatements) {
         ASSERT_EQ(read->result, 1);
         const CSIGData& s2 = *read->db->m_arrNodes[1]->m_arrMessages[0]->m_arrSignals[0];
         EXPECT_EQ(read->db->m_arrNodes[0]->m_arrMessages[0]->m_szComment, "of M1");
-        EXPECT_EQ(s2.m_szComment, "of S2");
-        EXPECT_EQ(s2.m_vecAttrValues.size(), 1u);
+        EXPECT_EQ(s2.Comment(), "of S2");
+        EXPECT_EQ(s2.AttrValues().size(), 1u);
         EXPECT_TRUE(s2.m_bHasValueDescs);
         for (const char* line : {"CM_ BO_ 100 \"of M1\";", "CM_ SG_ 100 S2 \"of S2\";",
                                  "BA_ \"Y\" SG_ 100 S2 4;", "VAL_ 100 S2 1 \"one\" ;"}) {

@@ -382,7 +382,7 @@ TEST(ElementClip, KeptRecordsComeAlong) {
     ASSERT_EQ(target->m_vecSignalGroups.size(), 1u);
     EXPECT_EQ(target->m_vecSignalGroups[0].m_nMessageId, 2u);
     EXPECT_EQ(target->m_vecSignalGroups[0].m_vecSignals, (std::vector<std::string>{"Mux", "Leaf"}));
-    ASSERT_EQ(pasted->FindSignal("Leaf")->m_vecMuxValues.size(), 1u);
+    ASSERT_EQ(pasted->FindSignal("Leaf")->MuxValues().size(), 1u);
 
     // The multiplexed signal into message 2, which has a multiplexor Mux and a
     // group G: it joins the group and keeps its value ranges.
@@ -392,13 +392,13 @@ TEST(ElementClip, KeptRecordsComeAlong) {
     ApplyAndCheckRevert(*db, *into);
     EXPECT_EQ(db->m_vecSignalGroups[1].m_vecSignals, (std::vector<std::string>{"Mux", "Leaf"}));
     const auto* leaf = static_cast<CSIGData*>(into->Elements().front());
-    ASSERT_EQ(leaf->m_vecMuxValues.size(), 1u);
-    EXPECT_EQ(leaf->m_vecMuxValues[0].m_szMultiplexor, "Mux");
+    ASSERT_EQ(leaf->MuxValues().size(), 1u);
+    EXPECT_EQ(leaf->MuxValues()[0].m_szMultiplexor, "Mux");
     // Into a message without that multiplexor, its value ranges go.
     auto alone = PreparePaste(*target, target->FindMessageById(1), signal.m_szText, &signal.m_root);
     ASSERT_EQ(alone->Refusal(), "");
     alone->Apply();
-    EXPECT_TRUE(static_cast<CSIGData*>(alone->Elements().front())->m_vecMuxValues.empty());
+    EXPECT_TRUE(static_cast<CSIGData*>(alone->Elements().front())->MuxValues().empty());
     alone->Revert();
 }
 

@@ -204,7 +204,7 @@ TEST(KeepLayout, EachEditChangesItsOwnLines) {
         {"value descriptions: one more value",
          [](CDBCFileOperate& db) {
              auto& signal = Signal(db, "Engine", "Mode");
-             signal.m_szValueDescs = " 0 \"Off\" 1 \"On\" 2 \"Auto\" 3 \"Sport\" ";
+             signal.MutableRare().m_szValueDescs = " 0 \"Off\" 1 \"On\" 2 \"Auto\" 3 \"Sport\" ";
          },
          {"-VAL_ 100 Mode 0 \"Off\" 1 \"On\" 2 \"Auto\" ;\n",
           "+VAL_ 100 Mode 0 \"Off\" 1 \"On\" 2 \"Auto\" 3 \"Sport\" ;\n"}},
@@ -378,8 +378,8 @@ std::vector<CCorpusEdit> CorpusEdits() {
          0},
         {"attribute value",
          [](CDBCFileOperate&, CMSGData& message) {
-             for (CAttrRecord& value : message.m_vecAttrValues) {
-                 if (value.m_nValueType == kAttrInt || value.m_nValueType == kAttrHex) {
+             for (CAttrValue& value : message.m_vecAttrValues) {
+                 if (value.ValueType() == kAttrInt || value.ValueType() == kAttrHex) {
                      value.m_value.m_int += 1;
                      return true;
                  }
@@ -393,7 +393,8 @@ std::vector<CCorpusEdit> CorpusEdits() {
                  for (auto& message : node->m_arrMessages) {
                      for (auto& signal : message->m_arrSignals) {
                          if (!signal->m_bHasValueDescs) continue;
-                         signal->m_szValueDescs = " 99 \"Added\"" + signal->m_szValueDescs;
+                         signal->MutableRare().m_szValueDescs =
+                             " 99 \"Added\"" + signal->MutableRare().m_szValueDescs;
                          return true;
                      }
                  }
@@ -658,7 +659,7 @@ TEST(KeepLayout, ASpanWhoseKeyTheOriginalHasTwiceTakesTheWholeMerge) {
     const std::string& asRead = read.asRead;
     CKeptLayout& layout = read.layout;
     Signal(db, "M", "S").m_factor = CSigNumber::FromInt(2);
-    Signal(db, "M", "S").m_szComment = "edited";
+    Signal(db, "M", "S").MutableRare().m_szComment = "edited";
     std::string now;
     BuildDbcText(db, now);
     std::string merged;

@@ -42,7 +42,7 @@ TEST(ReaderComments, TargetsAndLineBreaks) {
     // A later comment is kept after the first.
     EXPECT_EQ(Message(db).m_szComment, "old");
     EXPECT_EQ(Message(db).m_vecMoreComments, std::vector<std::string>{"message"});
-    EXPECT_EQ(Signal(db, "T").m_szComment, "signal T");
+    EXPECT_EQ(Signal(db, "T").Comment(), "signal T");
     EXPECT_NE(db.FindMessageById(200), nullptr);  // reading goes on after the comment
 
     const std::string body(5000, 'x');
@@ -129,10 +129,55 @@ TEST(ReaderAttributes, DefinitionsDefaultsAndValues) {
     ASSERT_EQ(Message(db).m_vecAttrValues.size(), 2u);
     EXPECT_EQ(Message(db).m_vecAttrValues[0].m_value.m_text, "a label");
     EXPECT_EQ(Message(db).m_vecAttrValues[1].m_value.m_float, 0.1);
-    const auto& values = Signal(db, "T").m_vecAttrValues;  // every value kept, in file order
+    const auto& values = Signal(db, "T").AttrValues();  // every value kept, in file order
     ASSERT_EQ(values.size(), 2u);
     EXPECT_EQ(FormatValue(values[0]), "Fast");
     EXPECT_EQ(FormatValue(values[1]), "Normal");
+}
+
+// A value holds its definition as it was when the value was read: values read
+// together share one copy, and a default read between two values leaves the
+// first one's as it was.
+TEST(ReaderAttributes, ValuesShareTheirDefinitionAsRead) {
+    auto loaded = LoadText(WithBase({
+        "BA_DEF_ SG_ \"Start\" INT 0 100;",
+        "BA_ \"Start\" SG_ 100 S 1;",
+        "BA_ \"Start\" SG_ 100 T 2;",
+        "BA_DEF_DEF_ \"Start\" 7;",
+        "BA_ \"Start\" SG_ 100 T 3;",
+    }));
+    ASSERT_EQ(loaded->result, 1);
+    const auto& db = *loaded->db;
+    const CAttrValue& first = Signal(db, "S").AttrValues().at(0);
+    const auto& t = Signal(db, "T").AttrValues();
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_EQ(first.SharedDef(), t[0].SharedDef());
+    EXPECT_NE(first.SharedDef(), t[1].SharedDef());
+    EXPECT_EQ(FormatDefault(first.Def()), "0");
+    EXPECT_EQ(FormatDefault(t[1].Def()), "7");
+    EXPECT_EQ(FormatDefault(db.m_vecSignalAttrDefs.at(0)), "7");
+    EXPECT_EQ(FormatValue(first), "1");
+    EXPECT_EQ(FormatValue(t[1]), "3");
+    EXPECT_EQ(first.Name(), "Start");
+}
+
+// A signal's rarely set fields live in a block made when one is set: a signal
+// without them has none, and an empty comment set on it makes none.
+TEST(ReaderAttributes, RareSignalFieldsMakeTheirBlockWhenSet) {
+    auto loaded = LoadText(WithBase({"CM_ SG_ 100 T \"of T\";"}));
+    ASSERT_EQ(loaded->result, 1);
+    CSIGData& s = *loaded->db->FindSignal("S", loaded->db->FindMessageById(100));
+    const CSIGData& t = Signal(*loaded->db, "T");
+    EXPECT_FALSE(s.HasRare());
+    EXPECT_EQ(s.Comment(), "");
+    EXPECT_TRUE(s.AttrValues().empty());
+    EXPECT_TRUE(t.HasRare());
+    EXPECT_EQ(t.Comment(), "of T");
+    s.SetComment("");
+    EXPECT_FALSE(s.HasRare());
+    s.SetValueDescs(" 0 \"Off\" ");
+    EXPECT_TRUE(s.HasRare());
+    EXPECT_EQ(s.ValueDescs(), " 0 \"Off\" ");
 }
 
 TEST(ReaderAttributes, Failures) {
@@ -192,7 +237,7 @@ TEST(ReaderValueDescs, SignalsTablesAndEnvironmentVariables) {
     }));
     ASSERT_EQ(loaded->result, 1);
     const auto& db = *loaded->db;
-    EXPECT_EQ(Signal(db, "S").m_szValueDescs, " 0 \"Off\" 1 \"On\" ");
+    EXPECT_EQ(Signal(db, "S").ValueDescs(), " 0 \"Off\" 1 \"On\" ");
     EXPECT_EQ(Signal(db, "S").m_bHasValueDescs, 1);
     ASSERT_EQ(db.m_vecValueTables.size(), 1u);
     EXPECT_EQ(db.m_vecValueTables[0].m_szName, table50);

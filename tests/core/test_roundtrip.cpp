@@ -181,10 +181,12 @@ TEST(RoundTrip, ComparisonNamesTheFirstFieldThatDiffers) {
         {"signal 1 (Speed): value type line",
          [&](CDBCFileOperate& db) { signal(db, 0, 0, 0).m_bHasValueType = 0; }},
         {"signal 2 (Mode): value descriptions",
-         [&](CDBCFileOperate& db) { signal(db, 0, 0, 1).m_szValueDescs += " 2 \"x\""; }},
+         [&](CDBCFileOperate& db) {
+             signal(db, 0, 0, 1).MutableRare().m_szValueDescs += " 2 \"x\"";
+         }},
         {"signal 1 (Speed) attribute value 1 (GenSigStartValue): value",
          [&](CDBCFileOperate& db) {
-             signal(db, 0, 0, 0).m_vecAttrValues[0].m_value.m_float = 1.0;
+             signal(db, 0, 0, 0).MutableRare().m_vecAttrValues[0].m_value.m_float = 1.0;
          }},
         {"message 1 (Extended): transmitter node",
          [&](CDBCFileOperate& db) {

@@ -201,7 +201,7 @@ TEST(TolerantReader, ForwardReferencesArePlaced) {
     const CMSGData* m = trip->first->FindMessageById(2);
     EXPECT_EQ(m->m_szComment, "later");
     EXPECT_EQ(m->m_vecTransmitters, std::vector<std::string>{"A"});
-    EXPECT_EQ(trip->first->FindSignal("S", m)->m_szValueDescs, " 0 \"off\"");
+    EXPECT_EQ(trip->first->FindSignal("S", m)->ValueDescs(), " 0 \"off\"");
     ASSERT_EQ(trip->first->m_vecKeptStatements.size(), 1u);
     EXPECT_EQ(trip->first->m_vecKeptStatements[0].m_szText, "CM_ BO_ 3 \"never\";");
     ASSERT_EQ(trip->sink.warnings.size(), 1u);
@@ -230,7 +230,7 @@ TEST(TolerantReader, WaitingStatementsComeAfterThosePlacedInOrder) {
     EXPECT_EQ(m->m_szComment, "in order");
     EXPECT_EQ(std::vector<std::string>(m->m_vecMoreComments.begin(), m->m_vecMoreComments.end()),
               (std::vector<std::string>{"waited 1", "waited 2"}));
-    EXPECT_EQ(trip->first->FindSignal("S", m)->m_szValueDescs, " 0 \"waited\"");
+    EXPECT_EQ(trip->first->FindSignal("S", m)->ValueDescs(), " 0 \"waited\"");
     EXPECT_TRUE(trip->first->m_vecKeptStatements.empty());
     EXPECT_TRUE(trip->sink.warnings.empty());
     EXPECT_TRUE(trip->same) << trip->difference;
@@ -251,7 +251,7 @@ TEST(TolerantReader, KeptAttributeValueTakenByLaterDefinition) {
     ASSERT_EQ(trip->opened, EOpenResult::kOpened);
     const CMSGData* m = trip->first->FindMessageById(100);
     ASSERT_EQ(m->m_vecAttrValues.size(), 1u);
-    EXPECT_EQ(m->m_vecAttrValues[0].m_szName, "Flag");
+    EXPECT_EQ(m->m_vecAttrValues[0].Name(), "Flag");
     ASSERT_EQ(trip->first->m_vecKeptStatements.size(), 1u);
     EXPECT_EQ(trip->first->m_vecKeptStatements[0].m_szText, "BA_DEF_ BO_ \"Flag\" BOOL;");
     EXPECT_TRUE(trip->sink.warnings.empty());
@@ -323,9 +323,9 @@ TEST(TolerantReader, TypedRecords) {
     EXPECT_EQ(sub->m_nMuxMode, kMuxMultiplexedMultiplexor);
     EXPECT_EQ(sub->m_nMuxValue, 1);
     const CSIGData* leaf = db.FindSignal("Leaf", mx);
-    ASSERT_EQ(leaf->m_vecMuxValues.size(), 1u);
-    EXPECT_EQ(leaf->m_vecMuxValues[0].m_szMultiplexor, "Sub");
-    EXPECT_EQ(leaf->m_vecMuxValues[0].m_vecRanges,
+    ASSERT_EQ(leaf->MuxValues().size(), 1u);
+    EXPECT_EQ(leaf->MuxValues()[0].m_szMultiplexor, "Sub");
+    EXPECT_EQ(leaf->MuxValues()[0].m_vecRanges,
               (std::vector<std::pair<uint64_t, uint64_t>>{{2, 2}, {4, 6}}));
     ASSERT_EQ(db.m_vecSignalGroups.size(), 1u);
     EXPECT_EQ(db.m_vecSignalGroups[0].m_nRepetitions, 3);
@@ -368,8 +368,8 @@ TEST(TolerantReader, SlipsAreReadAsMeant) {
     EXPECT_EQ(db.FindSignal("Case", apart)->m_nMuxValue, 1);
     EXPECT_EQ(db.FindSignal("Case", apart)->m_nStartBit, 8);
     const CSIGData* s1 = db.FindSignal("S1", m1);
-    EXPECT_EQ(s1->m_szComment, "blank before");
-    EXPECT_EQ(s1->m_szValueDescs, " 0 \"off\"     1 \"on\" ");  // CR LF: two blanks
+    EXPECT_EQ(s1->Comment(), "blank before");
+    EXPECT_EQ(s1->ValueDescs(), " 0 \"off\"     1 \"on\" ");  // CR LF: two blanks
     ASSERT_EQ(db.m_vecMessageAttrDefs.size(), 1u);
     EXPECT_EQ(db.m_vecMessageAttrDefs[0].m_nMax, 1000);
     EXPECT_TRUE(trip->same) << trip->difference;

@@ -113,7 +113,7 @@ TEST(Writer, ExampleDatabaseByteForByte) {
     SetDoubles(speed, 1, 0.01, 0, 0, 655.35);
     speed->m_szUnit = "\"km/h\"";
     speed->m_arrReceivers.push_back(dash);
-    speed->m_szComment = "Vehicle speed";
+    speed->MutableRare().m_szComment = "Vehicle speed";
     CAttrRecord cycle = Definition("CycleTime", kAttrInt);
     cycle.m_nMin = 0;
     cycle.m_nMax = 65535;
@@ -234,16 +234,16 @@ TEST(Writer, ExtendedIdentifierIsWrittenInDecimalEverywhere) {
     CMSGData* message = b.Message(a, 0x80000160u, "Ext", 64);
     message->m_szComment = "c";
     CSIGData* signal = b.Signal(message, "S");
-    signal->m_szComment = "d";
+    signal->MutableRare().m_szComment = "d";
     signal->m_bHasValueDescs = 1;
-    signal->m_szValueDescs = " 0 \"x\"";
+    signal->MutableRare().m_szValueDescs = " 0 \"x\"";
     signal->m_bHasValueType = 1;
     SetDoubles(signal, 2, 1, 0, 0, 1);
     CAttrRecord def = Definition("X", kAttrInt);
     b.db.m_vecSignalAttrDefs.push_back(def);
     def.m_bValueSet = 1;
     def.m_value.m_int = 5;
-    signal->m_vecAttrValues.push_back(def);
+    signal->MutableRare().m_vecAttrValues.push_back(def);
 
     EXPECT_EQ(FormatMessageLine(*message), "BO_ 2147484000 Ext: 64 A\r\n");
     EXPECT_EQ(FormatMessageComment(*message), "CM_ BO_ 2147484000 \"c\";");
@@ -264,7 +264,7 @@ TEST(Writer, CommentSection) {
     CMSGData* plain = b.Message(a, 1, "Plain");
     b.Signal(plain, "NoComment");
     CMSGData* noted = b.Message(a, 2, "Noted");
-    b.Signal(noted, "S")->m_szComment = "sig";
+    b.Signal(noted, "S")->MutableRare().m_szComment = "sig";
     b.db.m_szNetworkComment = "net \xe9";
     EXPECT_EQ(FormatMessageComment(*plain), "");
     EXPECT_EQ(FormatSignalComment(*plain->m_arrSignals[0], *plain), "");
@@ -386,7 +386,7 @@ TEST(Writer, ValueLinesForEveryObjectOnlyWhenSet) {
     b.db.m_vecNetworkAttrValues = {def, set};
     a->m_vecAttrValues = {set, def};
     message->m_vecAttrValues = {set};
-    signal->m_vecAttrValues = {def, set};
+    signal->MutableRare().m_vecAttrValues = {def, set};
     EXPECT_NE(b.Text().find("\r\nBA_ \"N\" 7;\r\n"
                             "BA_ \"N\" BU_ A 7;\r\n"
                             "BA_ \"N\" BO_ 9 7;\r\n"

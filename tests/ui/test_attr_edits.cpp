@@ -41,9 +41,9 @@ std::string Saved(CKestrel2Doc* doc) {
 }
 
 // The shown text of the first own value of name, or "-" when there is none.
-std::string OwnValue(const std::vector<kestrel::CAttrRecord>& values, const char* name) {
-    for (const kestrel::CAttrRecord& value : values) {
-        if (value.m_szName == name) return kestrel::FormatValue(value);
+std::string OwnValue(const std::vector<kestrel::CAttrValue>& values, const char* name) {
+    for (const kestrel::CAttrValue& value : values) {
+        if (value.Name() == name) return kestrel::FormatValue(value);
     }
     return "-";
 }
@@ -341,7 +341,7 @@ TEST_F(AttrEditTest, ValueDescriptionTableEditsAddsAndRemovesPairsWithinTheRawRa
 
     OneStepUndoneToTheSameBytes([&] {
         ASSERT_TRUE(table->EditCell(1, 1, QStringLiteral("Run")));
-        EXPECT_EQ(speed->m_szValueDescs, " 0 \"Stop\" 1 \"Run\" ");
+        EXPECT_EQ(speed->ValueDescs(), " 0 \"Stop\" 1 \"Run\" ");
         EXPECT_EQ(table->item(1, 1)->text(), QStringLiteral("Run"));
     });
     OneStepUndoneToTheSameBytes([&] {
@@ -352,7 +352,7 @@ TEST_F(AttrEditTest, ValueDescriptionTableEditsAddsAndRemovesPairsWithinTheRawRa
     });
     OneStepUndoneToTheSameBytes([&] {
         ASSERT_TRUE(table->RemovePair(0));
-        EXPECT_EQ(speed->m_szValueDescs, " 1 \"Go\" ");
+        EXPECT_EQ(speed->ValueDescs(), " 1 \"Go\" ");
     });
     // The last pair removed: the signal has no value descriptions left.
     ASSERT_TRUE(table->RemovePair(0));
@@ -380,7 +380,7 @@ TEST_F(AttrEditTest, ValueDescriptionTableEditsAddsAndRemovesPairsWithinTheRawRa
     // Typed into a cell: stored once the editor closes.
     table->item(0, 1)->setText(QStringLiteral("Halt"));
     Settle();
-    EXPECT_EQ(speed->m_szValueDescs, " 0 \"Halt\" 1 \"Go\" ");
+    EXPECT_EQ(speed->ValueDescs(), " 0 \"Halt\" 1 \"Go\" ");
 
     // A signal without value descriptions gets its first pair.
     kestrel::CSIGData* level = Signal("Mid", "Level");
@@ -533,7 +533,7 @@ TEST_F(AttrEditTest, ValueListsOpenAnEditorOfTheTypeAndResetToTheDefault) {
     combo->setCurrentIndex(1);
     emit combo->activated(1);
     Settle();
-    EXPECT_EQ(OwnValue(Signal("Zeta", "Temp")->m_vecAttrValues, "SigMode"), "On");
+    EXPECT_EQ(OwnValue(Signal("Zeta", "Temp")->AttrValues(), "SigMode"), "On");
     Shot(detail, QStringLiteral("signal-page-attributes"));
 
     // A node picked in the tree: its values under the network's, editable.

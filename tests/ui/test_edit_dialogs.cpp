@@ -192,7 +192,7 @@ TEST_F(EditDialogTest, UnchangedOkGivesTheSignalBackExactly) {
     }
     EXPECT_TRUE(m_boxes.m_boxes.empty());
     // The comment keeps its "\r\n" line end, the double its exact bits.
-    EXPECT_EQ(Signal("Zero", "Temp").m_szComment, "First line\r\nsecond line");
+    EXPECT_EQ(Signal("Zero", "Temp").Comment(), "First line\r\nsecond line");
     EXPECT_EQ(Signal("Doubles", "Precise").m_nNumberKind, kestrel::ENumberKind::Double);
 }
 

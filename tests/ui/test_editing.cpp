@@ -479,7 +479,7 @@ TEST_F(EditingTest, ACommentTheFileCannotHoldIsRefusedAndTheBoxKeepsTheTypingAtT
         box->insertPlainText(QString::fromUtf8(c.typed));
         Tree()->Tree()->setFocus();
         QCoreApplication::processEvents();
-        EXPECT_EQ(Signal("Zeta", "Speed")->m_szComment, "Speed comment");
+        EXPECT_EQ(Signal("Zeta", "Speed")->Comment(), "Speed comment");
         EXPECT_EQ(m_boxes.Texts(), QStringList{QString::fromUtf8(c.refusal)});
         EXPECT_EQ(Doc()->UndoStack()->index(), 0);
         // The typing stays, the caret at the character refused, to be mended.
@@ -499,7 +499,7 @@ TEST_F(EditingTest, ACommentTheFileCannotHoldIsRefusedAndTheBoxKeepsTheTypingAtT
         box->moveCursor(QTextCursor::End);
         box->insertPlainText(QStringLiteral(" mended"));
         Tree()->Tree()->setFocus();
-        EXPECT_EQ(Signal("Zeta", "Speed")->m_szComment, "Speed comment mended");
+        EXPECT_EQ(Signal("Zeta", "Speed")->Comment(), "Speed comment mended");
         Doc()->UndoStack()->undo();
         EXPECT_EQ(box->toPlainText(), QStringLiteral("Speed comment"));
     }

@@ -521,20 +521,20 @@ TEST_F(RecordsTest, SignalRecordsFollowRenamesAndDeletes) {
     renamed.m_szName = "Switch";
     Push(std::make_unique<CSignalFieldsCommand>(m_doc.get(), mux.m_nKey, renamed));
     EXPECT_EQ(Db().m_vecSignalGroups[0].m_vecSignals, (std::vector<std::string>{"Switch", "Leaf"}));
-    EXPECT_EQ(m.FindSignal("Leaf")->m_vecMuxValues[0].m_szMultiplexor, "Switch");
+    EXPECT_EQ(m.FindSignal("Leaf")->MuxValues()[0].m_szMultiplexor, "Switch");
     Undo();
-    EXPECT_EQ(m.FindSignal("Leaf")->m_vecMuxValues[0].m_szMultiplexor, "Mux");
+    EXPECT_EQ(m.FindSignal("Leaf")->MuxValues()[0].m_szMultiplexor, "Mux");
 
     Push(std::make_unique<CDeleteElementCommand>(m_doc.get(), m.FindSignal("Mux")->m_nKey));
     EXPECT_EQ(Db().m_vecSignalGroups[0].m_vecSignals, (std::vector<std::string>{"Leaf"}));
-    EXPECT_TRUE(m.FindSignal("Leaf")->m_vecMuxValues.empty());
+    EXPECT_TRUE(m.FindSignal("Leaf")->MuxValues().empty());
     Undo();
     Push(std::make_unique<CDeleteElementCommand>(m_doc.get(), m.m_nKey));
     EXPECT_TRUE(Db().m_vecSignalGroups.empty());
     Undo();
     ASSERT_EQ(Db().m_vecSignalGroups.size(), 1u);
     EXPECT_EQ(Db().m_vecSignalGroups[0].m_vecSignals, (std::vector<std::string>{"Mux", "Leaf"}));
-    EXPECT_EQ(FindMessage(*m_doc, "M")->FindSignal("Leaf")->m_vecMuxValues.size(), 1u);
+    EXPECT_EQ(FindMessage(*m_doc, "M")->FindSignal("Leaf")->MuxValues().size(), 1u);
 }
 
 // The status bar says what a rename or delete did to the records naming the

@@ -91,12 +91,12 @@ void AddComments(const std::string& first, const std::vector<std::string>& more,
     }
 }
 
-void AddAttrValues(const std::vector<CAttrRecord>& values, CFields& fields) {
+void AddAttrValues(const std::vector<CAttrValue>& values, CFields& fields) {
     std::string label;
-    for (const CAttrRecord& value : values) {
+    for (const CAttrValue& value : values) {
         if (value.m_bValueSet != 1) continue;
         label.assign("BA_ ");
-        label += value.m_szName;
+        label += value.Name();
         fields.Add(label, FormatAttrValue(value).m_value);
     }
 }
@@ -163,11 +163,11 @@ void SignalFields(const CSIGData& signal, const CRenames* renames, CFields& fiel
     fields.Add("value type", signal.m_bHasValueType || kind == ENumberKind::Double
                                  ? FormatInt(static_cast<int32_t>(kind))
                                  : "");
-    AddComments(signal.m_szComment, signal.m_vecMoreComments, fields);
+    AddComments(signal.Comment(), signal.MoreComments(), fields);
     fields.Add("values",
-               signal.m_bHasValueDescs ? Trimmed(signal.m_szValueDescs) : std::string_view());
+               signal.m_bHasValueDescs ? Trimmed(signal.ValueDescs()) : std::string_view());
     text.clear();
-    for (const CMuxValueRanges& ranges : signal.m_vecMuxValues) {
+    for (const CMuxValueRanges& ranges : signal.MuxValues()) {
         if (!text.empty()) text += "; ";
         text += ranges.m_szMultiplexor;
         for (size_t k = 0; k < ranges.m_vecRanges.size(); ++k) {
@@ -178,7 +178,7 @@ void SignalFields(const CSIGData& signal, const CRenames* renames, CFields& fiel
         }
     }
     fields.Add("SG_MUL_VAL_", text);
-    AddAttrValues(signal.m_vecAttrValues, fields);
+    AddAttrValues(signal.AttrValues(), fields);
 }
 
 void EnvVarFields(const CEnvVarRecord& envVar, CFields& fields) {

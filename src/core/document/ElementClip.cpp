@@ -143,22 +143,25 @@ class CClipBuilder {
         for (const CNODEData* receiver : source.m_arrReceivers) {
             signal->m_arrReceivers.push_back(receiver ? NodeNamed(receiver->m_szName) : nullptr);
         }
-        signal->m_szComment = source.m_szComment;
-        signal->m_szValueDescs = source.m_szValueDescs;
+        if (source.HasRare()) {
+            CSignalRare& rare = signal->MutableRare();
+            rare.m_szComment = source.Comment();
+            rare.m_szValueDescs = source.ValueDescs();
+            rare.m_vecAttrValues = source.AttrValues();
+            rare.m_vecMuxValues = source.MuxValues();
+        }
         signal->m_bHasValueDescs = source.m_bHasValueDescs;
-        signal->m_vecAttrValues = source.m_vecAttrValues;
-        UseDefinitions(kSignalDefs, source.m_vecAttrValues);
-        signal->m_vecMuxValues = source.m_vecMuxValues;
+        UseDefinitions(kSignalDefs, source.AttrValues());
         return signal;
     }
 
-    void UseDefinitions(int which, const std::vector<CAttrRecord>& values) {
+    void UseDefinitions(int which, const std::vector<CAttrValue>& values) {
         std::vector<CAttrRecord>& defs = DefList(m_clip, which);
-        for (const CAttrRecord& value : values) {
-            if (FindDef(defs, value.m_szName) != nullptr) continue;
+        for (const CAttrValue& value : values) {
+            if (FindDef(defs, value.Name()) != nullptr) continue;
             const CAttrRecord* def =
-                FindDef(DefList(const_cast<CDBCFileOperate&>(m_source), which), value.m_szName);
-            defs.push_back(def != nullptr ? *def : value);
+                FindDef(DefList(const_cast<CDBCFileOperate&>(m_source), which), value.Name());
+            defs.push_back(def != nullptr ? *def : value.Record());
         }
     }
 
@@ -276,7 +279,7 @@ void ForEachValueList(CDBCElementBase* element, Visit visit) {
             break;
         }
         case kKindSignal:
-            visit(kSignalDefs, static_cast<CSIGData*>(element)->m_vecAttrValues);
+            visit(kSignalDefs, static_cast<CSIGData*>(element)->MutableRare().m_vecAttrValues);
             break;
         default:
             break;
@@ -290,10 +293,10 @@ void CPreparedPaste::SetCopyDefinitions(bool copy) {
     m_bDefinitionsDecided = true;
     if (copy || m_missing.empty()) return;
     for (CDBCElementBase* element : m_elements) {
-        ForEachValueList(element, [&](int list, std::vector<CAttrRecord>& values) {
-            std::erase_if(values, [&](const CAttrRecord& value) {
+        ForEachValueList(element, [&](int list, std::vector<CAttrValue>& values) {
+            std::erase_if(values, [&](const CAttrValue& value) {
                 return std::any_of(m_missing.begin(), m_missing.end(), [&](const auto& missing) {
-                    return missing.m_nList == list && missing.m_def.m_szName == value.m_szName;
+                    return missing.m_nList == list && missing.m_def.m_szName == value.Name();
                 });
             });
         });
@@ -425,7 +428,7 @@ class CPastePlanner {
         }
         if (!m_out.m_strRefusal.empty()) return;
         for (CDBCElementBase* element : m_out.m_elements) {
-            ForEachValueList(element, [&](int list, std::vector<CAttrRecord>& values) {
+            ForEachValueList(element, [&](int list, std::vector<CAttrValue>& values) {
                 ResolveValues(list, values);
             });
         }
@@ -727,7 +730,8 @@ class CPastePlanner {
         }
         // A multiplexor value range keeps naming a multiplexor the message has.
         for (auto& signal : taken) {
-            signal->m_vecMuxValues.EraseIf([&](CMuxValueRanges& ranges) {
+            if (!signal->HasRare()) continue;
+            signal->MutableRare().m_vecMuxValues.EraseIf([&](CMuxValueRanges& ranges) {
                 if (auto it = renames.find(ranges.m_szMultiplexor); it != renames.end()) {
                     ranges.m_szMultiplexor = it->second;
                 }
@@ -813,28 +817,28 @@ class CPastePlanner {
 
     // Values of a definition the target has are read again by the target's
     // definition when the two differ; others need their definition copied.
-    void ResolveValues(int list, std::vector<CAttrRecord>& values) {
+    void ResolveValues(int list, std::vector<CAttrValue>& values) {
         const std::vector<CAttrRecord>& targetDefs = DefList(m_target, list);
-        for (CAttrRecord& value : values) {
-            const CAttrRecord* def = FindDef(targetDefs, value.m_szName);
+        for (CAttrValue& value : values) {
+            const CAttrRecord* def = FindDef(targetDefs, value.Name());
             if (def == nullptr) {
                 const bool known = std::any_of(
                     m_out.m_missing.begin(), m_out.m_missing.end(), [&](const auto& missing) {
-                        return missing.m_nList == list && missing.m_def.m_szName == value.m_szName;
+                        return missing.m_nList == list && missing.m_def.m_szName == value.Name();
                     });
                 if (!known) {
-                    const CAttrRecord* clipDef = FindDef(DefList(m_clip, list), value.m_szName);
-                    CAttrRecord copy = clipDef != nullptr ? *clipDef : value;
+                    const CAttrRecord* clipDef = FindDef(DefList(m_clip, list), value.Name());
+                    CAttrRecord copy = clipDef != nullptr ? *clipDef : value.Record();
                     m_out.m_missing.push_back({list, std::move(copy)});
                 }
                 continue;
             }
-            if (SameDefinition(*def, value)) continue;
+            if (SameDefinition(*def, value.Def())) continue;
             std::string text = FormatAttrValue(value).m_value;
             if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
                 text = text.substr(1, text.size() - 2);
             }
-            CAttrRecord record = *def;
+            CAttrValue record(*def);
             SetAttrValue(record, text);
             value = std::move(record);
         }

@@ -124,28 +124,26 @@ void ForEachHolder(const CDBCFileOperate& db, EAttrObject object, F f) {
                 continue;
             }
             for (const auto& signal : message->m_arrSignals) {
-                if (!signal->m_vecAttrValues.empty()) {
-                    f(static_cast<CDBCElementBase*>(signal.get()), signal->m_vecAttrValues);
+                if (!signal->AttrValues().empty()) {
+                    f(static_cast<CDBCElementBase*>(signal.get()),
+                      signal->MutableRare().m_vecAttrValues);
                 }
             }
         }
     }
 }
 
-// The record that takes value's place under def (a copy of def carrying the
-// value over), or the refusal when the value does not fit def.
-std::string CarryValue(const CAttrRecord& value, const CAttrRecord& def, bool convert,
-                       CAttrRecord& out) {
-    CAttrSlot slot = value.m_value;
-    if (convert && value.m_bValueSet == 1) {
-        const std::string text = AttrInputText(value, value.m_value);
+// The slot a value (of valueDef: slot, set flag valueSet) takes under def, or
+// the refusal when the value does not fit def.
+std::string CarrySlot(const CAttrRecord& valueDef, const CAttrSlot& value, int valueSet,
+                      const CAttrRecord& def, bool convert, CAttrSlot& slot) {
+    slot = value;
+    if (convert && valueSet == 1) {
+        const std::string text = AttrInputText(valueDef, value);
         slot = CAttrSlot();
         std::string refusal = ParseAttrInput(def, text, slot);
         if (!refusal.empty()) return refusal;
     }
-    out = def;
-    out.m_bValueSet = value.m_bValueSet;
-    out.m_value = slot;
     return {};
 }
 
@@ -194,14 +192,14 @@ const CAttrRecord* FindAttrDefinition(const CDBCFileOperate& db, EAttrObject obj
     return nullptr;
 }
 
-std::vector<CAttrRecord>* OwnAttrValues(CDBCElementBase& element) {
+std::vector<CAttrValue>* OwnAttrValues(CDBCElementBase& element) {
     switch (element.GetKind()) {
         case kKindNode:
             return &static_cast<CNODEData&>(element).m_vecAttrValues;
         case kKindMessage:
             return &static_cast<CMSGData&>(element).m_vecAttrValues;
         case kKindSignal:
-            return &static_cast<CSIGData&>(element).m_vecAttrValues;
+            return &static_cast<CSIGData&>(element).MutableRare().m_vecAttrValues;
         default:
             return nullptr;
     }
@@ -281,23 +279,23 @@ std::string AttrInputText(const CAttrRecord& def, const CAttrSlot& slot) {
     }
 }
 
-void SetOwnValue(std::vector<CAttrRecord>& values, const CAttrRecord& def, int index,
+void SetOwnValue(std::vector<CAttrValue>& values, const CAttrRecord& def, int index,
                  const CAttrSlot& slot) {
     if (index < 0 || static_cast<size_t>(index) >= values.size()) {
-        CAttrRecord value = def;
+        CAttrValue value(def);
         value.m_value = slot;
         value.m_bValueSet = 1;
         values.push_back(std::move(value));
         return;
     }
-    CAttrRecord& value = values[static_cast<size_t>(index)];
+    CAttrValue& value = values[static_cast<size_t>(index)];
     value.m_value = slot;
     value.m_bValueSet = 1;
 }
 
-bool ResetOwnValue(std::vector<CAttrRecord>& values, std::string_view name) {
+bool ResetOwnValue(std::vector<CAttrValue>& values, std::string_view name) {
     const size_t before = values.size();
-    std::erase_if(values, [&](const CAttrRecord& value) { return value.m_szName == name; });
+    std::erase_if(values, [&](const CAttrValue& value) { return value.Name() == name; });
     return values.size() != before;
 }
 
@@ -307,8 +305,8 @@ void SetNetworkValue(CDBCFileOperate& db, size_t defIndex, const CAttrSlot& slot
     def.m_value = slot;
     def.m_bValueSet = 1;
     bool found = false;
-    for (CAttrRecord& value : db.m_vecNetworkAttrValues) {
-        if (value.m_szName == def.m_szName) {
+    for (CAttrValue& value : db.m_vecNetworkAttrValues) {
+        if (value.Name() == def.m_szName) {
             value.m_value = slot;
             value.m_bValueSet = 1;
             found = true;
@@ -478,27 +476,33 @@ std::string PlanAttrDefinitionEdit(const CDBCFileOperate& db, EAttrObject object
     const bool convert = def != nullptr && ShapeChanged(old, *def);
 
     std::string refusal;
-    auto carryAll = [&](const CDBCElementBase* element, const std::vector<CAttrRecord>& values,
-                        std::vector<CAttrRecord>& out) {
+    // The values carried over share one copy of the new definition.
+    const std::shared_ptr<const CAttrRecord> shared =
+        def != nullptr ? ShareDefinition(*def) : nullptr;
+    auto carryAll = [&](const CDBCElementBase* element, const std::vector<CAttrValue>& values,
+                        std::vector<CAttrValue>& out) {
         out.clear();
         out.reserve(values.size());
         bool changed = false;
-        for (const CAttrRecord& value : values) {
-            if (value.m_szName != oldName) {
+        for (const CAttrValue& value : values) {
+            if (value.Name() != oldName) {
                 out.push_back(value);
                 continue;
             }
             changed = true;
             if (def == nullptr) continue;
-            CAttrRecord carried;
-            const std::string why = CarryValue(value, *def, convert, carried);
+            CAttrSlot slot;
+            const std::string why =
+                CarrySlot(value.Def(), value.m_value, value.m_bValueSet, *def, convert, slot);
             if (!why.empty()) {
                 refusal = Describe(element) + " holds the value " +
-                          AttrInputText(value, value.m_value) + " of " + oldName +
+                          AttrInputText(value.Def(), value.m_value) + " of " + oldName +
                           ", which the changed definition does not allow.\r\n" + why;
                 return false;
             }
-            out.push_back(std::move(carried));
+            CAttrValue& carried = out.emplace_back(shared, *def);
+            carried.m_bValueSet = value.m_bValueSet;
+            carried.m_value = std::move(slot);
         }
         return changed;
     };
@@ -509,13 +513,17 @@ std::string PlanAttrDefinitionEdit(const CDBCFileOperate& db, EAttrObject object
         CAttrRecord& replaced = plan.m_vecDefinitions[static_cast<size_t>(index)];
         if (object == kAttrNetwork) {
             // The network definition holds the network value too.
-            CAttrRecord carried;
-            const std::string why = CarryValue(old, *def, convert, carried);
+            CAttrSlot slot;
+            const std::string why =
+                CarrySlot(old, old.m_value, old.m_bValueSet, *def, convert, slot);
             if (!why.empty()) {
                 return "The network holds the value " + AttrInputText(old, old.m_value) + " of " +
                        oldName + ", which the changed definition does not allow.\r\n" + why;
             }
-            replaced = std::move(carried);
+            const int valueSet = old.m_bValueSet;
+            replaced = *def;
+            replaced.m_bValueSet = valueSet;
+            replaced.m_value = std::move(slot);
         } else {
             replaced = *def;
             replaced.m_bValueSet = 0;
@@ -531,15 +539,14 @@ std::string PlanAttrDefinitionEdit(const CDBCFileOperate& db, EAttrObject object
         }
         return refusal;
     }
-    ForEachHolder(db, object,
-                  [&](CDBCElementBase* element, const std::vector<CAttrRecord>& values) {
-                      if (!refusal.empty()) return;
-                      CAttrValueHolder holder;
-                      holder.m_pElement = element;
-                      if (carryAll(element, values, holder.m_vecValues)) {
-                          plan.m_vecHolders.push_back(std::move(holder));
-                      }
-                  });
+    ForEachHolder(db, object, [&](CDBCElementBase* element, const std::vector<CAttrValue>& values) {
+        if (!refusal.empty()) return;
+        CAttrValueHolder holder;
+        holder.m_pElement = element;
+        if (carryAll(element, values, holder.m_vecValues)) {
+            plan.m_vecHolders.push_back(std::move(holder));
+        }
+    });
     if (!refusal.empty()) plan = CAttrDefPlan();
     return refusal;
 }
@@ -550,15 +557,15 @@ size_t CountAttrValues(const CDBCFileOperate& db, EAttrObject object, size_t ind
     const std::string& name = list[index].m_szName;
     if (FindAttrDefinition(db, object, name) != &list[index]) return 0;
     size_t count = 0;
-    auto countIn = [&](const std::vector<CAttrRecord>& values) {
-        for (const CAttrRecord& value : values) count += value.m_szName == name ? 1 : 0;
+    auto countIn = [&](const std::vector<CAttrValue>& values) {
+        for (const CAttrValue& value : values) count += value.Name() == name ? 1 : 0;
     };
     if (object == kAttrNetwork) {
         countIn(db.m_vecNetworkAttrValues);
         if (count == 0 && list[index].m_bValueSet != 0) count = 1;
         return count;
     }
-    ForEachHolder(db, object, [&](CDBCElementBase*, const std::vector<CAttrRecord>& values) {
+    ForEachHolder(db, object, [&](CDBCElementBase*, const std::vector<CAttrValue>& values) {
         countIn(values);
     });
     return count;

@@ -35,7 +35,7 @@ const std::vector<CAttrRecord>& AttrDefinitions(const CDBCFileOperate& db, EAttr
 const CAttrRecord* FindAttrDefinition(const CDBCFileOperate& db, EAttrObject object,
                                       std::string_view name);
 // The own attribute values of a node, message or signal; null for other elements.
-std::vector<CAttrRecord>* OwnAttrValues(CDBCElementBase& element);
+std::vector<CAttrValue>* OwnAttrValues(CDBCElementBase& element);
 
 // An INT, HEX or FLOAT range limits the values unless it is 0 to 0, the
 // file format's way of writing "no limit".
@@ -55,9 +55,9 @@ std::string AttrInputText(const CAttrRecord& def, const CAttrSlot& slot);
 // index (one of values, an own value of def) the value slot, or with index
 // -1 appends a value of def. ResetOwnValue removes every own value named
 // name; false when there was none.
-void SetOwnValue(std::vector<CAttrRecord>& values, const CAttrRecord& def, int index,
+void SetOwnValue(std::vector<CAttrValue>& values, const CAttrRecord& def, int index,
                  const CAttrSlot& slot);
-bool ResetOwnValue(std::vector<CAttrRecord>& values, std::string_view name);
+bool ResetOwnValue(std::vector<CAttrValue>& values, std::string_view name);
 
 // The network value of the network definition at defIndex: kept in the
 // definition and in every network value record of its name (the file's
@@ -93,7 +93,7 @@ CAttrDefInput AttrDefInputOf(const CAttrRecord& def);
 // a null element the network value records.
 struct CAttrValueHolder {
     CDBCElementBase* m_pElement = nullptr;
-    std::vector<CAttrRecord> m_vecValues;  // the values after the edit
+    std::vector<CAttrValue> m_vecValues;  // the values after the edit
 };
 
 // An edit of one definition list and of every value it changes.

@@ -25,6 +25,40 @@ bool CAttrRecord::SameContent(const CAttrRecord& other) const {
            m_default == other.m_default && m_value == other.m_value;
 }
 
+std::shared_ptr<const CAttrRecord> ShareDefinition(const CAttrRecord& record) {
+    auto shared = std::make_shared<CAttrRecord>(record);
+    shared->m_bValueSet = 0;
+    shared->m_source = CSourceMark();
+    shared->m_value = CAttrSlot();
+    return shared;
+}
+
+CAttrValue::CAttrValue(const CAttrRecord& record) : CAttrValue(ShareDefinition(record), record) {}
+
+CAttrValue::CAttrValue(std::shared_ptr<const CAttrRecord> shared, const CAttrRecord& record)
+    : m_bValueSet(record.m_bValueSet),
+      m_source(record.m_source),
+      m_value(record.m_value),
+      m_pDef(std::move(shared)) {}
+
+const CAttrRecord& CAttrValue::Def() const {
+    static const CAttrRecord kNone;
+    return m_pDef ? *m_pDef : kNone;
+}
+
+CAttrRecord CAttrValue::Record() const {
+    CAttrRecord record = Def();
+    record.m_bValueSet = m_bValueSet;
+    record.m_source = m_source;
+    record.m_value = m_value;
+    return record;
+}
+
+bool CAttrValue::SameContent(const CAttrValue& other) const {
+    if (m_bValueSet != other.m_bValueSet || !(m_value == other.m_value)) return false;
+    return m_pDef == other.m_pDef || Def().SameContent(other.Def());
+}
+
 int ClassifyValueType(std::string_view keyword) {
     if (keyword == "STRING") return kAttrString;
     if (keyword == "ENUM") return kAttrEnum;
@@ -107,6 +141,13 @@ void SetAttrValue(CAttrRecord& record, std::string_view text) {
     record.m_bValueSet = 1;
 }
 
+void SetAttrValue(CAttrValue& value, std::string_view text) {
+    const CAttrRecord& def = value.Def();
+    if (def.m_nValueType < kAttrString || def.m_nValueType > kAttrHex) return;
+    SetSlot(def, value.m_value, text, false);
+    value.m_bValueSet = 1;
+}
+
 void SetAttrDefault(CAttrRecord& record, std::string_view text) {
     SetSlot(record, record.m_default, text, true);
 }
@@ -134,6 +175,14 @@ std::string FormatRange(const CAttrRecord& record) {
 
 std::string FormatValue(const CAttrRecord& record) {
     return FormatSlot(record, record.m_value);
+}
+
+std::string FormatValue(const CAttrValue& value) {
+    return FormatSlot(value.Def(), value.m_value);
+}
+
+std::string FormatAttrSlot(const CAttrRecord& def, const CAttrSlot& slot) {
+    return FormatSlot(def, slot);
 }
 
 std::string FormatDefault(const CAttrRecord& record) {

@@ -47,9 +47,10 @@ struct CAttrRangeTexts {
     std::string m_szMax;
 };
 
-// One record serves as a definition and as a value: a value is a copy of its
-// definition with m_value set. The enumeration names are shared between a
-// definition and its copies, since values never change them.
+// An attribute definition. m_value is the network value of a network
+// definition (values of other definitions are CAttrValue below). The
+// enumeration names are shared between a definition and its copies, since
+// values never change them.
 struct CAttrRecord {
     int m_bValueSet = 0;
     // The statement it came from: a definition's "BA_DEF_" (a value's "BA_");
@@ -77,12 +78,65 @@ struct CAttrRecord {
     bool SameContent(const CAttrRecord& other) const;
 };
 
+// An attribute value of the network, a node, a message or a signal: the
+// definition it was made from and the value's own slot. The definition is
+// shared by every value made from it and never changed: a value holds the
+// definition as it was when the value was made (an edit of a definition
+// gives its values a new one, see PlanAttrDefinitionEdit). The shared record's
+// value slot, value flag and source mark are empty: a value has its own.
+class CAttrValue {
+  public:
+    CAttrValue() = default;
+    // A value made as a copy of record (a definition, or a record that stands
+    // for a value): record's value slot, value flag and source mark become
+    // the value's own. Each such value shares a new copy of the definition;
+    // values of one definition made together share one (the next constructor).
+    CAttrValue(const CAttrRecord& record);  // NOLINT(google-explicit-constructor)
+    // The same with the definition already shared (ShareDefinition(record)).
+    CAttrValue(std::shared_ptr<const CAttrRecord> shared, const CAttrRecord& record);
+
+    // The definition the value was made from; an empty record for a value
+    // made by the default constructor.
+    const CAttrRecord& Def() const;
+    const std::string& Name() const { return Def().m_szName; }
+    int ValueType() const { return Def().m_nValueType; }
+    const std::shared_ptr<const CAttrRecord>& SharedDef() const { return m_pDef; }
+    // The record the value stands for: the definition with the value's slot,
+    // flag and source mark.
+    CAttrRecord Record() const;
+    bool SameContent(const CAttrValue& other) const;
+
+    int m_bValueSet = 0;
+    CSourceMark m_source;  // the value's "BA_" statement; empty when made by an edit
+    CAttrSlot m_value;
+
+  private:
+    std::shared_ptr<const CAttrRecord> m_pDef;
+};
+
+// The definition part of a record or value, for code that takes either
+// (both have m_bValueSet, m_value and m_source of their own).
+inline const CAttrRecord& DefinitionOf(const CAttrRecord& record) {
+    return record;
+}
+inline const CAttrRecord& DefinitionOf(const CAttrValue& value) {
+    return value.Def();
+}
+
+// The part of definition record that values share: a copy without its value
+// slot, value flag and source mark.
+std::shared_ptr<const CAttrRecord> ShareDefinition(const CAttrRecord& record);
+
 int ClassifyValueType(std::string_view keyword);
 void SetAttrValue(CAttrRecord& record, std::string_view text);
+void SetAttrValue(CAttrValue& value, std::string_view text);
 void SetAttrDefault(CAttrRecord& record, std::string_view text);
 // Texts shown to the user, in the model's 8-bit code page.
 std::string FormatRange(const CAttrRecord& record);
 std::string FormatValue(const CAttrRecord& record);
+std::string FormatValue(const CAttrValue& value);
+// The text of slot, read as def's value type says (as FormatValue).
+std::string FormatAttrSlot(const CAttrRecord& def, const CAttrSlot& slot);
 std::string FormatDefault(const CAttrRecord& record);
 
 struct CEnvVarRecord {

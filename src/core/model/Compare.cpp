@@ -85,9 +85,12 @@ class CComparer {
     }
 
     bool Slot(const char* field, int type, const CAttrSlot& a, const CAttrSlot& b);
-    bool Record(const CAttrRecord& a, const CAttrRecord& b, bool withDefault);
-    bool Records(const char* what, const std::vector<CAttrRecord>& a,
-                 const std::vector<CAttrRecord>& b, bool withDefault);
+    // Definitions (CAttrRecord) or values (CAttrValue).
+    template <typename Record>
+    bool OneRecord(const Record& a, const Record& b, bool withDefault);
+    template <typename Record>
+    bool Records(const char* what, const std::vector<Record>& a, const std::vector<Record>& b,
+                 bool withDefault);
     bool Node(const CNODEData& a, const CNODEData& b);
     bool Message(const CMSGData& a, const CMSGData& b);
     bool Signal(const CSIGData& a, const CSIGData& b);
@@ -142,11 +145,14 @@ bool CComparer::Slot(const char* field, int type, const CAttrSlot& a, const CAtt
 // A value record's default is the definition's default at the time its line
 // was read; a written file puts every default before the values, so it is
 // compared for definitions only.
-bool CComparer::Record(const CAttrRecord& a, const CAttrRecord& b, bool withDefault) {
+template <typename Record>
+bool CComparer::OneRecord(const Record& aRecord, const Record& bRecord, bool withDefault) {
+    const CAttrRecord& a = DefinitionOf(aRecord);
+    const CAttrRecord& b = DefinitionOf(bRecord);
     if (!Text("name", a.m_szName, b.m_szName) ||
         !Int("value type", a.m_nValueType, b.m_nValueType) ||
         !Text("type name", a.m_szTypeName, b.m_szTypeName) ||
-        !Int("value set", a.m_bValueSet, b.m_bValueSet)) {
+        !Int("value set", aRecord.m_bValueSet, bRecord.m_bValueSet)) {
         return false;
     }
     const int type = a.m_nValueType;
@@ -168,16 +174,19 @@ bool CComparer::Record(const CAttrRecord& a, const CAttrRecord& b, bool withDefa
         }
     }
     if (withDefault && !Slot("default", type, a.m_default, b.m_default)) return false;
-    if (a.m_bValueSet && !Slot("value", type, a.m_value, b.m_value)) return false;
+    if (aRecord.m_bValueSet && !Slot("value", type, aRecord.m_value, bRecord.m_value)) {
+        return false;
+    }
     return true;
 }
 
-bool CComparer::Records(const char* what, const std::vector<CAttrRecord>& a,
-                        const std::vector<CAttrRecord>& b, bool withDefault) {
+template <typename Record>
+bool CComparer::Records(const char* what, const std::vector<Record>& a,
+                        const std::vector<Record>& b, bool withDefault) {
     if (!Count(what, a.size(), b.size())) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        CWhere where(m_where, Part(what, i, a[i].m_szName));
-        if (!Record(a[i], b[i], withDefault)) return false;
+        CWhere where(m_where, Part(what, i, DefinitionOf(a[i]).m_szName));
+        if (!OneRecord(a[i], b[i], withDefault)) return false;
     }
     return true;
 }
@@ -213,12 +222,12 @@ bool CComparer::Signal(const CSIGData& a, const CSIGData& b) {
             return false;
         }
     }
-    if (!Count("multiplexor value ranges", a.m_vecMuxValues.size(), b.m_vecMuxValues.size())) {
+    if (!Count("multiplexor value ranges", a.MuxValues().size(), b.MuxValues().size())) {
         return false;
     }
-    for (size_t i = 0; i < a.m_vecMuxValues.size(); ++i) {
-        const CMuxValueRanges& ra = a.m_vecMuxValues[i];
-        const CMuxValueRanges& rb = b.m_vecMuxValues[i];
+    for (size_t i = 0; i < a.MuxValues().size(); ++i) {
+        const CMuxValueRanges& ra = a.MuxValues()[i];
+        const CMuxValueRanges& rb = b.MuxValues()[i];
         if (!Text("multiplexor of value ranges", ra.m_szMultiplexor, rb.m_szMultiplexor) ||
             !Count("value ranges", ra.m_vecRanges.size(), rb.m_vecRanges.size())) {
             return false;
@@ -233,11 +242,11 @@ bool CComparer::Signal(const CSIGData& a, const CSIGData& b) {
             }
         }
     }
-    return Text("comment", a.m_szComment, b.m_szComment) &&
-           Texts("further comment", a.m_vecMoreComments, b.m_vecMoreComments) &&
+    return Text("comment", a.Comment(), b.Comment()) &&
+           Texts("further comment", a.MoreComments(), b.MoreComments()) &&
            Int("has value descriptions", a.m_bHasValueDescs, b.m_bHasValueDescs) &&
-           Text("value descriptions", a.m_szValueDescs, b.m_szValueDescs) &&
-           Records("attribute value", a.m_vecAttrValues, b.m_vecAttrValues, false);
+           Text("value descriptions", a.ValueDescs(), b.ValueDescs()) &&
+           Records("attribute value", a.AttrValues(), b.AttrValues(), false);
 }
 
 bool CComparer::Message(const CMSGData& a, const CMSGData& b) {

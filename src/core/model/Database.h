@@ -150,7 +150,7 @@ class CDBCFileOperate {
     std::vector<CAttrRecord> m_vecNodeAttrDefs;
     std::vector<CAttrRecord> m_vecMessageAttrDefs;
     std::vector<CAttrRecord> m_vecSignalAttrDefs;
-    std::vector<CAttrRecord> m_vecNetworkAttrValues;
+    std::vector<CAttrValue> m_vecNetworkAttrValues;
     // The "VERSION" text (without its quotes) and what follows "BS_:" (the
     // bit timing, usually nothing), as the file gave them.
     std::string m_szVersion;

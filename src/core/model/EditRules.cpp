@@ -68,11 +68,11 @@ std::string FrameFormatName(const CMSGData& message) {
         const std::string* name = record.EnumName(slot.m_int);
         return name != nullptr ? *name : std::string();
     };
-    const CAttrRecord* value = nullptr;
-    for (const CAttrRecord& record : message.m_vecAttrValues) {
-        if (record.m_szName == "VFrameFormat") value = &record;
+    const CAttrValue* value = nullptr;
+    for (const CAttrValue& record : message.m_vecAttrValues) {
+        if (record.Name() == "VFrameFormat") value = &record;
     }
-    if (value != nullptr && value->m_bValueSet != 0) return text(*value, value->m_value);
+    if (value != nullptr && value->m_bValueSet != 0) return text(value->Def(), value->m_value);
     if (message.m_pDatabase != nullptr) {
         for (const CAttrRecord& def : message.m_pDatabase->m_vecMessageAttrDefs) {
             if (def.m_szName == "VFrameFormat") return text(def, def.m_default);

@@ -231,7 +231,7 @@ namespace {
 
 CFixedPool& SignalPool() {
     // Never destroyed: signals may outlive static destruction order.
-    static CFixedPool* pool = new CFixedPool(sizeof(CSIGData));
+    static CFixedPool* pool = new CFixedPool(sizeof(CSIGData), alignof(CSIGData));
     return *pool;
 }
 
@@ -311,9 +311,28 @@ bool HeldExactly(const CSigNumber& number, std::string_view text, ENumberKind nu
 
 }  // namespace
 
+const CSignalRare& CSIGData::Rare() const {
+    static const CSignalRare kNone;
+    return m_pRare ? *m_pRare : kNone;
+}
+
+CSignalRare& CSIGData::MutableRare() {
+    if (!m_pRare) m_pRare = std::make_unique<CSignalRare>();
+    return *m_pRare;
+}
+
+void CSIGData::SetComment(const std::string& text) {
+    if (m_pRare || !text.empty()) MutableRare().m_szComment = text;
+}
+
+void CSIGData::SetValueDescs(const std::string& text) {
+    if (m_pRare || !text.empty()) MutableRare().m_szValueDescs = text;
+}
+
 std::string_view CSIGData::NumberTextAsRead(int slot) const {
-    if (!m_pNumberTexts) return {};
-    const std::string& text = m_pNumberTexts->m_texts[slot];
+    const CSigNumberTexts* texts = Rare().m_pNumberTexts.get();
+    if (!texts) return {};
+    const std::string& text = texts->m_texts[slot];
     if (text.empty()) return {};
     const CSigNumber* numbers[4] = {&m_factor, &m_offset, &m_minimum, &m_maximum};
     // Changed since the read: the number as it is now is written.
@@ -346,8 +365,9 @@ void CSIGData::KeepNumberTexts(const std::string_view texts[4]) {
     for (int i = 0; i < 4; ++i) {
         const std::string_view text = FieldSafePart(texts[i]);
         if (HeldExactly(*numbers[i], text, m_nNumberKind)) continue;
-        if (!m_pNumberTexts) m_pNumberTexts = std::make_unique<CSigNumberTexts>();
-        m_pNumberTexts->m_texts[i].assign(text);
+        std::unique_ptr<CSigNumberTexts>& kept = MutableRare().m_pNumberTexts;
+        if (!kept) kept = std::make_unique<CSigNumberTexts>();
+        kept->m_texts[i].assign(text);
     }
 }
 
@@ -358,7 +378,7 @@ void CSIGData::ConvertNumberKind(ENumberKind newKind) {
         // The texts as read spelled the numbers of the other kind; a text that
         // happens to read as the converted number ("nan0" as the whole 0)
         // would be written for it.
-        m_pNumberTexts.reset();
+        if (m_pRare) m_pRare->m_pNumberTexts.reset();
         for (CSigNumber* slot : {&m_factor, &m_offset, &m_minimum, &m_maximum}) {
             *slot = becomesInt ? DoubleToWholeNumber(slot->AsDouble())
                                : CSigNumber::FromDouble(slot->Value(ENumberKind::Integer));

@@ -87,7 +87,7 @@ class CNODEData : public CDBCElementBase {
     // Further comments the file gives the node after the first, in file order;
     // panes show and edit m_szComment, the writer puts these after it.
     COnDemandVector<std::string> m_vecMoreComments;
-    std::vector<CAttrRecord> m_vecAttrValues;
+    std::vector<CAttrValue> m_vecAttrValues;
     // Added by a tolerant read for a transmitter or receiver that the node list
     // does not name; such a node is left out of the written node list.
     bool m_bAddedByReader = false;
@@ -119,7 +119,7 @@ class CMSGData : public CDBCElementBase {
     uint16_t m_nDlc = 8;
     std::string m_szComment;
     COnDemandVector<std::string> m_vecMoreComments;  // as CNODEData's
-    std::vector<CAttrRecord> m_vecAttrValues;
+    std::vector<CAttrValue> m_vecAttrValues;
     std::vector<std::unique_ptr<CSIGData>> m_arrSignals;  // in file order
     std::vector<int> m_vecSignalOrder;                    // indices by start bit
     // The transmitters a "BO_TX_BU_" line lists for this message, as written;
@@ -217,6 +217,20 @@ constexpr bool IsMultiplexed(EMuxMode mode) {
     return mode == kMuxMultiplexed || mode == kMuxMultiplexedMultiplexor;
 }
 
+// The fields most signals leave empty, in one block that a signal makes when
+// one of them is first set (CSIGData::MutableRare): a database may hold a
+// million signals, and most have no comment, value descriptions or attribute
+// values of their own.
+struct CSignalRare {
+    std::unique_ptr<CSigNumberTexts> m_pNumberTexts;  // null when every number is exact
+    std::string m_szComment;
+    COnDemandVector<std::string> m_vecMoreComments;  // as CNODEData's
+    std::string m_szValueDescs;
+    std::vector<CAttrValue> m_vecAttrValues;
+    // Extended multiplexing ("SG_MUL_VAL_" lines naming this signal), in file order.
+    COnDemandVector<CMuxValueRanges> m_vecMuxValues;
+};
+
 class CSIGData : public CDBCElementBase {
   public:
     explicit CSIGData(CDBCFileOperate* database) : CDBCElementBase(database) {
@@ -246,6 +260,21 @@ class CSIGData : public CDBCElementBase {
     // frame is bit k % 64 of words[k / 64]; words is resized to fit the frame.
     void FrameBitsWide(int frameBytes, std::vector<uint64_t>& words) const;
 
+    // The rarely set fields (CSignalRare), empty while the signal has no block.
+    const std::string& Comment() const { return Rare().m_szComment; }
+    const COnDemandVector<std::string>& MoreComments() const { return Rare().m_vecMoreComments; }
+    const std::string& ValueDescs() const { return Rare().m_szValueDescs; }
+    const std::vector<CAttrValue>& AttrValues() const { return Rare().m_vecAttrValues; }
+    const COnDemandVector<CMuxValueRanges>& MuxValues() const { return Rare().m_vecMuxValues; }
+    bool HasRare() const { return m_pRare != nullptr; }
+    // The block, empty when the signal has none.
+    const CSignalRare& Rare() const;
+    // The block to set one of its fields; made when the signal has none.
+    CSignalRare& MutableRare();
+    // Set the field; an empty text makes no block.
+    void SetComment(const std::string& text);
+    void SetValueDescs(const std::string& text);
+
     // The small fields first, packed into the bytes the base leaves.
     uint8_t m_bOverlapped = 0;
     EMuxMode m_nMuxMode = kMuxPlain;
@@ -262,16 +291,12 @@ class CSIGData : public CDBCElementBase {
     CMSGData* m_pMessage = nullptr;
     std::string m_szName;
     CSigNumber m_factor, m_offset, m_minimum, m_maximum;
-    std::unique_ptr<CSigNumberTexts> m_pNumberTexts;  // null when every number is exact
-    std::string m_szUnit;                             // with its double quotes
-    std::string m_szReceivers;                        // as written
-    CInlineVector<CNODEData*> m_arrReceivers;         // one held inside, the usual case
-    std::string m_szComment;
-    COnDemandVector<std::string> m_vecMoreComments;  // as CNODEData's
-    std::string m_szValueDescs;
-    std::vector<CAttrRecord> m_vecAttrValues;
-    // Extended multiplexing ("SG_MUL_VAL_" lines naming this signal), in file order.
-    COnDemandVector<CMuxValueRanges> m_vecMuxValues;
+    std::string m_szUnit;                      // with its double quotes
+    std::string m_szReceivers;                 // as written
+    CInlineVector<CNODEData*> m_arrReceivers;  // one held inside, the usual case
+
+  private:
+    std::unique_ptr<CSignalRare> m_pRare;  // null until a rare field is set
 };
 
 }  // namespace kestrel

@@ -9,11 +9,10 @@ namespace kestrel {
 
 namespace {
 constexpr size_t kChunkSize = size_t{2} << 20;  // one huge page
-constexpr size_t kAlignment = alignof(std::max_align_t);
 }  // namespace
 
-CFixedPool::CFixedPool(size_t objectSize)
-    : m_nObjectSize((objectSize + kAlignment - 1) / kAlignment * kAlignment) {}
+CFixedPool::CFixedPool(size_t objectSize, size_t alignment)
+    : m_nObjectSize((objectSize + alignment - 1) / alignment * alignment) {}
 
 CFixedPool::~CFixedPool() {
     for (void* chunk : m_chunks) std::free(chunk);

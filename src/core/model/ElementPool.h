@@ -13,7 +13,9 @@ namespace kestrel {
 
 class CFixedPool {
   public:
-    explicit CFixedPool(size_t objectSize);
+    // Blocks of objectSize rounded up to alignment (a power of two, at least a
+    // pointer's): the alignment of the class the pool serves.
+    explicit CFixedPool(size_t objectSize, size_t alignment = alignof(std::max_align_t));
     ~CFixedPool();
     CFixedPool(const CFixedPool&) = delete;
     CFixedPool& operator=(const CFixedPool&) = delete;

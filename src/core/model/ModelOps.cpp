@@ -316,7 +316,7 @@ void KeepTransmitters(CModelChange& change, CMSGData& message) {
 }
 
 void KeepMuxValues(CModelChange& change, CSIGData& signal) {
-    change.m_muxValues.emplace_back(&signal, signal.m_vecMuxValues);
+    change.m_muxValues.emplace_back(&signal, signal.MuxValues());
 }
 
 void KeepReceivers(CModelChange& change, CSIGData& signal) {
@@ -328,7 +328,7 @@ bool Names(const std::vector<std::string>& names, std::string_view name) {
 }
 
 bool NamesMultiplexor(const CSIGData& signal, std::string_view name) {
-    return std::any_of(signal.m_vecMuxValues.begin(), signal.m_vecMuxValues.end(),
+    return std::any_of(signal.MuxValues().begin(), signal.MuxValues().end(),
                        [&](const CMuxValueRanges& r) { return r.m_szMultiplexor == name; });
 }
 
@@ -356,7 +356,7 @@ void DetachSignal(CModelChange& change, CSIGData& signal) {
     for (const auto& sibling : signal.m_pMessage->m_arrSignals) {
         if (sibling.get() == &signal || !NamesMultiplexor(*sibling, signal.m_szName)) continue;
         KeepMuxValues(change, *sibling);
-        sibling->m_vecMuxValues.EraseIf(
+        sibling->MutableRare().m_vecMuxValues.EraseIf(
             [&](const CMuxValueRanges& r) { return r.m_szMultiplexor == signal.m_szName; });
     }
 }
@@ -530,7 +530,7 @@ CModelChange RenameSignal(CDBCFileOperate& db, CSIGData& signal, std::string_vie
         for (const auto& sibling : message->m_arrSignals) {
             if (!NamesMultiplexor(*sibling, from)) continue;
             KeepMuxValues(change, *sibling);
-            for (CMuxValueRanges& ranges : sibling->m_vecMuxValues) {
+            for (CMuxValueRanges& ranges : sibling->MutableRare().m_vecMuxValues) {
                 if (ranges.m_szMultiplexor == from) ranges.m_szMultiplexor = newName;
             }
         }
@@ -645,7 +645,9 @@ void UndoChange(CDBCFileOperate& db, CModelChange& change) {
     }
     for (auto& [message, names] : change.m_transmitters)
         message->m_vecTransmitters = std::move(names);
-    for (auto& [signal, ranges] : change.m_muxValues) signal->m_vecMuxValues = std::move(ranges);
+    for (auto& [signal, ranges] : change.m_muxValues) {
+        signal->MutableRare().m_vecMuxValues = std::move(ranges);
+    }
     for (auto& [index, access] : change.m_accessNodes) {
         if (index < db.m_vecEnvVars.size())
             db.m_vecEnvVars[index].m_szAccessNodes = std::move(access);

@@ -25,7 +25,7 @@ std::string TransmittersText(const CDBCFileOperate& db, const CMSGData& message)
 
 std::string MuxValuesText(const CSIGData& signal) {
     std::string text;
-    for (const CMuxValueRanges& ranges : signal.m_vecMuxValues) {
+    for (const CMuxValueRanges& ranges : signal.MuxValues()) {
         if (!text.empty()) text += "; ";
         text += ranges.m_szMultiplexor;
         for (size_t i = 0; i < ranges.m_vecRanges.size(); ++i) {

@@ -25,6 +25,14 @@ CAttrRecord* CDbcReader::FindDef(int which, std::string_view name) {
     return it == index.end() ? nullptr : &DefList(which)[it->second];
 }
 
+const std::shared_ptr<const CAttrRecord>& CDbcReader::SharedDef(int which, const CAttrRecord* def) {
+    auto& shared = m_sharedDefs[which];
+    const auto index = static_cast<size_t>(def - DefList(which).data());
+    if (index >= shared.size()) shared.resize(DefList(which).size());
+    if (!shared[index]) shared[index] = ShareDefinition(*def);
+    return shared[index];
+}
+
 void CDbcReader::AppendDef(int which, CAttrRecord record) {
     auto& list = DefList(which);
     list.push_back(std::move(record));
@@ -176,6 +184,9 @@ CDbcReader::COutcome CDbcReader::Place(const CAttrDefaultRef& ref) {
     for (int which = kNetworkDefs; which < kDefListCount; ++which) {
         if (CAttrRecord* def = FindDef(which, ref.name)) {
             SetAttrDefault(*def, ref.value);
+            // Values read before keep the definition as it was.
+            const auto index = static_cast<size_t>(def - DefList(which).data());
+            if (index < m_sharedDefs[which].size()) m_sharedDefs[which][index] = nullptr;
             m_db.m_sources.SetDefault(def->m_source, MarkOf(m_statementSource));
             found = true;
         }
@@ -234,13 +245,14 @@ CDbcReader::COutcome CDbcReader::Place(const CAttrValueRef& ref) {
     if (target == CAttrValueRef::kNetwork) {
         return PlaceNetworkValue(ref);
     }
+    int which = kNetworkDefs;
     CAttrRecord* def = nullptr;
-    std::vector<CAttrRecord>* values = nullptr;
-    COutcome outcome = ResolveValueOwner(ref, &def, &values);
+    std::vector<CAttrValue>* values = nullptr;
+    COutcome outcome = ResolveValueOwner(ref, &which, &def, &values);
     if (outcome.kind != EOutcome::kPlaced || !values) return outcome;
-    values->push_back(*def);
-    values->back().m_source = MarkOf(m_statementSource);
-    SetAttrValue(values->back(), ref.value);
+    CAttrValue& value = values->emplace_back(SharedDef(which, def), *def);
+    value.m_source = MarkOf(m_statementSource);
+    SetAttrValue(value, ref.value);
     return Placed();
 }
 
@@ -251,13 +263,15 @@ CDbcReader::COutcome CDbcReader::UndefinedAttr(std::string_view name, const char
                       " (BA_DEF_)");
 }
 
-CDbcReader::COutcome CDbcReader::ResolveValueOwner(const CAttrValueRef& ref, CAttrRecord** def,
-                                                   std::vector<CAttrRecord>** values) {
+CDbcReader::COutcome CDbcReader::ResolveValueOwner(const CAttrValueRef& ref, int* which,
+                                                   CAttrRecord** def,
+                                                   std::vector<CAttrValue>** values) {
     const std::string_view name = ref.name;
     // Built only when the line is not placed.
     auto what = [name] { return "attribute \"" + std::string(name) + "\""; };
     auto valueOf = [&] { return "value of " + what(); };
     if (ref.target == CAttrValueRef::kMessage) {
+        *which = kMessageDefs;
         *def = FindDef(kMessageDefs, name);
         if (!*def) return UndefinedAttr(name, "messages");
         if (ref.keys < 1) return Placed();  // of no message: nothing to place
@@ -266,6 +280,7 @@ CDbcReader::COutcome CDbcReader::ResolveValueOwner(const CAttrValueRef& ref, CAt
         if (!message) return missing;
         *values = &message->m_vecAttrValues;
     } else if (ref.target == CAttrValueRef::kSignal) {
+        *which = kSignalDefs;
         *def = FindDef(kSignalDefs, name);
         if (!*def) return UndefinedAttr(name, "signals");
         if (ref.keys < 1) return Malformed("the value of " + what() + " names no message");
@@ -274,8 +289,9 @@ CDbcReader::COutcome CDbcReader::ResolveValueOwner(const CAttrValueRef& ref, CAt
             ref.id, ref.keys >= 2, ref.signal, valueOf,
             [&] { return "the value of " + what() + " names no signal"; }, &missing);
         if (!signal) return missing;
-        *values = &signal->m_vecAttrValues;
+        *values = &signal->MutableRare().m_vecAttrValues;
     } else {
+        *which = kNodeDefs;
         *def = FindDef(kNodeDefs, name);
         if (!*def) return UndefinedAttr(name, "nodes");
         if (ref.keys < 1) return Malformed("the value of " + what() + " names no node");
@@ -294,10 +310,10 @@ CDbcReader::COutcome CDbcReader::PlaceNetworkValue(const CAttrValueRef& ref) {
     CAttrRecord* networkDef = FindDef(kNetworkDefs, ref.name);
     if (!networkDef) return UndefinedAttr(ref.name, "the network");
     SetAttrValue(*networkDef, ref.value);
-    CAttrRecord copy = *networkDef;
-    SetAttrValue(copy, ref.value);
-    copy.m_source = MarkOf(m_statementSource);
-    m_db.m_vecNetworkAttrValues.push_back(std::move(copy));
+    CAttrValue& value =
+        m_db.m_vecNetworkAttrValues.emplace_back(SharedDef(kNetworkDefs, networkDef), *networkDef);
+    SetAttrValue(value, ref.value);
+    value.m_source = MarkOf(m_statementSource);
     return Placed();
 }
 

@@ -132,7 +132,8 @@ CDbcReader::COutcome CDbcReader::ResolveComment(const CCommentRef& ref, CComment
                 },
                 &missing);
             if (!signal) return missing;
-            *owner = {&signal->m_szComment, &signal->m_vecMoreComments, signal, "signal ",
+            CSignalRare& rare = signal->MutableRare();
+            *owner = {&rare.m_szComment, &rare.m_vecMoreComments, signal, "signal ",
                       signal->m_szName};
             break;
         }

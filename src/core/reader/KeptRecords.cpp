@@ -178,7 +178,7 @@ CDbcReader::COutcome CDbcReader::Place(const CMuxValuesRef& ref) {
     CMuxValueRanges entry;
     entry.m_szMultiplexor.assign(TrimTrailingBlanks(ref.multiplexor));
     entry.m_vecRanges.assign(ref.ranges.begin(), ref.ranges.end());
-    signal->m_vecMuxValues.push_back(std::move(entry));
+    signal->MutableRare().m_vecMuxValues.push_back(std::move(entry));
     m_db.m_sources.Add(ESourceKind::kMuxValues, signal, MarkOf(m_statementSource));
     return Placed();
 }

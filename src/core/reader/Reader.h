@@ -305,14 +305,16 @@ class CDbcReader {
     COutcome UndefinedAttr(std::string_view name, const char* objects) const;
     // The definition of an attribute value for a node, message or signal, and
     // the values of the element it names (null: a value of no message).
-    COutcome ResolveValueOwner(const CAttrValueRef& ref, CAttrRecord** def,
-                               std::vector<CAttrRecord>** values);
+    COutcome ResolveValueOwner(const CAttrValueRef& ref, int* which, CAttrRecord** def,
+                               std::vector<CAttrValue>** values);
     COutcome PlaceNetworkValue(const CAttrValueRef& ref);
     int ParseAttrDef(CAttrRecord& record, std::string_view text);
     // Definition lists, and name -> first position in each.
     enum EDefList { kNetworkDefs, kNodeDefs, kMessageDefs, kSignalDefs, kDefListCount };
     std::vector<CAttrRecord>& DefList(int which);
     CAttrRecord* FindDef(int which, std::string_view name);
+    // def (of list which) as its values share it, made once while def is unchanged.
+    const std::shared_ptr<const CAttrRecord>& SharedDef(int which, const CAttrRecord* def);
     void AppendDef(int which, CAttrRecord record);
 
     void LinkReceivers(CSIGData& signal);
@@ -371,6 +373,9 @@ class CDbcReader {
     long m_nLine = 0;
     std::string m_strReason;
     CTextMap<size_t> m_defIndex[kDefListCount];
+    // By definition index (SharedDef); null until a value needs it and after the
+    // definition changes (a default read after some of its values).
+    std::vector<std::shared_ptr<const CAttrRecord>> m_sharedDefs[kDefListCount];
     std::vector<int> m_scratchIndices;
     // The receivers of the last signal linked, for the next one with the same
     // text; valid while the node list keeps its length.

@@ -120,6 +120,7 @@ int CDbcReader::Load(std::string_view text, IReadProgress* progress) {
     m_db.m_sources.SetCutter(&CutStatementAt);
     m_pCurMessage = nullptr;
     for (auto& index : m_defIndex) index.clear();
+    for (auto& shared : m_sharedDefs) shared.clear();
     m_text = text;
     m_nLine = 1;
     m_strReason.clear();

@@ -37,7 +37,7 @@ CDbcReader::COutcome CDbcReader::Place(const CValueDescsRef& ref) {
         &missing);
     if (!signal) return missing;
     // Kept as written, from the separator after the name; a later line replaces it.
-    signal->m_szValueDescs.assign(ref.text);
+    signal->MutableRare().m_szValueDescs.assign(ref.text);
     signal->m_bHasValueDescs = 1;
     m_db.m_sources.Add(ESourceKind::kValueDescs, signal, MarkOf(m_statementSource));
     return Placed();

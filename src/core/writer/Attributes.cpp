@@ -109,26 +109,27 @@ void AppendAttrDefault(std::string& out, const CAttrRecord& def) {
 
 // wholeLine: the reader takes the value as the rest of the line (values of
 // nodes, messages and signals), not as one token (network values).
-void AppendAttrValuePart(std::string& out, const CAttrRecord& value, bool wholeLine) {
-    switch (value.m_nValueType) {
+void AppendAttrValuePart(std::string& out, const CAttrRecord& def, const CAttrSlot& value,
+                         bool wholeLine) {
+    switch (def.m_nValueType) {
         case kAttrString:
             if (wholeLine) {
-                AppendQuoted(out, value.m_value.m_text);
+                AppendQuoted(out, value.m_text);
             } else {
-                AppendToken(out, value.m_value.m_text);
+                AppendToken(out, value.m_text);
                 // A bare token would take the semicolon in.
-                if (value.m_value.m_text.find('"') != std::string::npos) out += ' ';
+                if (value.m_text.find('"') != std::string::npos) out += ' ';
             }
             break;
         case kAttrEnum:
-            AppendInt(out, value.m_value.m_int);
+            AppendInt(out, value.m_int);
             break;
         case kAttrInt:
         case kAttrHex:
-            AppendWideInt(out, value.m_value.m_int, value.m_value.m_bUnsigned);
+            AppendWideInt(out, value.m_int, value.m_bUnsigned);
             break;
         case kAttrFloat:
-            AppendDoubleAsRead(out, value.m_value.m_float, value.m_value.m_text);
+            AppendDoubleAsRead(out, value.m_float, value.m_text);
             break;
         default:
             break;
@@ -137,12 +138,13 @@ void AppendAttrValuePart(std::string& out, const CAttrRecord& value, bool wholeL
 
 namespace {
 
-void AppendAttrValueLine(std::string& out, const CAttrRecord& value, std::string_view object) {
+void AppendAttrValueLine(std::string& out, const CAttrValue& value, std::string_view object) {
+    const CAttrRecord& def = value.Def();
     out += "BA_ ";
-    AppendToken(out, value.m_szName);
+    AppendToken(out, def.m_szName);
     out += ' ';
     out += object;
-    AppendAttrValuePart(out, value, !object.empty());
+    AppendAttrValuePart(out, def, value.m_value, !object.empty());
     out += ';';
     out += kCrLf;
 }
@@ -261,7 +263,7 @@ void AppendAttrDefinitions(const CDBCFileOperate& db, std::string& out) {
 
 // Attribute values: network, nodes, messages, signals.
 void AppendAttrValues(const CDBCFileOperate& db, std::string& out) {
-    for (const CAttrRecord& value : db.m_vecNetworkAttrValues) {
+    for (const CAttrValue& value : db.m_vecNetworkAttrValues) {
         if (value.m_bValueSet == 1) AppendAttrValueLine(out, value, {});
     }
     std::string object;
@@ -269,7 +271,7 @@ void AppendAttrValues(const CDBCFileOperate& db, std::string& out) {
         object.assign("BU_ ");
         object += node->m_szName;
         object += ' ';
-        for (const CAttrRecord& value : node->m_vecAttrValues) {
+        for (const CAttrValue& value : node->m_vecAttrValues) {
             if (value.m_bValueSet == 1) AppendAttrValueLine(out, value, object);
         }
     }
@@ -279,7 +281,7 @@ void AppendAttrValues(const CDBCFileOperate& db, std::string& out) {
             object.assign("BO_ ");
             AppendInt(object, static_cast<int64_t>(message->m_nId));
             object += ' ';
-            for (const CAttrRecord& value : message->m_vecAttrValues) {
+            for (const CAttrValue& value : message->m_vecAttrValues) {
                 if (value.m_bValueSet == 1) AppendAttrValueLine(out, value, object);
             }
         }
@@ -287,13 +289,13 @@ void AppendAttrValues(const CDBCFileOperate& db, std::string& out) {
     for (const auto& node : db.m_arrNodes) {
         for (const auto& message : node->m_arrMessages) {
             for (const auto& signal : message->m_arrSignals) {
-                if (signal->m_vecAttrValues.empty()) continue;
+                if (signal->AttrValues().empty()) continue;
                 object.assign("SG_ ");
                 AppendInt(object, static_cast<int64_t>(message->m_nId));
                 object += ' ';
                 object += signal->m_szName;
                 object += ' ';
-                for (const CAttrRecord& value : signal->m_vecAttrValues) {
+                for (const CAttrValue& value : signal->AttrValues()) {
                     if (value.m_bValueSet == 1) AppendAttrValueLine(out, value, object);
                 }
             }

@@ -46,8 +46,8 @@ void AppendMessageComment(std::string& out, const CMSGData& message) {
 }
 
 void AppendSignalComment(std::string& out, const CSIGData& signal, const CMSGData& message) {
-    if (signal.m_szComment.empty()) return;
-    AppendCommentLine(out, SignalPrefix(signal, message), signal.m_szComment);
+    if (signal.Comment().empty()) return;
+    AppendCommentLine(out, SignalPrefix(signal, message), signal.Comment());
     out += kCrLf;
 }
 
@@ -76,9 +76,9 @@ void AppendComments(const CDBCFileOperate& db, std::string& out) {
             }
             for (const auto& signal : message->m_arrSignals) {
                 AppendSignalComment(out, *signal, *message);
-                if (!signal->m_vecMoreComments.empty()) {
+                if (!signal->MoreComments().empty()) {
                     AppendMoreComments(out, SignalPrefix(*signal, *message),
-                                       signal->m_vecMoreComments);
+                                       signal->MoreComments());
                 }
             }
         }

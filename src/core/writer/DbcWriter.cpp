@@ -145,12 +145,24 @@ std::string FormatAttrDefault(const CAttrRecord& definition) {
     return out;
 }
 
-CAttrValueText FormatAttrValue(const CAttrRecord& value) {
+namespace {
+
+CAttrValueText FormatAttrValue(const CAttrRecord& def, const CAttrSlot& value) {
     CAttrValueText text;
-    AppendToken(text.m_name, value.m_szName);
+    AppendToken(text.m_name, def.m_szName);
     text.m_name += ' ';
-    AppendAttrValuePart(text.m_value, value, true);
+    AppendAttrValuePart(text.m_value, def, value, true);
     return text;
+}
+
+}  // namespace
+
+CAttrValueText FormatAttrValue(const CAttrRecord& value) {
+    return FormatAttrValue(value, value.m_value);
+}
+
+CAttrValueText FormatAttrValue(const CAttrValue& value) {
+    return FormatAttrValue(value.Def(), value.m_value);
 }
 
 }  // namespace kestrel

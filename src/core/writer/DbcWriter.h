@@ -42,5 +42,6 @@ struct CAttrValueText {
     std::string m_value;  // the value as the record's type writes it
 };
 CAttrValueText FormatAttrValue(const CAttrRecord& value);
+CAttrValueText FormatAttrValue(const CAttrValue& value);
 
 }  // namespace kestrel

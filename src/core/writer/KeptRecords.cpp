@@ -54,7 +54,7 @@ void AppendMuxValueRanges(const CDBCFileOperate& db, std::string& out) {
     for (const auto& node : db.m_arrNodes) {
         for (const auto& message : node->m_arrMessages) {
             for (const auto& signal : message->m_arrSignals) {
-                for (const CMuxValueRanges& entry : signal->m_vecMuxValues) {
+                for (const CMuxValueRanges& entry : signal->MuxValues()) {
                     out += "SG_MUL_VAL_ ";
                     AppendInt(out, static_cast<int64_t>(message->m_nId));
                     out += ' ';

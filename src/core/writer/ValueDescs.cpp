@@ -38,7 +38,7 @@ void AppendValueDescs(const CDBCFileOperate& db, std::string& out) {
                 AppendInt(out, static_cast<int64_t>(message->m_nId));
                 out += ' ';
                 out += signal->m_szName;
-                out += signal->m_szValueDescs;
+                out += signal->ValueDescs();
                 out += ';';
                 out += kCrLf;
             }

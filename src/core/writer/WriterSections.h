@@ -60,7 +60,9 @@ void AppendAttrDefaults(const CDBCFileOperate& db, std::string& out);
 void AppendAttrValues(const CDBCFileOperate& db, std::string& out);
 void AppendAttrDefinition(std::string& out, const CAttrRecord& def);
 void AppendAttrDefault(std::string& out, const CAttrRecord& def);
-void AppendAttrValuePart(std::string& out, const CAttrRecord& value, bool wholeLine);
+// The value slot of a value of def.
+void AppendAttrValuePart(std::string& out, const CAttrRecord& def, const CAttrSlot& value,
+                         bool wholeLine);
 
 // ValueDescs.cpp
 void AppendValueTables(const CDBCFileOperate& db, std::string& out);

@@ -11,8 +11,9 @@ namespace kestrel::ui {
 
 namespace {
 
-bool SameRecords(const std::vector<kestrel::CAttrRecord>& a,
-                 const std::vector<kestrel::CAttrRecord>& b) {
+// Definitions or values.
+template <typename Record>
+bool SameRecords(const std::vector<Record>& a, const std::vector<Record>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         if (!a[i].SameContent(b[i])) return false;
@@ -31,7 +32,7 @@ kestrel::EAttrObject ObjectOf(const kestrel::CDBCElementBase& element) {
     }
 }
 
-std::vector<kestrel::CAttrRecord>* ValuesOf(CKestrel2Doc* doc, uint32_t key) {
+std::vector<kestrel::CAttrValue>* ValuesOf(CKestrel2Doc* doc, uint32_t key) {
     kestrel::CDBCElementBase* element = key != 0 ? doc->m_database.FindByKey(key) : nullptr;
     return element != nullptr ? kestrel::OwnAttrValues(*element) : nullptr;
 }
@@ -77,15 +78,17 @@ std::unique_ptr<CAttrValueCommand> CAttrValueCommand::Set(CKestrel2Doc* doc, uin
         return command;
     }
     kestrel::CDBCElementBase* element = db.FindByKey(key);
-    std::vector<kestrel::CAttrRecord>* values =
+    std::vector<kestrel::CAttrValue>* values =
         element != nullptr ? kestrel::OwnAttrValues(*element) : nullptr;
     if (values == nullptr) return command;
     const kestrel::CAttrRecord* def = kestrel::FindAttrDefinition(db, ObjectOf(*element), name);
     if (recordIndex >= 0 && (static_cast<size_t>(recordIndex) >= values->size() ||
-                             (*values)[static_cast<size_t>(recordIndex)].m_szName != name)) {
+                             (*values)[static_cast<size_t>(recordIndex)].Name() != name)) {
         return command;  // the row no longer shows that value
     }
-    if (def == nullptr && recordIndex >= 0) def = &(*values)[static_cast<size_t>(recordIndex)];
+    if (def == nullptr && recordIndex >= 0) {
+        def = &(*values)[static_cast<size_t>(recordIndex)].Def();
+    }
     if (def == nullptr) return command;
     command->m_bFound = true;
     command->m_before = *values;
@@ -112,7 +115,7 @@ std::unique_ptr<CAttrValueCommand> CAttrValueCommand::Reset(CKestrel2Doc* doc, u
         }
         return command;
     }
-    if (std::vector<kestrel::CAttrRecord>* values = ValuesOf(doc, key)) {
+    if (std::vector<kestrel::CAttrValue>* values = ValuesOf(doc, key)) {
         command->m_bFound = true;
         command->m_before = *values;
         command->m_after = *values;
@@ -150,7 +153,7 @@ void CAttrValueCommand::Store(CEditScope& scope, bool forward) {
         return;
     }
     kestrel::CDBCElementBase* element = db.FindByKey(m_nKey);
-    if (std::vector<kestrel::CAttrRecord>* own =
+    if (std::vector<kestrel::CAttrValue>* own =
             element != nullptr ? kestrel::OwnAttrValues(*element) : nullptr) {
         *own = values;
         scope.ElementChanged(element);
@@ -208,7 +211,7 @@ void CAttrDefinitionCommand::Store(CEditScope& scope, bool forward) {
         const auto& values = forward ? holder.m_after : holder.m_before;
         if (holder.m_nKey == 0) {
             db.m_vecNetworkAttrValues = values;
-        } else if (std::vector<kestrel::CAttrRecord>* own = ValuesOf(Document(), holder.m_nKey)) {
+        } else if (std::vector<kestrel::CAttrValue>* own = ValuesOf(Document(), holder.m_nKey)) {
             *own = values;
         }
     }
@@ -225,7 +228,7 @@ CValueDescsCommand::CValueDescsCommand(CKestrel2Doc* doc, uint32_t signalKey,
     if (const auto* signal =
             static_cast<const kestrel::CSIGData*>(FindElement(signalKey, kestrel::kKindSignal))) {
         m_bFound = true;
-        m_strBefore = signal->m_szValueDescs;
+        m_strBefore = signal->ValueDescs();
         m_bHasBefore = signal->m_bHasValueDescs;
         m_bHasAfter = pairs.empty() ? 0 : 1;
         if (m_bHasAfter) m_strAfter = kestrel::FormatValueDescs(pairs, true);
@@ -246,7 +249,7 @@ void CValueDescsCommand::Undo(CEditScope& scope) {
 
 void CValueDescsCommand::Store(CEditScope& scope, const std::string& text, int has) {
     if (auto* signal = static_cast<kestrel::CSIGData*>(FindElement(m_nKey, kestrel::kKindSignal))) {
-        signal->m_szValueDescs = text;
+        signal->SetValueDescs(text);
         signal->m_bHasValueDescs = has;
         scope.ElementChanged(signal);
     }

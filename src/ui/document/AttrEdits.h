@@ -54,7 +54,7 @@ class CAttrValueCommand : public CEditCommand {
     bool m_bFound = false;
     std::string m_strRefusal;
     // The element's own values, or the network's value records.
-    std::vector<kestrel::CAttrRecord> m_before, m_after;
+    std::vector<kestrel::CAttrValue> m_before, m_after;
     // The network's definitions (they hold the network values too).
     std::vector<kestrel::CAttrRecord> m_defsBefore, m_defsAfter;
 };
@@ -76,7 +76,7 @@ class CAttrDefinitionCommand : public CEditCommand {
   private:
     struct Holder {
         uint32_t m_nKey = 0;  // 0: the network value records
-        std::vector<kestrel::CAttrRecord> m_before, m_after;
+        std::vector<kestrel::CAttrValue> m_before, m_after;
     };
     void Store(CEditScope& scope, bool forward);
 

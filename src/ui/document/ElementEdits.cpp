@@ -56,7 +56,7 @@ CSignalFields CSignalFields::Of(const kestrel::CSIGData& signal) {
     f.m_minimum = signal.m_minimum;
     f.m_maximum = signal.m_maximum;
     f.m_szUnit = signal.m_szUnit;
-    f.m_szComment = signal.m_szComment;
+    f.m_szComment = signal.Comment();
     f.m_arrReceivers = signal.m_arrReceivers;
     f.m_szReceivers = signal.m_szReceivers;
     return f;
@@ -74,7 +74,7 @@ void CSignalFields::ApplyTo(kestrel::CSIGData& signal) const {
     signal.m_minimum = m_minimum;
     signal.m_maximum = m_maximum;
     signal.m_szUnit = m_szUnit;
-    signal.m_szComment = m_szComment;
+    signal.SetComment(m_szComment);
     signal.m_arrReceivers = m_arrReceivers;
     signal.m_szReceivers = m_szReceivers;
 }
@@ -270,7 +270,7 @@ std::string* CCommentCommand::Target() const {
         case kestrel::kKindMessage:
             return &static_cast<kestrel::CMSGData*>(element)->m_szComment;
         case kestrel::kKindSignal:
-            return &static_cast<kestrel::CSIGData*>(element)->m_szComment;
+            return &static_cast<kestrel::CSIGData*>(element)->MutableRare().m_szComment;
         default:
             return nullptr;
     }

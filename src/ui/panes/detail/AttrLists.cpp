@@ -61,8 +61,9 @@ namespace {
 enum class ERowValue { kOwn, kDefault, kNone };
 
 struct CRowSource {
-    const kestrel::CAttrRecord* m_pRecord;
-    int m_nIndex;  // kAttrRecordRole
+    const kestrel::CAttrRecord* m_pRecord;  // the definition (a value's own)
+    const kestrel::CAttrSlot* m_pValue;     // the value shown with kOwn
+    int m_nIndex;                           // kAttrRecordRole
     ERowValue m_value;
 };
 
@@ -71,7 +72,7 @@ QTreeWidgetItem* MakeRow(int row, const CRowSource& source, bool checkBoxes) {
     QStringList texts;
     texts << PaneInt(row) << FromCore(record.m_szName) << FromCore(kestrel::FormatDefault(record));
     if (source.m_value == ERowValue::kOwn) {
-        texts << FromCore(kestrel::FormatValue(record));
+        texts << FromCore(kestrel::FormatAttrSlot(record, *source.m_pValue));
     } else if (source.m_value == ERowValue::kDefault) {
         texts << FromCore(kestrel::FormatDefault(record));
     }
@@ -100,7 +101,7 @@ QTreeWidgetItem* MakeRow(int row, const CRowSource& source, bool checkBoxes) {
     item->setData(0, kAttrEnumRole, names);
     item->setData(
         0, kAttrInputRole,
-        FromCore(kestrel::AttrInputText(record, own ? record.m_value : record.m_default)));
+        FromCore(kestrel::AttrInputText(record, own ? *source.m_pValue : record.m_default)));
     return item;
 }
 
@@ -137,8 +138,8 @@ void AddRows(QTreeWidget* list, const std::vector<kestrel::CAttrRecord>& records
     std::vector<CRowSource> sources;
     sources.reserve(records.size());
     for (size_t i = 0; i < records.size(); ++i) {
-        sources.push_back(
-            {&records[i], static_cast<int>(i), values ? ERowValue::kOwn : ERowValue::kNone});
+        sources.push_back({&records[i], &records[i].m_value, static_cast<int>(i),
+                           values ? ERowValue::kOwn : ERowValue::kNone});
     }
     AddSources(list, sources);
 }
@@ -153,7 +154,7 @@ void FillAttributeList(QTreeWidget* list, const std::vector<kestrel::CAttrRecord
     AddRows(list, records, true);
 }
 
-void FillElementAttributes(QTreeWidget* list, const std::vector<kestrel::CAttrRecord>& values,
+void FillElementAttributes(QTreeWidget* list, const std::vector<kestrel::CAttrValue>& values,
                            const std::vector<kestrel::CAttrRecord>& defs, bool keepOrder) {
     // Where each attribute stood (an attribute may have several rows).
     QHash<QString, QList<int>> places;
@@ -166,15 +167,16 @@ void FillElementAttributes(QTreeWidget* list, const std::vector<kestrel::CAttrRe
     std::vector<CRowSource> sources;
     sources.reserve(values.size() + defs.size());
     for (size_t i = 0; i < values.size(); ++i) {
-        sources.push_back({&values[i], static_cast<int>(i), ERowValue::kOwn});
+        sources.push_back(
+            {&values[i].Def(), &values[i].m_value, static_cast<int>(i), ERowValue::kOwn});
     }
     for (const kestrel::CAttrRecord& def : defs) {
         bool held = false;
-        for (const kestrel::CAttrRecord& value : values) {
-            held = held || value.m_szName == def.m_szName;
+        for (const kestrel::CAttrValue& value : values) {
+            held = held || value.Name() == def.m_szName;
         }
         if (!held) {
-            sources.push_back({&def, -1, ERowValue::kDefault});
+            sources.push_back({&def, &def.m_value, -1, ERowValue::kDefault});
         }
     }
     if (keepOrder) {
@@ -198,7 +200,7 @@ void FillNetworkAttributes(QTreeWidget* list, const std::vector<kestrel::CAttrRe
     std::vector<CRowSource> sources;
     sources.reserve(defs.size());
     for (size_t i = 0; i < defs.size(); ++i) {
-        sources.push_back({&defs[i], static_cast<int>(i),
+        sources.push_back({&defs[i], &defs[i].m_value, static_cast<int>(i),
                            defs[i].m_bValueSet != 0 ? ERowValue::kOwn : ERowValue::kDefault});
     }
     AddSources(list, sources);

@@ -29,7 +29,7 @@ void FillAttributeList(QTreeWidget* list, const std::vector<kestrel::CAttrRecord
 // the default, in grey italics. The list is emptied first. With keepOrder
 // (the same element again, after an edit) each attribute keeps the row it
 // had, and an attribute new to the list goes last.
-void FillElementAttributes(QTreeWidget* list, const std::vector<kestrel::CAttrRecord>& values,
+void FillElementAttributes(QTreeWidget* list, const std::vector<kestrel::CAttrValue>& values,
                            const std::vector<kestrel::CAttrRecord>& defs, bool keepOrder = false);
 // The network's list: a row per definition with its value, or its default
 // (grey italics) when it has none. Appended after existing rows.

@@ -378,16 +378,16 @@ void CSIGTab::ShowSignalData(const kestrel::CSIGData* signal) {
         m_pValueDescs->ClearPairs();
         return;
     }
-    FillElementAttributes(m_pAttrList, signal->m_vecAttrValues,
+    FillElementAttributes(m_pAttrList, signal->AttrValues(),
                           m_pDatabase != nullptr ? m_pDatabase->m_vecSignalAttrDefs
                                                  : std::vector<kestrel::CAttrRecord>{},
                           again);
-    ShowComment(CommentToBox(signal->m_szComment));
+    ShowComment(CommentToBox(signal->Comment()));
     std::vector<kestrel::CValueDesc> pairs;
-    if (kestrel::ParseValueDescs(signal->m_szValueDescs, pairs)) {
+    if (kestrel::ParseValueDescs(signal->ValueDescs(), pairs)) {
         m_pValueDescs->ShowPairs(pairs, signal);
     } else {
-        m_pValueDescs->ShowUnreadable(FromCore(signal->m_szValueDescs));
+        m_pValueDescs->ShowUnreadable(FromCore(signal->ValueDescs()));
     }
 }
 

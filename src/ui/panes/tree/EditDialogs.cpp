@@ -445,7 +445,7 @@ CSIGEdit::CSIGEdit(QWidget* parent) : QDialog(parent) {
 void CSIGEdit::Load(const kestrel::CDBCFileOperate& db, const kestrel::CSIGData& signal) {
     m_pSignal = &signal;
     m_fields = CSignalFields::Of(signal);
-    m_fields.m_szComment = signal.m_szComment;
+    m_fields.m_szComment = signal.Comment();
     m_fields.m_arrReceivers = signal.m_arrReceivers;
     m_fields.m_szReceivers = signal.m_szReceivers;
 
@@ -467,7 +467,7 @@ void CSIGEdit::Load(const kestrel::CDBCFileOperate& db, const kestrel::CSIGData&
         SetShown(m_pNumberEdits[i], SignalNumberEditText(*numbers[i], signal.m_nNumberKind),
                  &m_strShownNumbers[i]);
     }
-    SetShown(m_pCommentEdit, CommentToBox(signal.m_szComment), &m_strShownComment);
+    SetShown(m_pCommentEdit, CommentToBox(signal.Comment()), &m_strShownComment);
 
     m_arrNodes.clear();
     m_pReceiverList->clear();
