@@ -235,8 +235,9 @@ std::unique_ptr<CSavedInput> ReadForSaves(bool tolerant) {
     return input;
 }
 
-// The edit, or its undoing when the database has it.
-void Toggle(CSavedInput& input, EEdit edit) {
+// The edit, or its undoing when the database has it; the messages it
+// changes are told to marks when given.
+void Toggle(CSavedInput& input, EEdit edit, kestrel::CKeptLayout* marks = nullptr) {
     using namespace kestrel;
     CDBCFileOperate& db = input.db;
     CNODEData* node = nullptr;
@@ -252,6 +253,7 @@ void Toggle(CSavedInput& input, EEdit edit) {
     CSIGData& signal = *message->m_arrSignals.front();
     const bool undo = input.edited;
     input.edited = !input.edited;
+    if (marks != nullptr) marks->Changed(*message);
     switch (edit) {
         case kFactor:
             if (undo) {
@@ -272,10 +274,12 @@ void Toggle(CSavedInput& input, EEdit edit) {
             break;
         case kNewMessage:
             if (undo) {
+                if (marks != nullptr) marks->Changed(*node->m_arrMessages.back());
                 (void)TakeMessage(*node, node->m_arrMessages.size() - 1);
             } else {
                 InsertMessage(*node, node->m_arrMessages.size(),
                               NewMessage(db, *node, LowestFreeMessageId(db)));
+                if (marks != nullptr) marks->Changed(*node->m_arrMessages.back());
             }
             db.RebuildIndexes();
             break;
@@ -289,16 +293,20 @@ void Toggle(CSavedInput& input, EEdit edit) {
     }
 }
 
+// With marks (arg 1): the layout is told which messages each edit changes.
 void KeepLayoutSaveAfterSave(benchmark::State& state, bool tolerant) {
     const auto edit = static_cast<EEdit>(state.range(0));
+    const bool marks = state.range(1) != 0;
     const auto input = ReadForSaves(tolerant);
     kestrel::CKeptLayout layout;
-    layout.SetOriginal(input->bytes, tolerant, input->asRead);
+    layout.TrackChanges(marks);
+    // The database to be edited is as read yet: the layout knows its messages.
+    layout.SetOriginal(input->bytes, tolerant, input->db);
     bool anew = false;
     size_t size = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Toggle(*input, edit);
+        Toggle(*input, edit, marks ? &layout : nullptr);
         state.ResumeTiming();
         std::string text = layout.BuildText(input->db);
         anew = anew || layout.WroteAnew();
@@ -313,8 +321,8 @@ void BM_KeepLayoutSaveAfterSave(benchmark::State& state) {
     KeepLayoutSaveAfterSave(state, false);
 }
 BENCHMARK(BM_KeepLayoutSaveAfterSave)
-    ->ArgName("edit")
-    ->DenseRange(kFactor, kDeleteMessage)
+    ->ArgNames({"edit", "marks"})
+    ->ArgsProduct({{kFactor, kRenameSignal, kNewMessage, kDeleteMessage}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
@@ -322,24 +330,59 @@ void BM_KeepLayoutSaveAfterSaveTolerant(benchmark::State& state) {
     KeepLayoutSaveAfterSave(state, true);
 }
 BENCHMARK(BM_KeepLayoutSaveAfterSaveTolerant)
-    ->ArgName("edit")
-    ->DenseRange(kFactor, kDeleteMessage)
+    ->ArgNames({"edit", "marks"})
+    ->ArgsProduct({{kFactor, kRenameSignal, kNewMessage, kDeleteMessage}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+
+// The first save after reading, strictly or tolerantly, the layout told
+// which messages the edit changed: the layout is set from the database as
+// read, then the edit is made (and taken back after the save, untimed).
+void BM_KeepLayoutFirstSaveMarked(benchmark::State& state) {
+    const auto edit = static_cast<EEdit>(state.range(0));
+    const bool tolerant = state.range(1) != 0;
+    const auto input = ReadForSaves(tolerant);
+    size_t size = 0;
+    bool anew = false;
+    for (auto _ : state) {
+        kestrel::CKeptLayout layout;
+        state.PauseTiming();
+        layout.TrackChanges(true);
+        layout.SetOriginal(input->bytes, tolerant, input->db);
+        Toggle(*input, edit, &layout);
+        state.ResumeTiming();
+        const std::string text = layout.BuildText(input->db);
+        state.PauseTiming();
+        size = text.size();
+        anew = anew || layout.WroteAnew();
+        Toggle(*input, edit);
+        state.ResumeTiming();
+    }
+    if (anew) state.SkipWithError("the layout was not kept");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
+}
+BENCHMARK(BM_KeepLayoutFirstSaveMarked)
+    ->ArgNames({"edit", "tolerant"})
+    ->ArgsProduct({{kFactor, kRenameSignal, kNewMessage, kDeleteMessage}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
 // The whole save to a file, both ways, saves one after the other each after
-// one edit (a factor changed and changed back): arg 0 writes anew, 1 keeps
-// the layout of the file read strictly, 2 of the file read tolerantly.
+// one edit (a factor changed and changed back): way 0 writes anew, 1 keeps
+// the layout of the file read strictly, 2 of the file read tolerantly; with
+// marks 1 the layout is told which message each edit changes.
 void BM_SaveAfterEdit(benchmark::State& state) {
     const int way = static_cast<int>(state.range(0));
+    const bool marks = state.range(1) != 0;
     const auto input = ReadForSaves(way == 2);
     kestrel::CKeptLayout layout;
-    if (way != 0) layout.SetOriginal(input->bytes, way == 2, input->asRead);
+    layout.TrackChanges(marks);
+    if (way != 0) layout.SetOriginal(input->bytes, way == 2, input->db);
     const std::string path = TempFiles().Make("kestrel-bench-writer-output");
     std::string error;
     for (auto _ : state) {
         state.PauseTiming();
-        Toggle(*input, kFactor);
+        Toggle(*input, kFactor, marks ? &layout : nullptr);
         state.ResumeTiming();
         if (kestrel::SaveDatabase(input->db, path, &error, way == 0 ? nullptr : &layout) !=
             kestrel::ESaveResult::kSaved) {
@@ -350,8 +393,12 @@ void BM_SaveAfterEdit(benchmark::State& state) {
     if (layout.WroteAnew()) state.SkipWithError("the layout was not kept");
 }
 BENCHMARK(BM_SaveAfterEdit)
-    ->ArgName("way")
-    ->DenseRange(0, 2)
+    ->ArgNames({"way", "marks"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({1, 1})
+    ->Args({2, 1})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)
     ->UseRealTime();

@@ -139,6 +139,14 @@ bool HasUnplacedText(const kestrel::CDBCFileOperate& db) {
     return false;
 }
 
+// The save of a layout told which messages changed is the whole-text save.
+void CheckMarkedSave(kestrel::CKeptLayout& marked, const kestrel::CDBCFileOperate& db,
+                     const std::string& whole) {
+    const std::string text = marked.BuildText(db);
+    if (marked.MarksMissed()) Fail("a change told to the layout was not seen", "", text);
+    if (text != whole) Fail("the save of the changed messages is not the whole save", "", text);
+}
+
 // A save that keeps the layout of bytes: unedited it gives the bytes back;
 // after an edit (a signal's factor, a message's comment) it reads as the
 // normal save of the edited database.
@@ -148,9 +156,16 @@ void KeptLayoutRoundTrip(std::string_view bytes, kestrel::CDBCFileOperate& db,
     CKeptLayout layout;
     layout.SetOriginal(std::string(bytes), options.m_bTolerant);
     if (layout.BuildText(db) != bytes) Fail("the unedited layout-kept save differs", "", "");
+    // Told which messages each edit changes, a layout writes only those
+    // again: its saves must be the whole-text saves.
+    CKeptLayout marked;
+    marked.TrackChanges(true);
+    marked.VerifyMarks(true);
+    marked.SetOriginal(std::string(bytes), options.m_bTolerant, db);
     for (const auto& node : db.m_arrNodes) {
         if (node->m_arrMessages.empty()) continue;
         CMSGData& message = *node->m_arrMessages.front();
+        marked.Changed(message);
         message.m_szComment = "edited";
         if (!message.m_arrSignals.empty()) {
             CSIGData& signal = *message.m_arrSignals.front();
@@ -161,6 +176,7 @@ void KeptLayoutRoundTrip(std::string_view bytes, kestrel::CDBCFileOperate& db,
         break;
     }
     const std::string kept = layout.BuildText(db);
+    CheckMarkedSave(marked, db, kept);
     std::string normal;
     BuildDbcText(db, normal);
     CNullMessageSink sink;
@@ -177,6 +193,21 @@ void KeptLayoutRoundTrip(std::string_view bytes, kestrel::CDBCFileOperate& db,
     if (!CompareDatabases(fromNormal, fromKept, &difference)) {
         Fail("the layout-kept save reads otherwise than the normal save", difference, kept);
     }
+    if (layout.WroteAnew()) return;
+    // A save after that save: the last signal's factor.
+    CMSGData* last = nullptr;
+    for (const auto& node : db.m_arrNodes) {
+        for (const auto& m : node->m_arrMessages) {
+            if (!m->m_arrSignals.empty()) last = m.get();
+        }
+    }
+    if (last == nullptr) return;
+    layout.Saved(kept);
+    marked.Saved(kept);
+    marked.Changed(*last);
+    last->m_arrSignals.back()->m_factor = CSigNumber::FromInt(7);
+    last->m_arrSignals.back()->m_nNumberKind = ENumberKind::Integer;
+    CheckMarkedSave(marked, db, layout.BuildText(db));
 }
 
 // Every record read keeps where its statement starts, and cutting the file

@@ -643,6 +643,76 @@ TEST(KeepLayout, SavesOneAfterAnotherMergeAsTheWholeTexts) {
     }
 }
 
+// A layout told which messages each edit changed writes the writer's text
+// again only for those, and saves the same bytes as one that writes it all
+// again: every corpus file, each kind of edit, a save after it and a save
+// after a second edit; a change not told is found by the check of the
+// whole text and the whole text is used.
+TEST(KeepLayout, SavesOfTheChangedMessagesAloneAreTheWholeSaves) {
+    const auto files = test::CorpusFiles();
+    if (files.empty()) GTEST_SKIP() << "no corpus";
+    const std::vector<CCorpusEdit> edits = CorpusEdits();
+    for (const auto& file : files) {
+        const std::string bytes = test::ReadAll(file);
+        for (size_t e = 0; e < edits.size(); ++e) {
+            SCOPED_TRACE(file.string() + ": " + edits[e].name);
+            CDBCFileOperate db;
+            CNullMessageSink sink;
+            CReadOptions options;
+            options.m_bTolerant = true;
+            ASSERT_EQ(OpenDatabaseBytes(bytes, db, sink, nullptr, options), EOpenResult::kOpened);
+            CKeptLayout whole;
+            CKeptLayout marked;
+            marked.TrackChanges(true);
+            marked.VerifyMarks(true);
+            whole.SetOriginal(bytes, true, db);
+            marked.SetOriginal(bytes, true, db);
+            CMSGData* message = FirstMessageWithSignals(db);
+            if (message == nullptr) continue;
+            // The value description edit changes the first signal that has them.
+            CMSGData* changed = nullptr;
+            for (const auto& node : db.m_arrNodes) {
+                for (const auto& m : node->m_arrMessages) {
+                    for (const auto& signal : m->m_arrSignals) {
+                        if (signal->m_bHasValueDescs && changed == nullptr) changed = m.get();
+                    }
+                }
+            }
+            if (std::string_view(edits[e].name) != "value descriptions") changed = message;
+            if (changed == nullptr) continue;
+            CNODEData& node = *message->m_pTransmitter;
+            const size_t messages = node.m_arrMessages.size();
+            marked.Changed(*changed);  // before a delete: the message goes
+            if (!edits[e].edit(db, *message)) continue;
+            if (node.m_arrMessages.size() > messages) marked.Changed(*node.m_arrMessages.back());
+            std::string first = marked.BuildText(db);
+            EXPECT_FALSE(marked.MarksMissed());
+            ASSERT_EQ(first, whole.BuildText(db));
+            marked.Saved(first);
+            whole.Saved(std::move(first));
+            // A second edit, told; then one not told.
+            CMSGData* last = nullptr;
+            for (const auto& node : db.m_arrNodes) {
+                for (const auto& m : node->m_arrMessages) {
+                    if (!m->m_arrSignals.empty()) last = m.get();
+                }
+            }
+            if (last == nullptr) continue;
+            last->m_arrSignals.back()->m_factor = CSigNumber::FromInt(7);
+            last->m_arrSignals.back()->m_nNumberKind = ENumberKind::Integer;
+            marked.Changed(*last);
+            std::string second = marked.BuildText(db);
+            EXPECT_FALSE(marked.MarksMissed());
+            ASSERT_EQ(second, whole.BuildText(db));
+            marked.Saved(second);
+            whole.Saved(std::move(second));
+            last->m_arrSignals.back()->m_factor = CSigNumber::FromInt(9);
+            EXPECT_EQ(marked.BuildText(db), whole.BuildText(db));
+            EXPECT_TRUE(marked.MarksMissed());
+        }
+    }
+}
+
 // Where the original has two statements of one key a span changes, the
 // spans alone cannot tell which one the edit meant: the whole texts are
 // merged.

@@ -7,13 +7,18 @@
 #include <QAction>
 #include <QFile>
 #include <QMenu>
+#include <algorithm>
+#include <functional>
 
 #include "UiTestSupport.h"
+#include "core/model/AttrEditing.h"
 #include "core/writer/DbcWriter.h"
 #include "core/writer/KeepLayout.h"
 #include "ui/app/MainFrame.h"
+#include "ui/document/AttrEdits.h"
 #include "ui/document/ElementEdits.h"
 #include "ui/document/Kestrel2Doc.h"
+#include "ui/document/StructureEdits.h"
 #include "ui/platform/Commands.h"
 #include "ui/platform/Settings.h"
 
@@ -126,6 +131,136 @@ TEST_F(KeepLayoutTest, ASaveWrittenAnewIsToldInTheStatusBar) {
     std::string normal;
     kestrel::BuildDbcText(doc->m_database, normal);
     EXPECT_EQ(ReadBytes(path), QByteArray::fromStdString(normal));
+}
+
+// Every kind of edit through the edit step, saved with the layout kept:
+// the step tells the layout which messages changed, the save writes the
+// writer's text again for those only, and each save (after the edit, its
+// undo and its redo) gives the bytes of a layout that writes everything
+// again; an undo gives the file back.
+TEST_F(KeepLayoutTest, EveryEditKindSavesAsTheWholeTextThroughUndoAndRedo) {
+    WriteProfileInt(QString::fromLatin1(kKeyKeepLayout), 1);
+    Start();
+    const QString path = ScratchDir() + QStringLiteral("/keep-attrs.dbc");
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::copy(DataFile(QStringLiteral("attrs.dbc")), path));
+    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const QByteArray original = ReadBytes(path);
+    CKestrel2Doc* doc = m_pApp->OpenDocumentFile(path);
+    ASSERT_NE(doc, nullptr);
+    kestrel::CDBCFileOperate& db = doc->m_database;
+    doc->m_keptLayout.VerifyMarks(true);
+    // A layout told nothing: it writes the whole text again at each save.
+    kestrel::CKeptLayout whole;
+    whole.SetOriginal(original.toStdString(), false, db);
+    auto key = [&](uint64_t id, const char* signal = nullptr) {
+        kestrel::CMSGData* message = db.FindMessageById(id);
+        EXPECT_NE(message, nullptr);
+        if (signal == nullptr) return message->m_nKey;
+        for (const auto& s : message->m_arrSignals) {
+            if (s->m_szName == signal) return s->m_nKey;
+        }
+        ADD_FAILURE() << "no signal " << signal;
+        return 0u;
+    };
+    auto signalFields = [&](uint32_t k, const std::function<void(CSignalFields&)>& change) {
+        CSignalFields fields = CSignalFields::Of(*static_cast<kestrel::CSIGData*>(db.FindByKey(k)));
+        change(fields);
+        return std::make_unique<CSignalFieldsCommand>(doc, k, fields);
+    };
+    auto messageFields = [&](uint32_t k, const std::function<void(CMessageFields&)>& change) {
+        CMessageFields fields =
+            CMessageFields::Of(*static_cast<kestrel::CMSGData*>(db.FindByKey(k)));
+        change(fields);
+        return std::make_unique<CMessageFieldsCommand>(doc, k, fields);
+    };
+    using CMake = std::function<std::unique_ptr<CEditCommand>()>;
+    const std::vector<std::pair<const char*, CMake>> edits = {
+        {"signal factor",
+         [&] {
+             return signalFields(key(100, "Speed"), [](CSignalFields& f) {
+                 f.m_factor = kestrel::CSigNumber::FromInt(2);
+             });
+         }},
+        {"signal unit",
+         [&] {
+             return signalFields(key(200, "Level"),
+                                 [](CSignalFields& f) { f.m_szUnit = "\"mm\""; });
+         }},
+        {"rename signal",
+         [&] {
+             return signalFields(key(100, "Speed"),
+                                 [](CSignalFields& f) { f.m_szName = "Velocity"; });
+         }},
+        {"rename message",
+         [&] { return messageFields(key(200), [](CMessageFields& f) { f.m_szName = "Middle"; }); }},
+        {"message identifier",
+         [&] { return messageFields(key(100), [](CMessageFields& f) { f.m_nId = 300; }); }},
+        {"signal comment",
+         [&] { return std::make_unique<CCommentCommand>(doc, key(100, "Temp"), "cold"); }},
+        {"message attribute value",
+         [&] { return CAttrValueCommand::Set(doc, key(200), "GenMsgCycleTime", 0, "250"); }},
+        {"signal attribute value",
+         [&] { return CAttrValueCommand::Set(doc, key(100, "Temp"), "SigMode", 0, "On"); }},
+        {"value descriptions",
+         [&] {
+             std::vector<kestrel::CValueDesc> pairs(1);
+             pairs[0].m_szText = "Empty";
+             return std::make_unique<CValueDescsCommand>(doc, key(200, "Level"), pairs);
+         }},
+        {"attribute definition",
+         [&] {
+             kestrel::CAttrRecord def = db.m_vecMessageAttrDefs.at(0);
+             def.m_nMax = 2000;
+             return std::make_unique<CAttrDefinitionCommand>(doc, kestrel::kAttrMessage, 0, &def);
+         }},
+        {"new signal",
+         [&] { return std::make_unique<CAddElementCommand>(doc, kestrel::kKindSignal, key(200)); }},
+        {"new message",
+         [&] {
+             return std::make_unique<CAddElementCommand>(doc, kestrel::kKindMessage,
+                                                         db.m_arrNodes.at(0)->m_nKey);
+         }},
+        {"delete signal",
+         [&] { return std::make_unique<CDeleteElementCommand>(doc, key(100, "Temp")); }},
+        {"delete message", [&] { return std::make_unique<CDeleteElementCommand>(doc, key(200)); }},
+        {"rename node",
+         [&] {
+             return std::make_unique<CRenameNodeCommand>(doc, db.m_arrNodes.at(1)->m_nKey, "Brake");
+         }},
+    };
+    auto save = [&](const char* step) {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(doc->OnSaveDocument(path));
+        EXPECT_FALSE(doc->m_keptLayout.MarksMissed());
+        std::string expected = whole.BuildText(db);
+        EXPECT_EQ(ReadBytes(path).toStdString(), expected);
+        whole.Saved(std::move(expected));
+    };
+    // Undone after its save, a deleted message's attribute value comes back
+    // after the last one (as a new statement); a renamed node's list line is
+    // written as the writer writes it (with the node Vector__XXX the reader
+    // adds): the save before the undo is the file those keep.
+    const std::vector<std::string> notBack = {"delete message", "rename node"};
+    for (const auto& [name, make] : edits) {
+        SCOPED_TRACE(name);
+        const bool back = std::find(notBack.begin(), notBack.end(), name) == notBack.end();
+        ASSERT_TRUE(doc->PushEdit(make()));
+        save("edit");
+        EXPECT_NE(ReadBytes(path), original);
+        doc->UndoStack()->undo();
+        save("undo");
+        if (back) {
+            EXPECT_EQ(ReadBytes(path), original);
+        }
+        doc->UndoStack()->redo();
+        save("redo");
+        doc->UndoStack()->undo();
+        save("undo again");
+        if (back) {
+            EXPECT_EQ(ReadBytes(path), original);
+        }
+    }
 }
 
 TEST_F(KeepLayoutTest, SettingOffWritesAnew) {

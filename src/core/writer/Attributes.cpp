@@ -277,6 +277,8 @@ void AppendAttrValues(const CDBCFileOperate& db, std::string& out) {
     }
     for (const auto& node : db.m_arrNodes) {
         for (const auto& message : node->m_arrMessages) {
+            const CMessageRun run(out, *message);
+            if (run.Skipped()) continue;
             if (message->m_vecAttrValues.empty()) continue;
             object.assign("BO_ ");
             AppendInt(object, static_cast<int64_t>(message->m_nId));
@@ -288,6 +290,8 @@ void AppendAttrValues(const CDBCFileOperate& db, std::string& out) {
     }
     for (const auto& node : db.m_arrNodes) {
         for (const auto& message : node->m_arrMessages) {
+            const CMessageRun run(out, *message);
+            if (run.Skipped()) continue;
             for (const auto& signal : message->m_arrSignals) {
                 if (signal->AttrValues().empty()) continue;
                 object.assign("SG_ ");

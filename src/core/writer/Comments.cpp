@@ -69,6 +69,8 @@ void AppendComments(const CDBCFileOperate& db, std::string& out) {
     }
     for (const auto& node : db.m_arrNodes) {
         for (const auto& message : node->m_arrMessages) {
+            const CMessageRun run(out, *message);
+            if (run.Skipped()) continue;
             AppendMessageComment(out, *message);
             out += kCrLf;
             if (!message->m_vecMoreComments.empty()) {

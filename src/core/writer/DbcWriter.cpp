@@ -6,6 +6,8 @@ namespace kestrel {
 
 using namespace dbcwriter;
 
+thread_local CMessageTrace* dbcwriter::t_pTrace = nullptr;
+
 namespace {
 
 constexpr std::string_view kHeader =
@@ -101,6 +103,15 @@ void BuildDbcText(const CDBCFileOperate& db, std::string& out) {
     AppendKept(db, kKeptValueTypes, out);
     AppendMuxValueRanges(db, out);
     AppendKept(db, kKeptMuxValues, out);
+}
+
+void BuildDbcText(const CDBCFileOperate& db, std::string& out, CMessageTrace& trace) {
+    trace.m_vecRuns.clear();
+    struct CSet {
+        explicit CSet(CMessageTrace& t) { t_pTrace = &t; }
+        ~CSet() { t_pTrace = nullptr; }
+    } set(trace);
+    BuildDbcText(db, out);
 }
 
 std::string FormatMessageLine(const CMSGData& message) {

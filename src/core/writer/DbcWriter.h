@@ -7,8 +7,11 @@
 // encoding the finished text for the file is the identity on bytes: what was
 // read is written back byte for byte.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "core/model/AttrRecord.h"
 #include "core/model/Database.h"
@@ -21,6 +24,29 @@ std::string_view DbcHeader();
 
 // Appends the whole file to out. Never fails.
 void BuildDbcText(const CDBCFileOperate& db, std::string& out);
+
+// Where the statements of each message went in a text BuildDbcText wrote:
+// every section that writes messages one by one (message and signal lines,
+// transmitter lists, comments, attribute values of messages and of signals,
+// value descriptions, value types, multiplexor values) makes one run per
+// message, in the order it writes them; the text between runs is the rest
+// (header, nodes, definitions, records of the whole database). With only
+// set, the messages not in it are left out of the text: their runs are
+// empty and marked skipped, where their statements would have gone.
+struct CMessageTrace {
+    struct CRun {
+        const CMSGData* m_pMessage = nullptr;
+        uint32_t m_nBegin = 0;
+        uint32_t m_nEnd = 0;
+        bool m_bSkipped = false;
+    };
+    const std::unordered_set<const CMSGData*>* m_pOnly = nullptr;
+    std::vector<CRun> m_vecRuns;
+};
+
+// BuildDbcText recording into trace (its runs are cleared first) where each
+// message's statements go, and writing only trace.m_pOnly's when set.
+void BuildDbcText(const CDBCFileOperate& db, std::string& out, CMessageTrace& trace);
 
 // The "BO_" line, CR LF included.
 std::string FormatMessageLine(const CMSGData& message);

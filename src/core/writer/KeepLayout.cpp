@@ -1550,6 +1550,29 @@ void CKeptLayout::Reset() {
     m_bHasOriginal = false;
     m_bHasAsRead = false;
     m_bWroteAnew = false;
+    m_asReadTrace = CMessageTrace();
+    m_pendingTrace = CMessageTrace();
+    m_partTrace = CMessageTrace();
+    m_strNowPart = std::string();
+    m_strAsReadPart = std::string();
+    ChangedAll();
+    m_bHasTrace = false;
+    m_bPendingTrace = false;
+    m_bMarksMissed = false;
+}
+
+void CKeptLayout::TrackChanges(bool on) {
+    m_bTracking = on;
+    ChangedAll();
+}
+
+void CKeptLayout::Changed(const CMSGData& message) {
+    if (!m_bAllChanged) m_changed.insert(&message);
+}
+
+void CKeptLayout::ChangedAll() {
+    m_bAllChanged = true;
+    m_changed.clear();
 }
 
 void CKeptLayout::SetOriginal(std::string bytes, bool tolerant) {
@@ -1561,8 +1584,10 @@ void CKeptLayout::SetOriginal(std::string bytes, bool tolerant) {
 
 void CKeptLayout::SetOriginal(std::string bytes, bool tolerant, const CDBCFileOperate& asRead) {
     SetOriginal(std::move(bytes), tolerant);
-    BuildDbcText(asRead, m_strAsRead);
+    BuildDbcText(asRead, m_strAsRead, m_asReadTrace);
     m_bHasAsRead = true;
+    m_bHasTrace = true;
+    m_bAllChanged = false;
     m_pIndex = NewIndex(m_strOriginal);
 }
 
@@ -1570,11 +1595,14 @@ std::string CKeptLayout::BuildText(const CDBCFileOperate& db) {
     m_bWroteAnew = false;
     if (m_pPendingIndex && m_pPendingIndex != m_pIndex) m_pSpareIndex = std::move(m_pPendingIndex);
     m_pPendingIndex.reset();
+    m_bMarksMissed = false;
     // The writer's text in the buffer of an earlier one.
     std::string& now = m_strPending;
-    now.clear();
-    BuildDbcText(db, now);
-    if (!m_bHasOriginal) return std::move(now);
+    if (!m_bHasOriginal) {
+        now.clear();
+        BuildDbcText(db, now);
+        return std::move(now);
+    }
     if (!m_bHasAsRead) {
         // The database as read, read again from the same bytes the same way.
         CDBCFileOperate scratch;
@@ -1584,11 +1612,18 @@ std::string CKeptLayout::BuildText(const CDBCFileOperate& db) {
         if (OpenDatabaseBytes(m_strOriginal, scratch, sink, nullptr, options) !=
             EOpenResult::kOpened) {
             m_bWroteAnew = true;
+            now.clear();
+            BuildDbcText(db, now);
             return std::move(now);
         }
         BuildDbcText(scratch, m_strAsRead);
         m_bHasAsRead = true;
     }
+    // Only the changed messages' statements of both writer texts are
+    // compared when they are known; the whole texts else.
+    const bool parts = WriteNow(db);
+    const std::string_view asReadText = parts ? m_strAsReadPart : m_strAsRead;
+    const std::string_view nowText = parts ? m_strNowPart : now;
     if (!m_pIndex) m_pIndex = NewIndex(m_strOriginal);
     std::string text = std::move(m_strSpare);
     m_strSpare = std::string();
@@ -1602,13 +1637,23 @@ std::string CKeptLayout::BuildText(const CDBCFileOperate& db) {
     const bool byStatement = m_pIndex->plain;
     bool checked = true;
     bool bySpans = false;
-    if (m_strAsRead == now) {
+    // The spans merged, and the statements merged read back one by one.
+    auto spansMerged = [&](std::string_view asReadSpans, std::string_view nowSpans) {
+        nowWritten.clear();
+        asReadWritten.clear();
+        return MergeSpans(m_strOriginal, *m_pIndex, asReadSpans, nowSpans, text, nowWritten,
+                          asReadWritten, copied) &&
+               (!byStatement || (SpansReadAsWritten(nowSpans, nowWritten, m_bTolerant) &&
+                                 SpansReadAsWritten(asReadSpans, asReadWritten, m_bTolerant)));
+    };
+    if (asReadText == nowText) {
         text = m_strOriginal;
         m_pPendingIndex = m_pIndex;
-    } else if (!MergeSpans(m_strOriginal, *m_pIndex, m_strAsRead, now, text, nowWritten,
-                           asReadWritten, copied) ||
-               (byStatement && (!SpansReadAsWritten(now, nowWritten, m_bTolerant) ||
-                                !SpansReadAsWritten(m_strAsRead, asReadWritten, m_bTolerant)))) {
+    } else if (!spansMerged(asReadText, nowText) &&
+               // Without the unchanged messages between them, statements of
+               // one span may fall in one span (two keys alike in it): the
+               // spans of the whole texts.
+               !(parts && spansMerged(m_strAsRead, now))) {
         // The whole texts merged, and read back whole.
         text = MergeLayout(m_strOriginal, m_strAsRead, now);
         checked = false;
@@ -1637,6 +1682,89 @@ std::string CKeptLayout::BuildText(const CDBCFileOperate& db) {
     return text;
 }
 
+bool CKeptLayout::WriteNow(const CDBCFileOperate& db) {
+    std::string& now = m_strPending;
+    m_bPendingTrace = false;
+    if (m_bTracking && m_bHasTrace && !m_bAllChanged) {
+        m_strNowPart.clear();
+        m_partTrace.m_pOnly = &m_changed;
+        BuildDbcText(db, m_strNowPart, m_partTrace);
+        m_partTrace.m_pOnly = nullptr;
+        if (JoinNow()) {
+            m_bPendingTrace = true;
+            if (!m_bVerifyMarks) return true;
+            std::string whole;
+            BuildDbcText(db, whole);
+            if (whole == now) return true;
+            m_bMarksMissed = true;
+        }
+    }
+    now.clear();
+    if (m_bTracking) {
+        BuildDbcText(db, now, m_pendingTrace);
+        m_bPendingTrace = true;
+    } else {
+        BuildDbcText(db, now);
+    }
+    return false;
+}
+
+bool CKeptLayout::JoinNow() {
+    const std::vector<CMessageTrace::CRun>& asReadRuns = m_asReadTrace.m_vecRuns;
+    const std::string_view asRead = m_strAsRead;
+    const std::string_view part = m_strNowPart;
+    // Each message's runs as read in order: its first, and after each the next.
+    std::unordered_map<const CMSGData*, uint32_t> cursor;
+    cursor.reserve(asReadRuns.size() / 4);
+    std::vector<uint32_t> next(asReadRuns.size(), kNone);
+    for (auto r = static_cast<uint32_t>(asReadRuns.size()); r-- > 0;) {
+        const auto [it, first] = cursor.try_emplace(asReadRuns[r].m_pMessage, r);
+        if (!first) {
+            next[r] = it->second;
+            it->second = r;
+        }
+    }
+    std::string& now = m_strPending;
+    now.clear();
+    now.reserve(asRead.size() + part.size());
+    std::vector<CMessageTrace::CRun>& runs = m_pendingTrace.m_vecRuns;
+    runs.clear();
+    runs.reserve(m_partTrace.m_vecRuns.size());
+    size_t at = 0;
+    size_t taken = 0;
+    for (const CMessageTrace::CRun& run : m_partTrace.m_vecRuns) {
+        now.append(part, at, run.m_nBegin - at);
+        const size_t begin = now.size();
+        if (run.m_bSkipped) {
+            const auto it = cursor.find(run.m_pMessage);
+            if (it == cursor.end() || it->second == kNone) return false;
+            const CMessageTrace::CRun& asReadRun = asReadRuns[it->second];
+            it->second = next[it->second];
+            now.append(asRead, asReadRun.m_nBegin, asReadRun.m_nEnd - asReadRun.m_nBegin);
+            ++taken;
+        } else {
+            now.append(part, run.m_nBegin, run.m_nEnd - run.m_nBegin);
+        }
+        runs.push_back(
+            {run.m_pMessage, static_cast<uint32_t>(begin), static_cast<uint32_t>(now.size())});
+        at = run.m_nEnd;
+    }
+    now.append(part, at);
+    // The text as read without the runs of the messages left out; all of
+    // those runs were taken once each.
+    m_strAsReadPart.clear();
+    size_t from = 0;
+    size_t left = 0;
+    for (const CMessageTrace::CRun& run : asReadRuns) {
+        if (m_changed.count(run.m_pMessage) != 0) continue;
+        m_strAsReadPart.append(asRead, from, run.m_nBegin - from);
+        from = run.m_nEnd;
+        ++left;
+    }
+    m_strAsReadPart.append(asRead, from);
+    return left == taken;
+}
+
 bool CKeptLayout::ReadsAsWritten(std::string_view text, std::string_view written) const {
     CNullMessageSink sink;
     CReadOptions options;
@@ -1658,6 +1786,12 @@ void CKeptLayout::Saved(std::string written) {
     m_strOriginal = std::move(written);
     std::swap(m_strAsRead, m_strPending);
     m_strPending.clear();
+    // What each message holds of the text as read, and nothing changed since.
+    std::swap(m_asReadTrace, m_pendingTrace);
+    m_bHasTrace = m_bPendingTrace;
+    m_bPendingTrace = false;
+    m_changed.clear();
+    m_bAllChanged = !m_bHasTrace;
     // The index of the text written, if the save made one for it; the one
     // before serves the next.
     if (m_pIndex && m_pIndex != m_pPendingIndex) m_pSpareIndex = std::move(m_pIndex);

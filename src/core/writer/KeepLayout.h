@@ -17,8 +17,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "core/model/Database.h"
+#include "core/writer/DbcWriter.h"
 
 namespace kestrel {
 
@@ -58,6 +60,27 @@ class CKeptLayout {
     bool HasOriginal() const { return m_bHasOriginal; }
     const std::string& Original() const { return m_strOriginal; }
 
+    // The owner tells every change of the database through Changed and
+    // ChangedAll (a document whose edits all take one route). A save then
+    // writes the writer's text again only for the messages changed since
+    // the file was read or last saved, and takes the others' from the text
+    // as read. Turning it on forgets what was changed before: the next save
+    // writes everything again. The database passed to SetOriginal and
+    // BuildText must be the same objects (a message is known by address).
+    void TrackChanges(bool on);
+    // The statements of message may have changed (its fields, its signals,
+    // their comments, attribute values, value descriptions; added, deleted
+    // or moved). Only the address is kept: a deleted message may be gone.
+    void Changed(const CMSGData& message);
+    // Anything else may have changed (nodes, definitions, value tables,
+    // records of the whole database, elements added or removed unnamed).
+    void ChangedAll();
+    // Every save that writes only the changed messages also writes the
+    // whole text and compares (for tests): MarksMissed then says whether a
+    // change was not told; the save used the whole text.
+    void VerifyMarks(bool on) { m_bVerifyMarks = on; }
+    bool MarksMissed() const { return m_bMarksMissed; }
+
     // The text a save of db writes, keeping the layout of the original; the
     // writer's text anew when the merged text would read as another database.
     std::string BuildText(const CDBCFileOperate& db);
@@ -74,6 +97,30 @@ class CKeptLayout {
     // True when text reads as the same database as written (the writer's
     // text of the database now) with the reader the original was read with.
     bool ReadsAsWritten(std::string_view text, std::string_view written) const;
+    // The writer's text of db now (into m_strPending, with its trace) and,
+    // when only some messages changed, the texts of asRead and now with
+    // only the changed messages' statements (into the part buffers): true.
+    bool WriteNow(const CDBCFileOperate& db);
+    // The whole text of db now from the part written for the changed
+    // messages and the text as read of the others; false when a message
+    // the part leaves out is not in the text as read as often (a change
+    // not told).
+    bool JoinNow();
+
+    // What the text as read holds of each message (m_strAsRead's trace),
+    // valid when m_bHasTrace; and of the last BuildText's text.
+    CMessageTrace m_asReadTrace;
+    CMessageTrace m_pendingTrace;
+    CMessageTrace m_partTrace;
+    std::string m_strNowPart;
+    std::string m_strAsReadPart;
+    std::unordered_set<const CMSGData*> m_changed;
+    bool m_bTracking = false;
+    bool m_bAllChanged = true;
+    bool m_bHasTrace = false;
+    bool m_bPendingTrace = false;
+    bool m_bVerifyMarks = false;
+    bool m_bMarksMissed = false;
 
     std::string m_strOriginal;
     std::string m_strAsRead;                 // the writer's text of the database as read

@@ -15,6 +15,8 @@ void AppendUnsigned(std::string& out, uint64_t value) {
 void AppendTransmitterLists(const CDBCFileOperate& db, std::string& out) {
     for (const auto& node : db.m_arrNodes) {
         for (const auto& message : node->m_arrMessages) {
+            const CMessageRun run(out, *message);
+            if (run.Skipped()) continue;
             if (message->m_vecTransmitters.empty()) continue;
             out += "BO_TX_BU_ ";
             AppendInt(out, static_cast<int64_t>(message->m_nId));
@@ -53,6 +55,8 @@ void AppendSignalGroups(const CDBCFileOperate& db, std::string& out) {
 void AppendMuxValueRanges(const CDBCFileOperate& db, std::string& out) {
     for (const auto& node : db.m_arrNodes) {
         for (const auto& message : node->m_arrMessages) {
+            const CMessageRun run(out, *message);
+            if (run.Skipped()) continue;
             for (const auto& signal : message->m_arrSignals) {
                 for (const CMuxValueRanges& entry : signal->MuxValues()) {
                     out += "SG_MUL_VAL_ ";

@@ -182,6 +182,8 @@ void AppendSignalLine(std::string& out, const CSIGData& signal) {
 void AppendMessages(const CDBCFileOperate& db, std::string& out) {
     for (const auto& node : db.m_arrNodes) {
         for (const auto& message : node->m_arrMessages) {
+            const CMessageRun run(out, *message);
+            if (run.Skipped()) continue;
             AppendMessageLine(out, *message);
             for (const auto& signal : message->m_arrSignals) AppendSignalLine(out, *signal);
             out += kCrLf;

@@ -32,6 +32,8 @@ void AppendValueDescs(const CDBCFileOperate& db, std::string& out) {
     }
     for (const auto& node : db.m_arrNodes) {
         for (const auto& message : node->m_arrMessages) {
+            const CMessageRun run(out, *message);
+            if (run.Skipped()) continue;
             for (const auto& signal : message->m_arrSignals) {
                 if (!signal->m_bHasValueDescs) continue;
                 out += "VAL_ ";
@@ -51,6 +53,8 @@ void AppendValueDescs(const CDBCFileOperate& db, std::string& out) {
 void AppendValueTypes(const CDBCFileOperate& db, std::string& out) {
     for (const auto& node : db.m_arrNodes) {
         for (const auto& message : node->m_arrMessages) {
+            const CMessageRun run(out, *message);
+            if (run.Skipped()) continue;
             for (const auto& signal : message->m_arrSignals) {
                 const ENumberKind kind = signal->m_nNumberKind;
                 if (!signal->m_bHasValueType &&

@@ -6,8 +6,38 @@
 #include <string_view>
 
 #include "core/model/Database.h"
+#include "core/writer/DbcWriter.h"
 
 namespace kestrel::dbcwriter {
+
+// The trace of the text being written, or null (set by BuildDbcText).
+extern thread_local CMessageTrace* t_pTrace;
+
+// One message's statements of one section: opened before them, it records
+// their run in the trace when it goes; Skipped says they are left out.
+class CMessageRun {
+  public:
+    CMessageRun(const std::string& out, const CMSGData& message) : m_out(out) {
+        if (t_pTrace == nullptr) return;
+        m_nBegin = out.size();
+        m_bSkipped = t_pTrace->m_pOnly != nullptr && t_pTrace->m_pOnly->count(&message) == 0;
+        m_pMessage = &message;
+    }
+    ~CMessageRun() {
+        if (m_pMessage == nullptr) return;
+        t_pTrace->m_vecRuns.push_back({m_pMessage, static_cast<uint32_t>(m_nBegin),
+                                       static_cast<uint32_t>(m_out.size()), m_bSkipped});
+    }
+    CMessageRun(const CMessageRun&) = delete;
+    CMessageRun& operator=(const CMessageRun&) = delete;
+    bool Skipped() const { return m_bSkipped; }
+
+  private:
+    const std::string& m_out;
+    const CMSGData* m_pMessage = nullptr;
+    size_t m_nBegin = 0;
+    bool m_bSkipped = false;
+};
 
 inline constexpr std::string_view kCrLf = "\r\n";
 

@@ -6,6 +6,7 @@
 #include "core/model/Database.h"
 #include "core/model/Editing.h"
 #include "core/model/Element.h"
+#include "core/writer/KeepLayout.h"
 #include "ui/document/Kestrel2Doc.h"
 
 namespace kestrel::ui {
@@ -89,6 +90,33 @@ void CEditCommand::undo() {
     Run(false);
 }
 
+void CEditCommand::TellKeptLayout(const CEditScope& scope) const {
+    // Every edit of the document runs here: the save that keeps the file's
+    // layout writes again the messages an edit changed, and everything
+    // after an edit that changed more than messages or said nothing.
+    kestrel::CKeptLayout& layout = m_pDoc->m_keptLayout;
+    if (m_bStructural || scope.m_changedKeys.empty()) {
+        layout.ChangedAll();
+        return;
+    }
+    for (const uint32_t key : scope.m_changedKeys) {
+        const kestrel::CDBCElementBase* element = m_pDoc->m_database.FindByKey(key);
+        const kestrel::CMSGData* message = nullptr;
+        if (element != nullptr && element->GetKind() == kestrel::kKindSignal) {
+            message = static_cast<const kestrel::CSIGData*>(element)->m_pMessage;
+        } else if (element != nullptr && element->GetKind() == kestrel::kKindMessage) {
+            message = static_cast<const kestrel::CMSGData*>(element);
+        }
+        if (message == nullptr) {
+            layout.ChangedAll();
+            return;
+        }
+        layout.Changed(*message);
+    }
+    for (const kestrel::CMSGData* message : scope.m_movedMessages) layout.Changed(*message);
+    for (const kestrel::CMSGData* message : scope.m_renamedMessages) layout.Changed(*message);
+}
+
 void CEditCommand::Run(bool forward) {
     if (m_bStructural) {
         m_pDoc->NotifyChanged(EDatabaseChange::kStructureAboutToChange, 0);
@@ -100,6 +128,7 @@ void CEditCommand::Run(bool forward) {
         Undo(scope);
     }
     scope.Settle();
+    TellKeptLayout(scope);
     if (m_bStructural) {
         m_pDoc->NotifyChanged(EDatabaseChange::kStructureChanged, scope.m_nSelectKey);
     } else {

@@ -24,6 +24,8 @@ QString DocumentOpenFilters() {
 CKestrel2Doc::CKestrel2Doc(QObject* parent) : QObject(parent) {
     m_database.m_pKeyObserver = this;
     m_database.m_pMessageSink = &m_sink;
+    // Every edit runs through the edit step, which tells the layout what it changed.
+    m_keptLayout.TrackChanges(true);
     connect(&m_undoStack, &QUndoStack::cleanChanged, this,
             [this](bool clean) { emit ModifiedChanged(!clean); });
 }
