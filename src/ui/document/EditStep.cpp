@@ -114,7 +114,6 @@ void CEditCommand::TellKeptLayout(const CEditScope& scope) const {
         layout.Changed(*message);
     }
     for (const kestrel::CMSGData* message : scope.m_movedMessages) layout.Changed(*message);
-    for (const kestrel::CMSGData* message : scope.m_renamedMessages) layout.Changed(*message);
 }
 
 void CEditCommand::Run(bool forward) {
