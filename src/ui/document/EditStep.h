@@ -55,7 +55,8 @@
 //    A save that keeps the file's layout writes again only the messages a
 //    run named (ElementChanged of a message or signal, SignalsMoved); a
 //    structural command, one that names nothing or names another kind of
-//    element makes the next save write everything again. A change of the database outside a command reaches no save.
+//    element makes the next save write everything again. A change of the database outside a command
+//    reaches no save.
 
 #include <QString>
 #include <QUndoCommand>
