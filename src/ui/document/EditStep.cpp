@@ -95,7 +95,15 @@ void CEditCommand::TellKeptLayout(const CEditScope& scope) const {
     // layout writes again the messages an edit changed, and everything
     // after an edit that changed more than messages or said nothing.
     kestrel::CKeptLayout& layout = m_pDoc->m_keptLayout;
-    if (m_bStructural || scope.m_changedKeys.empty()) {
+    if (m_bStructural) {
+        if (scope.m_structuralMessages.empty()) {
+            layout.ChangedAll();
+            return;
+        }
+        for (const kestrel::CMSGData* message : scope.m_structuralMessages) {
+            layout.Changed(*message);
+        }
+    } else if (scope.m_changedKeys.empty()) {
         layout.ChangedAll();
         return;
     }

@@ -77,6 +77,12 @@ class CEditScope {
 
     void ElementChanged(const kestrel::CDBCElementBase* element);
     void SignalsMoved(kestrel::CMSGData* message);
+    // A structural command that added, removed or took signals from
+    // messages only names each message here (a removed one too); one that
+    // names none changed more than messages.
+    void MessageAddedOrRemoved(const kestrel::CMSGData* message) {
+        m_structuralMessages.push_back(message);
+    }
     void IndexesChanged() { m_bIndexes = true; }
     void LayoutChanged() { m_bLayout = true; }
     void Renumber(const kestrel::CKeyLayout& layout,
@@ -94,6 +100,7 @@ class CEditScope {
     CKestrel2Doc* m_pDoc;
     std::vector<uint32_t> m_changedKeys;
     std::vector<kestrel::CMSGData*> m_movedMessages;
+    std::vector<const kestrel::CMSGData*> m_structuralMessages;  // only their address is used
     // Messages whose signals' labels or list changed, for the layout pass.
     std::vector<const kestrel::CMSGData*> m_labelMessages;
     bool m_bIndexes = false;

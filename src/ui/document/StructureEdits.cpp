@@ -198,8 +198,17 @@ void CAddElementCommand::Redo(CEditScope& scope) {
     if (m_nKind != kestrel::kKindSignal) {
         scope.IndexesChanged();
     }
+    TellMessage(scope);
     scope.LayoutChanged();
     scope.Select(m_pElement);
+}
+
+void CAddElementCommand::TellMessage(CEditScope& scope) const {
+    if (m_nKind == kestrel::kKindMessage) {
+        scope.MessageAddedOrRemoved(static_cast<const CMSGData*>(m_pElement));
+    } else if (m_nKind == kestrel::kKindSignal) {
+        scope.MessageAddedOrRemoved(static_cast<const CMSGData*>(m_pParent));
+    }
 }
 
 void CAddElementCommand::Undo(CEditScope& scope) {
@@ -220,6 +229,7 @@ void CAddElementCommand::Undo(CEditScope& scope) {
     if (m_nKind != kestrel::kKindSignal) {
         scope.IndexesChanged();
     }
+    TellMessage(scope);
     scope.LayoutChanged();
     if (m_pParent->GetKind() != kestrel::kKindBus) {
         scope.Select(m_pParent);
@@ -237,6 +247,11 @@ CDeleteElementCommand::CDeleteElementCommand(CKestrel2Doc* doc, uint32_t key)
         return;
     }
     m_pElement = element;
+    if (element->GetKind() == kestrel::kKindMessage) {
+        m_pMessage = static_cast<const CMSGData*>(element);
+    } else if (element->GetKind() == kestrel::kKindSignal) {
+        m_pMessage = static_cast<const kestrel::CSIGData*>(element)->m_pMessage;
+    }
     setText(QStringLiteral("Delete ") + KindText(element->GetKind()));
 }
 
@@ -249,12 +264,14 @@ void CDeleteElementCommand::Redo(CEditScope& scope) {
     if (!m_change.Done()) return;  // no longer in the tree
     ShowRecordsChanged(text(), m_change);
     scope.Renumber(m_layoutBefore, {m_pElement});
+    if (m_pMessage != nullptr) scope.MessageAddedOrRemoved(m_pMessage);
     scope.LayoutChanged();
 }
 
 void CDeleteElementCommand::Undo(CEditScope& scope) {
     kestrel::UndoChange(Document()->m_database, m_change);
     scope.Renumber(m_layoutBefore);
+    if (m_pMessage != nullptr) scope.MessageAddedOrRemoved(m_pMessage);
     scope.LayoutChanged();
     scope.Select(m_pElement);
 }

@@ -46,6 +46,8 @@ class CAddElementCommand : public CEditCommand {
     void Undo(CEditScope& scope) override;
 
   private:
+    // Names the message added or whose signal is added to the edit step.
+    void TellMessage(CEditScope& scope) const;
     int m_nKind;
     kestrel::CDBCElementBase* m_pParent = nullptr;
     kestrel::CDBCElementBase* m_pElement = nullptr;
@@ -81,6 +83,8 @@ class CDeleteElementCommand : public CEditCommand {
 
   private:
     kestrel::CDBCElementBase* m_pElement = nullptr;
+    // The message deleted or whose signal is deleted; null for a node.
+    const kestrel::CMSGData* m_pMessage = nullptr;
     kestrel::CModelChange m_change;  // the delete, with the element while it is out
     kestrel::CKeyLayout m_layoutBefore;
 };
