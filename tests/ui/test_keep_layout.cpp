@@ -12,12 +12,15 @@
 
 #include "UiTestSupport.h"
 #include "core/model/AttrEditing.h"
+#include "core/model/EditRules.h"
+#include "core/model/Editing.h"
 #include "core/writer/DbcWriter.h"
 #include "core/writer/KeepLayout.h"
 #include "ui/app/MainFrame.h"
 #include "ui/document/AttrEdits.h"
 #include "ui/document/ElementEdits.h"
 #include "ui/document/Kestrel2Doc.h"
+#include "ui/document/PasteEdits.h"
 #include "ui/document/StructureEdits.h"
 #include "ui/platform/Commands.h"
 #include "ui/platform/Settings.h"
@@ -220,6 +223,14 @@ TEST_F(KeepLayoutTest, EveryEditKindSavesAsTheWholeTextThroughUndoAndRedo) {
          [&] {
              return std::make_unique<CAddElementCommand>(doc, kestrel::kKindMessage,
                                                          db.m_arrNodes.at(0)->m_nKey);
+         }},
+        {"draw signal",
+         [&] {
+             auto* message = static_cast<kestrel::CMSGData*>(db.FindByKey(key(200)));
+             auto signal = kestrel::NewSignal(db, *message);
+             signal->m_szName = "Drawn";
+             signal->m_nStartBit = kestrel::FirstFreeBit(*message);
+             return std::make_unique<CInsertSignalCommand>(doc, key(200), std::move(signal));
          }},
         {"delete signal",
          [&] { return std::make_unique<CDeleteElementCommand>(doc, key(100, "Temp")); }},

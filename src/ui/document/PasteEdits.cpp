@@ -165,6 +165,7 @@ void CInsertSignalCommand::Redo(CEditScope& scope) {
     kestrel::FitKeyLayout(kestrel::CountElements(db), db.m_nMaxMessagesPerNode, layout);
     scope.Renumber(layout);
     scope.SignalsMoved(m_pMessage);
+    scope.MessageAddedOrRemoved(m_pMessage);
     scope.LayoutChanged();
     scope.Select(m_pElement);
 }
@@ -173,6 +174,7 @@ void CInsertSignalCommand::Undo(CEditScope& scope) {
     m_pSignal = kestrel::TakeSignal(*m_pMessage, m_nIndex);
     scope.Renumber(m_layoutBefore, {m_pElement});
     scope.SignalsMoved(m_pMessage);
+    scope.MessageAddedOrRemoved(m_pMessage);
     scope.LayoutChanged();
     scope.Select(m_pMessage);
 }
