@@ -311,10 +311,7 @@ bool HeldExactly(const CSigNumber& number, std::string_view text, ENumberKind nu
 
 }  // namespace
 
-const CSignalRare& CSIGData::Rare() const {
-    static const CSignalRare kNone;
-    return m_pRare ? *m_pRare : kNone;
-}
+const CSignalRare kNoSignalRare;
 
 CSignalRare& CSIGData::MutableRare() {
     if (!m_pRare) m_pRare = std::make_unique<CSignalRare>();

@@ -230,6 +230,8 @@ struct CSignalRare {
     // Extended multiplexing ("SG_MUL_VAL_" lines naming this signal), in file order.
     COnDemandVector<CMuxValueRanges> m_vecMuxValues;
 };
+// The block of a signal that has none: every field empty.
+extern const CSignalRare kNoSignalRare;
 
 class CSIGData : public CDBCElementBase {
   public:
@@ -268,7 +270,7 @@ class CSIGData : public CDBCElementBase {
     const COnDemandVector<CMuxValueRanges>& MuxValues() const { return Rare().m_vecMuxValues; }
     bool HasRare() const { return m_pRare != nullptr; }
     // The block, empty when the signal has none.
-    const CSignalRare& Rare() const;
+    const CSignalRare& Rare() const { return m_pRare ? *m_pRare : kNoSignalRare; }
     // The block to set one of its fields; made when the signal has none.
     CSignalRare& MutableRare();
     // Set the field; an empty text makes no block.
