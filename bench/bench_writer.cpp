@@ -96,11 +96,12 @@ void BM_SaveDatabase(benchmark::State& state) {
 BENCHMARK(BM_SaveDatabase)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 // The saves that keep the input file's layout after one edit (a signal's
-// factor, a signal renamed, a new message, a message deleted). The bytes of
+// factor, a signal renamed, a new message, a message deleted; later a node
+// renamed). The bytes of
 // the input are what the file holds, and the writer's text of the database
 // as read is taken when the file is read (as the program does); the first
 // save after reading also builds the layout's own state, a later one has it.
-enum EEdit { kFactor, kRenameSignal, kNewMessage, kDeleteMessage };
+enum EEdit { kFactor, kRenameSignal, kNewMessage, kDeleteMessage, kRenameNode };
 
 struct CEditedInput {
     std::string bytes;
@@ -134,6 +135,9 @@ void Edit(kestrel::CDBCFileOperate& db, EEdit edit) {
                     (void)DeleteElement(db, *message);
                     break;
                 }
+                case kRenameNode:
+                    (void)RenameNode(db, *node, node->m_szName + "_X");
+                    break;
             }
             return;
         }
@@ -141,7 +145,7 @@ void Edit(kestrel::CDBCFileOperate& db, EEdit edit) {
 }
 
 CEditedInput& EditedInput(EEdit edit) {
-    static std::unique_ptr<CEditedInput> inputs[4];
+    static std::unique_ptr<CEditedInput> inputs[5];
     auto& input = inputs[edit];
     if (!input) {
         input = std::make_unique<CEditedInput>();
@@ -253,7 +257,7 @@ void Toggle(CSavedInput& input, EEdit edit, kestrel::CKeptLayout* marks = nullpt
     CSIGData& signal = *message->m_arrSignals.front();
     const bool undo = input.edited;
     input.edited = !input.edited;
-    if (marks != nullptr) marks->Changed(*message);
+    if (marks != nullptr && edit != kRenameNode) marks->Changed(*message);
     switch (edit) {
         case kFactor:
             if (undo) {
@@ -290,6 +294,20 @@ void Toggle(CSavedInput& input, EEdit edit, kestrel::CKeptLayout* marks = nullpt
                 input.change = DeleteElement(db, *message);
             }
             break;
+        case kRenameNode:
+            // The messages it transmits and those whose signals it receives.
+            if (undo) {
+                if (marks != nullptr) {
+                    for (const CMSGData* m : MessagesChangedBy(input.change)) marks->Changed(*m);
+                }
+                UndoChange(db, input.change);
+            } else {
+                input.change = RenameNode(db, *node, node->m_szName + "_X");
+                if (marks != nullptr) {
+                    for (const CMSGData* m : MessagesChangedBy(input.change)) marks->Changed(*m);
+                }
+            }
+            break;
     }
 }
 
@@ -322,7 +340,7 @@ void BM_KeepLayoutSaveAfterSave(benchmark::State& state) {
 }
 BENCHMARK(BM_KeepLayoutSaveAfterSave)
     ->ArgNames({"edit", "marks"})
-    ->ArgsProduct({{kFactor, kRenameSignal, kNewMessage, kDeleteMessage}, {0, 1}})
+    ->ArgsProduct({{kFactor, kRenameSignal, kNewMessage, kDeleteMessage, kRenameNode}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
@@ -331,7 +349,7 @@ void BM_KeepLayoutSaveAfterSaveTolerant(benchmark::State& state) {
 }
 BENCHMARK(BM_KeepLayoutSaveAfterSaveTolerant)
     ->ArgNames({"edit", "marks"})
-    ->ArgsProduct({{kFactor, kRenameSignal, kNewMessage, kDeleteMessage}, {0, 1}})
+    ->ArgsProduct({{kFactor, kRenameSignal, kNewMessage, kDeleteMessage, kRenameNode}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
@@ -368,12 +386,14 @@ BENCHMARK(BM_KeepLayoutFirstSaveMarked)
     ->MinTime(2.0);
 
 // The whole save to a file, both ways, saves one after the other each after
-// one edit (a factor changed and changed back): way 0 writes anew, 1 keeps
-// the layout of the file read strictly, 2 of the file read tolerantly; with
-// marks 1 the layout is told which message each edit changes.
+// one edit (a factor changed and changed back, or a node renamed and the
+// rename undone): way 0 writes anew, 1 keeps the layout of the file read
+// strictly, 2 of the file read tolerantly; with marks 1 the layout is told
+// which messages each edit changes.
 void BM_SaveAfterEdit(benchmark::State& state) {
     const int way = static_cast<int>(state.range(0));
     const bool marks = state.range(1) != 0;
+    const auto edit = static_cast<EEdit>(state.range(2));
     const auto input = ReadForSaves(way == 2);
     kestrel::CKeptLayout layout;
     layout.TrackChanges(marks);
@@ -382,7 +402,7 @@ void BM_SaveAfterEdit(benchmark::State& state) {
     std::string error;
     for (auto _ : state) {
         state.PauseTiming();
-        Toggle(*input, kFactor, marks ? &layout : nullptr);
+        Toggle(*input, edit, marks ? &layout : nullptr);
         state.ResumeTiming();
         if (kestrel::SaveDatabase(input->db, path, &error, way == 0 ? nullptr : &layout) !=
             kestrel::ESaveResult::kSaved) {
@@ -393,12 +413,15 @@ void BM_SaveAfterEdit(benchmark::State& state) {
     if (layout.WroteAnew()) state.SkipWithError("the layout was not kept");
 }
 BENCHMARK(BM_SaveAfterEdit)
-    ->ArgNames({"way", "marks"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({2, 0})
-    ->Args({1, 1})
-    ->Args({2, 1})
+    ->ArgNames({"way", "marks", "edit"})
+    ->Args({0, 0, kFactor})
+    ->Args({1, 0, kFactor})
+    ->Args({2, 0, kFactor})
+    ->Args({1, 1, kFactor})
+    ->Args({2, 1, kFactor})
+    ->Args({0, 0, kRenameNode})
+    ->Args({1, 1, kRenameNode})
+    ->Args({2, 1, kRenameNode})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)
     ->UseRealTime();

@@ -713,6 +713,67 @@ TEST(KeepLayout, SavesOfTheChangedMessagesAloneAreTheWholeSaves) {
     }
 }
 
+// A node renamed or deleted changes the statements of the messages it
+// transmits and of those whose signals it receives or whose transmitter
+// lists name it: told those (MessagesChangedBy), a layout writes the
+// writer's text again for them alone and saves what one that writes
+// everything saves, every corpus file, through the undo of each.
+TEST(KeepLayout, ANodeOperationNamesEveryMessageItChanges) {
+    const auto files = test::CorpusFiles();
+    if (files.empty()) GTEST_SKIP() << "no corpus";
+    enum EOp { kRenameTransmitter, kRenameReceiver, kDeleteTransmitter, kDeleteReceiver };
+    for (const auto& file : files) {
+        const std::string bytes = test::ReadAll(file);
+        for (const EOp op :
+             {kRenameTransmitter, kRenameReceiver, kDeleteTransmitter, kDeleteReceiver}) {
+            SCOPED_TRACE(file.string() + ": operation " + std::to_string(op));
+            CDBCFileOperate db;
+            CNullMessageSink sink;
+            CReadOptions options;
+            options.m_bTolerant = true;
+            ASSERT_EQ(OpenDatabaseBytes(bytes, db, sink, nullptr, options), EOpenResult::kOpened);
+            CMSGData* message = FirstMessageWithSignals(db);
+            if (message == nullptr) continue;
+            CNODEData* node = message->m_pTransmitter;
+            if (op == kRenameReceiver || op == kDeleteReceiver) {
+                node = nullptr;
+                for (const auto& signal : message->m_arrSignals) {
+                    for (CNODEData* receiver : signal->m_arrReceivers) {
+                        if (node == nullptr && !IsPseudoNodeName(receiver->m_szName)) {
+                            node = receiver;
+                        }
+                    }
+                }
+            }
+            if (node == nullptr || IsPseudoNodeName(node->m_szName)) continue;
+            CKeptLayout whole;
+            CKeptLayout marked;
+            marked.TrackChanges(true);
+            marked.VerifyMarks(true);
+            whole.SetOriginal(bytes, true, db);
+            marked.SetOriginal(bytes, true, db);
+            auto save = [&](const char* step) {
+                SCOPED_TRACE(step);
+                std::string text = marked.BuildText(db);
+                EXPECT_FALSE(marked.MarksMissed());
+                EXPECT_TRUE(marked.WroteChangedOnly());
+                ASSERT_EQ(text, whole.BuildText(db));
+                marked.Saved(text);
+                whole.Saved(std::move(text));
+            };
+            CModelChange change = op == kRenameTransmitter || op == kRenameReceiver
+                                      ? RenameNode(db, *node, node->m_szName + "_X")
+                                      : DeleteElement(db, *node);
+            ASSERT_TRUE(change.Done());
+            for (const CMSGData* changed : MessagesChangedBy(change)) marked.Changed(*changed);
+            save("operation");
+            for (const CMSGData* changed : MessagesChangedBy(change)) marked.Changed(*changed);
+            UndoChange(db, change);
+            save("undo");
+        }
+    }
+}
+
 // Where the original has two statements of one key a span changes, the
 // spans alone cannot tell which one the edit meant: the whole texts are
 // merged.

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "UiTestSupport.h"
+#include "core/document/ElementClip.h"
 #include "core/model/AttrEditing.h"
 #include "core/model/EditRules.h"
 #include "core/model/Editing.h"
@@ -239,11 +240,78 @@ TEST_F(KeepLayoutTest, EveryEditKindSavesAsTheWholeTextThroughUndoAndRedo) {
          [&] {
              return std::make_unique<CRenameNodeCommand>(doc, db.m_arrNodes.at(1)->m_nKey, "Brake");
          }},
+        {"node comment",
+         [&] {
+             return std::make_unique<CCommentCommand>(doc, db.m_arrNodes.at(0)->m_nKey, "ecu");
+         }},
+        {"network comment",
+         [&] { return std::make_unique<CCommentCommand>(doc, kestrel::kBusKey, "net"); }},
+        {"node attribute value",
+         [&] {
+             return CAttrValueCommand::Set(doc, db.m_arrNodes.at(0)->m_nKey, "NodeLayer", 0, "5");
+         }},
+        {"network attribute value",
+         [&] { return CAttrValueCommand::Set(doc, kestrel::kBusKey, "BusType", -1, "LIN"); }},
+        {"rename definition with signal values",
+         [&] {
+             kestrel::CAttrRecord def = db.m_vecSignalAttrDefs.at(0);
+             def.m_szName = "SignalMode";
+             return std::make_unique<CAttrDefinitionCommand>(doc, kestrel::kAttrSignal, 0, &def);
+         }},
+        {"delete definition with message values",
+         [&] {
+             return std::make_unique<CAttrDefinitionCommand>(doc, kestrel::kAttrMessage, 0,
+                                                             nullptr);
+         }},
+        {"add definition",
+         [&] {
+             kestrel::CAttrRecord def = db.m_vecNodeAttrDefs.at(0);
+             def.m_szName = "NodeRank";
+             return std::make_unique<CAttrDefinitionCommand>(doc, kestrel::kAttrNode, -1, &def);
+         }},
+        {"value tables",
+         [&] {
+             std::vector<kestrel::CValueTableRecord> tables = db.m_vecValueTables;
+             tables.push_back(tables.at(0));
+             tables.back().m_szName = "Modes";
+             return std::make_unique<CValueTablesCommand>(doc, std::move(tables));
+         }},
+        {"new node",
+         [&] {
+             return std::make_unique<CAddElementCommand>(doc, kestrel::kKindNode, kestrel::kBusKey);
+         }},
+        {"delete node",
+         [&] { return std::make_unique<CDeleteElementCommand>(doc, db.m_arrNodes.at(1)->m_nKey); }},
+        {"paste message",
+         [&] {
+             const kestrel::CElementClip clip = kestrel::CopyElement(db, *db.FindByKey(key(100)));
+             return std::make_unique<CPasteCommand>(
+                 doc,
+                 kestrel::PreparePaste(db, db.m_arrNodes.at(1).get(), clip.m_szText, &clip.m_root),
+                 QStringLiteral("Paste"));
+         }},
+        {"paste signals",
+         [&] {
+             const kestrel::CElementClip clip =
+                 kestrel::CopyElement(db, *db.FindByKey(key(100, "Temp")));
+             return std::make_unique<CPasteCommand>(
+                 doc,
+                 kestrel::PreparePaste(db, db.FindByKey(key(200)), clip.m_szText, &clip.m_root),
+                 QStringLiteral("Paste"));
+         }},
+        {"paste node",
+         [&] {
+             const kestrel::CElementClip clip = kestrel::CopyElement(db, *db.m_arrNodes.at(0));
+             return std::make_unique<CPasteCommand>(
+                 doc, kestrel::PreparePaste(db, nullptr, clip.m_szText, &clip.m_root),
+                 QStringLiteral("Paste"));
+         }},
     };
     auto save = [&](const char* step) {
         SCOPED_TRACE(step);
         ASSERT_TRUE(doc->OnSaveDocument(path));
         EXPECT_FALSE(doc->m_keptLayout.MarksMissed());
+        EXPECT_TRUE(doc->m_keptLayout.WroteChangedOnly());
         std::string expected = whole.BuildText(db);
         EXPECT_EQ(ReadBytes(path).toStdString(), expected);
         whole.Saved(std::move(expected));
@@ -251,25 +319,32 @@ TEST_F(KeepLayoutTest, EveryEditKindSavesAsTheWholeTextThroughUndoAndRedo) {
     // Undone after its save, a deleted message's attribute value comes back
     // after the last one (as a new statement); a renamed node's list line is
     // written as the writer writes it (with the node Vector__XXX the reader
-    // adds): the save before the undo is the file those keep.
-    const std::vector<std::string> notBack = {"delete message", "rename node"};
+    // adds); a deleted definition would come back after the last definition,
+    // which reads as another order of definitions, so that file is written
+    // anew: the save before the undo is the file those keep. Every other
+    // edit undone gives the file as it was before the edit.
+    const std::vector<std::string> notBack = {"delete message", "rename node", "delete node",
+                                              "delete definition with message values"};
+    ASSERT_TRUE(doc->OnSaveDocument(path));
+    EXPECT_EQ(ReadBytes(path), original);
     for (const auto& [name, make] : edits) {
         SCOPED_TRACE(name);
         const bool back = std::find(notBack.begin(), notBack.end(), name) == notBack.end();
+        const QByteArray before = ReadBytes(path);
         ASSERT_TRUE(doc->PushEdit(make()));
         save("edit");
-        EXPECT_NE(ReadBytes(path), original);
+        EXPECT_NE(ReadBytes(path), before);
         doc->UndoStack()->undo();
         save("undo");
         if (back) {
-            EXPECT_EQ(ReadBytes(path), original);
+            EXPECT_EQ(ReadBytes(path), before) << ReadBytes(path).toStdString();
         }
         doc->UndoStack()->redo();
         save("redo");
         doc->UndoStack()->undo();
         save("undo again");
         if (back) {
-            EXPECT_EQ(ReadBytes(path), original);
+            EXPECT_EQ(ReadBytes(path), before);
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_set>
 
 #include "core/model/Editing.h"
 #include "core/text/Numbers.h"
@@ -436,6 +437,41 @@ size_t CModelChange::RecordsChanged() const {
 
 size_t CModelChange::RecordsRemoved() const {
     return m_groups.m_removed.size() + m_kept.m_removed.size();
+}
+
+std::vector<const CMSGData*> MessagesChangedBy(const CModelChange& change) {
+    std::vector<const CMSGData*> messages;
+    std::unordered_set<const CMSGData*> seen;
+    auto add = [&](const CMSGData* message) {
+        if (message != nullptr && seen.insert(message).second) messages.push_back(message);
+    };
+    const CDBCElementBase* element = change.m_pElement;
+    const CNODEData* node = change.m_pNode.get();
+    switch (element != nullptr ? element->GetKind() : kKindNone) {
+        case kKindNode:
+            if (node == nullptr) node = static_cast<const CNODEData*>(element);
+            break;
+        case kKindMessage:
+            add(static_cast<const CMSGData*>(element));
+            break;
+        case kKindSignal:
+            // A deleted signal is out of its message; its parent was noted.
+            add(change.m_pParent != nullptr && change.m_pParent->GetKind() == kKindMessage
+                    ? static_cast<const CMSGData*>(change.m_pParent)
+                    : static_cast<const CSIGData*>(element)->m_pMessage);
+            break;
+        default:
+            break;
+    }
+    if (node != nullptr) {
+        for (const auto& message : node->m_arrMessages) add(message.get());
+    }
+    for (const CModelChange::CReceivers& receivers : change.m_receivers) {
+        add(receivers.m_pSignal->m_pMessage);
+    }
+    for (const auto& [message, transmitters] : change.m_transmitters) add(message);
+    for (const auto& [signal, ranges] : change.m_muxValues) add(signal->m_pMessage);
+    return messages;
 }
 
 std::string CModelChange::RecordsText() const {

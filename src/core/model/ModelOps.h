@@ -116,6 +116,16 @@ struct CModelChange {
 // Whether DeleteElement takes element out (else it refuses and changes nothing).
 [[nodiscard]] bool CanDelete(const CDBCFileOperate& db, const CDBCElementBase& element);
 
+// The messages whose statements change changed, as a file holds them: the
+// message renamed, renumbered or deleted, or the message of a signal; the
+// messages a node transmits (its messages) and those whose signals it
+// receives or whose extra transmitter lists name it; the messages of the
+// signals whose multiplexor value ranges changed. Records of the whole
+// database (signal groups, access nodes, kept statements) belong to no
+// message. Asked while change holds its records: after the operation and
+// before UndoChange.
+std::vector<const CMSGData*> MessagesChangedBy(const CModelChange& change);
+
 // Puts back everything change changed (a deleted element in its place), so
 // that the database is as it was before the operation; change is spent.
 void UndoChange(CDBCFileOperate& db, CModelChange& change);

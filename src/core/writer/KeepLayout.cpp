@@ -662,17 +662,22 @@ struct CSpans {
 };
 
 // Cuts asRead and now where they differ. False when a span starts in the
-// header (before the first message) or a message cannot be told.
+// head of the file (the version, the namespace block, the bit timing: what
+// the cutter cuts by what came before) or a message cannot be told. The
+// node list and the value tables after them are cut as any statement.
 bool CutSpans(std::string_view asRead, std::string_view now, CSpans& spans) {
     std::vector<CToken> tokens;
     std::vector<std::string_view> words;
     size_t header = 0;
     {
         std::string message;
-        for (size_t p = 0; p < asRead.size(); p = header) {
+        for (size_t p = 0; p < asRead.size();) {
             const CPiece piece = CutOne(asRead, p, message, tokens, words);
             if (piece.keyword == "BO_") break;
-            header = piece.end;
+            if (piece.keyword == "VERSION" || piece.keyword.substr(0, 3) == "NS_" ||
+                piece.keyword.substr(0, 3) == "BS_")
+                header = piece.end;
+            p = piece.end;
         }
     }
     constexpr std::string_view kInherited = "\x01";
@@ -997,11 +1002,21 @@ void IndexMerged(std::string_view original, const CLayoutIndex& old, std::string
 // keys does are cut again with their keys.
 std::unordered_map<std::string, std::vector<uint32_t>> PiecesByKey(
     std::string_view text, const CLayoutIndex& index, const std::unordered_set<std::string>& keys) {
-    // The key ends wanted, by keyword.
-    std::unordered_map<std::string_view, std::vector<uint32_t>> byKeyword;
+    // The key ends wanted, by keyword (a key end 0 matches every piece).
+    struct CWanted {
+        bool any = false;
+        std::unordered_set<uint32_t> ends;
+    };
+    std::unordered_map<std::string_view, CWanted> byKeyword;
     for (const std::string& key : keys) {
         const std::string_view k = key;
-        byKeyword[k.substr(0, k.find(' '))].push_back(KeyEndHash(k));
+        CWanted& wanted = byKeyword[k.substr(0, k.find(' '))];
+        const uint32_t end = KeyEndHash(k);
+        if (end == 0) {
+            wanted.any = true;
+        } else {
+            wanted.ends.insert(end);
+        }
     }
     std::unordered_map<std::string, std::vector<uint32_t>> found;
     std::vector<CToken> tokens;
@@ -1015,9 +1030,9 @@ std::unordered_map<std::string, std::vector<uint32_t>> PiecesByKey(
         if (piece.keyword == "BO_") lastMessage = k;
         const auto wanted = byKeyword.find(piece.keyword);
         if (wanted == byKeyword.end()) continue;
-        const bool maybe = std::any_of(
-            wanted->second.begin(), wanted->second.end(),
-            [&](uint32_t end) { return end == 0 || piece.keyEnd == 0 || end == piece.keyEnd; });
+        const bool maybe = wanted->second.any ||
+                           (piece.keyEnd == 0 ? !wanted->second.ends.empty()
+                                              : wanted->second.ends.count(piece.keyEnd) != 0);
         if (!maybe) continue;
         if (piece.keyword == "SG_" && toldMessage != lastMessage) {
             message.clear();
@@ -1077,11 +1092,19 @@ bool CheckText(std::string_view writer, const CWrittenFor& starts, const CWritte
     };
     std::map<size_t, bool> messages;                // BO_ line starts
     std::vector<std::pair<size_t, size_t>> others;  // rank, start
+    std::vector<size_t> inHeader;                   // node list, value tables
     bool definitions = false;
+    const size_t firstMessage = FindText(writer, "\nBO_ ");
     for (const auto& [start, unused] : starts) {
         const size_t end = LineEnd(writer, start);
         const std::string_view keyword = LineKeyword(writer.substr(start, end - start));
         std::string message;
+        if (keyword == "BU_" || keyword == "VAL_TABLE_") {
+            // Written before the first message, which the check text holds.
+            if (firstMessage == std::string_view::npos || start > firstMessage) return false;
+            inHeader.push_back(start);
+            continue;
+        }
         if (keyword == "BO_") {
             messages[start];
             continue;
@@ -1126,8 +1149,16 @@ bool CheckText(std::string_view writer, const CWrittenFor& starts, const CWritte
         if (!out.empty() && out.back() != '\n') out += '\n';
     };
     out.clear();
-    const size_t firstMessage = FindText(writer, "\nBO_ ");
-    out += writer.substr(0, firstMessage == std::string_view::npos ? 0 : firstMessage + 1);
+    // The header, with the statements of it that were merged as written.
+    const size_t headerEnd = firstMessage == std::string_view::npos ? 0 : firstMessage + 1;
+    size_t header = 0;
+    for (const size_t start : inHeader) {
+        out += writer.substr(header, start - header);
+        header = StatementEnd(writer, start,
+                              LineKeyword(writer.substr(start, LineEnd(writer, start) - start)));
+        emit(start, header);
+    }
+    out += writer.substr(header, headerEnd - std::min(header, headerEnd));
     std::string message;
     for (const auto& [at, unused] : messages) {
         size_t p = at;
@@ -1593,6 +1624,7 @@ void CKeptLayout::SetOriginal(std::string bytes, bool tolerant, const CDBCFileOp
 
 std::string CKeptLayout::BuildText(const CDBCFileOperate& db) {
     m_bWroteAnew = false;
+    m_bWroteChangedOnly = false;
     if (m_pPendingIndex && m_pPendingIndex != m_pIndex) m_pSpareIndex = std::move(m_pPendingIndex);
     m_pPendingIndex.reset();
     m_bMarksMissed = false;
@@ -1622,6 +1654,7 @@ std::string CKeptLayout::BuildText(const CDBCFileOperate& db) {
     // Only the changed messages' statements of both writer texts are
     // compared when they are known; the whole texts else.
     const bool parts = WriteNow(db);
+    m_bWroteChangedOnly = parts;
     const std::string_view asReadText = parts ? m_strAsReadPart : m_strAsRead;
     const std::string_view nowText = parts ? m_strNowPart : now;
     if (!m_pIndex) m_pIndex = NewIndex(m_strOriginal);

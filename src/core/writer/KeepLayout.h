@@ -80,6 +80,9 @@ class CKeptLayout {
     // change was not told; the save used the whole text.
     void VerifyMarks(bool on) { m_bVerifyMarks = on; }
     bool MarksMissed() const { return m_bMarksMissed; }
+    // The last BuildText wrote the writer's text again only for the messages
+    // told changed (for tests: an edit that was told so).
+    bool WroteChangedOnly() const { return m_bWroteChangedOnly; }
 
     // The text a save of db writes, keeping the layout of the original; the
     // writer's text anew when the merged text would read as another database.
@@ -121,6 +124,7 @@ class CKeptLayout {
     bool m_bPendingTrace = false;
     bool m_bVerifyMarks = false;
     bool m_bMarksMissed = false;
+    bool m_bWroteChangedOnly = false;
 
     std::string m_strOriginal;
     std::string m_strAsRead;                 // the writer's text of the database as read

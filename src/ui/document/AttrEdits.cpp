@@ -32,6 +32,19 @@ kestrel::EAttrObject ObjectOf(const kestrel::CDBCElementBase& element) {
     }
 }
 
+// The message whose statements hold element's attribute values: the
+// message itself, a signal's message; null for a node.
+const kestrel::CMSGData* MessageOf(const kestrel::CDBCElementBase* element) {
+    switch (element != nullptr ? element->GetKind() : kestrel::kKindNone) {
+        case kestrel::kKindMessage:
+            return static_cast<const kestrel::CMSGData*>(element);
+        case kestrel::kKindSignal:
+            return static_cast<const kestrel::CSIGData*>(element)->m_pMessage;
+        default:
+            return nullptr;
+    }
+}
+
 std::vector<kestrel::CAttrValue>* ValuesOf(CKestrel2Doc* doc, uint32_t key) {
     kestrel::CDBCElementBase* element = key != 0 ? doc->m_database.FindByKey(key) : nullptr;
     return element != nullptr ? kestrel::OwnAttrValues(*element) : nullptr;
@@ -150,13 +163,15 @@ void CAttrValueCommand::Store(CEditScope& scope, bool forward) {
         db.m_vecNetworkAttrDefs = forward ? m_defsAfter : m_defsBefore;
         db.m_vecNetworkAttrValues = values;
         scope.ElementChanged(&db.m_bus);
+        scope.NoOtherMessage();
         return;
     }
     kestrel::CDBCElementBase* element = db.FindByKey(m_nKey);
     if (std::vector<kestrel::CAttrValue>* own =
             element != nullptr ? kestrel::OwnAttrValues(*element) : nullptr) {
         *own = values;
-        scope.ElementChanged(element);
+        scope.ElementChanged(element);  // a message's or signal's names its message
+        scope.NoOtherMessage();
     }
 }
 
@@ -213,8 +228,10 @@ void CAttrDefinitionCommand::Store(CEditScope& scope, bool forward) {
             db.m_vecNetworkAttrValues = values;
         } else if (std::vector<kestrel::CAttrValue>* own = ValuesOf(Document(), holder.m_nKey)) {
             *own = values;
+            scope.MessageChanged(MessageOf(db.FindByKey(holder.m_nKey)));
         }
     }
+    scope.NoOtherMessage();
     // One notice, however many elements held values: lists read again.
     scope.ElementChanged(&db.m_bus);
 }
@@ -267,11 +284,13 @@ CValueTablesCommand::CValueTablesCommand(CKestrel2Doc* doc,
 void CValueTablesCommand::Redo(CEditScope& scope) {
     Document()->m_database.m_vecValueTables = m_after;
     scope.ElementChanged(&Document()->m_database.m_bus);
+    scope.NoOtherMessage();
 }
 
 void CValueTablesCommand::Undo(CEditScope& scope) {
     Document()->m_database.m_vecValueTables = m_before;
     scope.ElementChanged(&Document()->m_database.m_bus);
+    scope.NoOtherMessage();
 }
 
 }  // namespace kestrel::ui

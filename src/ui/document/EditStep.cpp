@@ -44,6 +44,12 @@ void CEditScope::ElementChanged(const kestrel::CDBCElementBase* element) {
     }
 }
 
+void CEditScope::MessagesChanged(const kestrel::CModelChange& change) {
+    for (const kestrel::CMSGData* message : kestrel::MessagesChangedBy(change)) {
+        MessageChanged(message);
+    }
+}
+
 void CEditScope::SignalsMoved(kestrel::CMSGData* message) {
     if (message != nullptr) {
         AddOnce(m_movedMessages, message);
@@ -93,33 +99,32 @@ void CEditCommand::undo() {
 void CEditCommand::TellKeptLayout(const CEditScope& scope) const {
     // Every edit of the document runs here: the save that keeps the file's
     // layout writes again the messages an edit changed, and everything
-    // after an edit that changed more than messages or said nothing.
+    // after an edit that did not say which messages it changed.
     kestrel::CKeptLayout& layout = m_pDoc->m_keptLayout;
-    if (m_bStructural) {
-        if (scope.m_structuralMessages.empty()) {
-            layout.ChangedAll();
-            return;
-        }
-        for (const kestrel::CMSGData* message : scope.m_structuralMessages) {
-            layout.Changed(*message);
-        }
-    } else if (scope.m_changedKeys.empty()) {
+    if (!scope.m_bMessagesNamed && (m_bStructural || scope.m_changedKeys.empty())) {
         layout.ChangedAll();
         return;
     }
+    for (const kestrel::CMSGData* message : scope.m_namedMessages) layout.Changed(*message);
     for (const uint32_t key : scope.m_changedKeys) {
         const kestrel::CDBCElementBase* element = m_pDoc->m_database.FindByKey(key);
-        const kestrel::CMSGData* message = nullptr;
-        if (element != nullptr && element->GetKind() == kestrel::kKindSignal) {
-            message = static_cast<const kestrel::CSIGData*>(element)->m_pMessage;
-        } else if (element != nullptr && element->GetKind() == kestrel::kKindMessage) {
-            message = static_cast<const kestrel::CMSGData*>(element);
+        const int kind = element != nullptr ? element->GetKind() : kestrel::kKindNone;
+        if (kind == kestrel::kKindSignal) {
+            const kestrel::CMSGData* message =
+                static_cast<const kestrel::CSIGData*>(element)->m_pMessage;
+            if (message != nullptr) {
+                layout.Changed(*message);
+                continue;
+            }
+        } else if (kind == kestrel::kKindMessage) {
+            layout.Changed(*static_cast<const kestrel::CMSGData*>(element));
+            continue;
+        } else if (scope.m_bMessagesNamed &&
+                   (kind == kestrel::kKindNode || kind == kestrel::kKindBus)) {
+            continue;  // the run named the messages it changed
         }
-        if (message == nullptr) {
-            layout.ChangedAll();
-            return;
-        }
-        layout.Changed(*message);
+        layout.ChangedAll();
+        return;
     }
     for (const kestrel::CMSGData* message : scope.m_movedMessages) layout.Changed(*message);
 }

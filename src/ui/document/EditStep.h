@@ -52,11 +52,18 @@
 //                                  to its key after renumbering.
 //    Undo must leave the database exactly as it was before Redo, keys and
 //    element order included; a save after Undo writes the same bytes.
-//    A save that keeps the file's layout writes again only the messages a
-//    run named (ElementChanged of a message or signal, SignalsMoved); a
-//    structural command, one that names nothing or names another kind of
-//    element makes the next save write everything again. A change of the database outside a command
-//    reaches no save.
+//    A save that keeps the file's layout writes the writer's text again
+//    only for the messages a run named: those of ElementChanged (a message,
+//    a signal's message), SignalsMoved and MessageChanged. A run that
+//    changes a message's statements another way (adds, removes or takes
+//    signals from it; renames a node it names; changes attribute values it
+//    holds) names it with MessageChanged or MessagesChanged; a run that
+//    changes nothing of any message besides those names NoOtherMessage
+//    (the node's or the network's own fields, definitions, value tables:
+//    records of the whole database, which every save writes again). A
+//    structural run that says none of these, and a run that names a node
+//    or the bus alone, make the next save write everything again. A change
+//    of the database outside a command reaches no save.
 
 #include <QString>
 #include <QUndoCommand>
@@ -64,6 +71,7 @@
 #include <vector>
 
 #include "core/model/Database.h"
+#include "core/model/ModelOps.h"
 #include "ui/document/DocumentPane.h"
 
 namespace kestrel::ui {
@@ -77,12 +85,20 @@ class CEditScope {
 
     void ElementChanged(const kestrel::CDBCElementBase* element);
     void SignalsMoved(kestrel::CMSGData* message);
-    // A structural command that added, removed or took signals from
-    // messages only names each message here (a removed one too); one that
-    // names none changed more than messages.
-    void MessageAddedOrRemoved(const kestrel::CMSGData* message) {
-        m_structuralMessages.push_back(message);
+    // The statements of message changed (a removed message too: only its
+    // address is kept); every other message this run changed is named too.
+    // Null names nothing.
+    void MessageChanged(const kestrel::CMSGData* message) {
+        if (message == nullptr) return;
+        m_namedMessages.push_back(message);
+        m_bMessagesNamed = true;
     }
+    // The messages the model operation changed (kestrel::MessagesChangedBy):
+    // after the operation, and before undoing it.
+    void MessagesChanged(const kestrel::CModelChange& change);
+    // No message changed besides those named: the rest of the run changed
+    // records of the whole database.
+    void NoOtherMessage() { m_bMessagesNamed = true; }
     void IndexesChanged() { m_bIndexes = true; }
     void LayoutChanged() { m_bLayout = true; }
     void Renumber(const kestrel::CKeyLayout& layout,
@@ -100,7 +116,8 @@ class CEditScope {
     CKestrel2Doc* m_pDoc;
     std::vector<uint32_t> m_changedKeys;
     std::vector<kestrel::CMSGData*> m_movedMessages;
-    std::vector<const kestrel::CMSGData*> m_structuralMessages;  // only their address is used
+    std::vector<const kestrel::CMSGData*> m_namedMessages;  // only their address is used
+    bool m_bMessagesNamed = false;
     // Messages whose signals' labels or list changed, for the layout pass.
     std::vector<const kestrel::CMSGData*> m_labelMessages;
     bool m_bIndexes = false;

@@ -223,9 +223,12 @@ void CNodeFieldsCommand::Store(CEditScope& scope, kestrel::CNODEData& node,
     if (renamed && redo) {
         m_rename = kestrel::RenameNode(db, node, fields.m_szName);
         ShowRecordsChanged(text(), m_rename);
+        scope.MessagesChanged(m_rename);
     } else if (renamed) {
+        scope.MessagesChanged(m_rename);
         kestrel::UndoChange(db, m_rename);
     }
+    scope.NoOtherMessage();
     node.m_szComment = fields.m_szComment;  // the name is the operation's above
     node.m_bAddedByReader = fields.m_bAddedByReader;
     if (renamed) scope.LayoutChanged();
@@ -300,6 +303,7 @@ void CCommentCommand::Store(CEditScope& scope, const std::string& comment, bool 
         }
         scope.ElementChanged(m_nKey == 0 ? &Document()->m_database.m_bus
                                          : Document()->m_database.FindByKey(m_nKey));
+        scope.NoOtherMessage();  // a message's or signal's comment names its message
     }
 }
 

@@ -96,10 +96,33 @@ void CPasteCommand::Redo(CEditScope& scope) {
     if (m_pPaste->Kind() == kestrel::kKindSignal) {
         scope.SignalsMoved(static_cast<CMSGData*>(m_pPaste->Parent()));
     }
+    TellMessages(scope);
     scope.LayoutChanged();
     if (!m_pPaste->Elements().empty()) {
         scope.Select(m_pPaste->Elements().front());
     }
+}
+
+void CPasteCommand::TellMessages(CEditScope& scope) const {
+    // The pasted messages (a node's with it) come and go, or the message
+    // the signals go into changes; besides them the paste brings nodes,
+    // definitions and signal groups: records of the whole database.
+    for (const kestrel::CDBCElementBase* element : m_pPaste->Elements()) {
+        switch (element->GetKind()) {
+            case kestrel::kKindNode:
+                for (const auto& message : static_cast<const CNODEData*>(element)->m_arrMessages) {
+                    scope.MessageChanged(message.get());
+                }
+                break;
+            case kestrel::kKindMessage:
+                scope.MessageChanged(static_cast<const CMSGData*>(element));
+                break;
+            default:
+                scope.MessageChanged(static_cast<const CMSGData*>(m_pPaste->Parent()));
+                break;
+        }
+    }
+    scope.NoOtherMessage();
 }
 
 void CPasteCommand::Undo(CEditScope& scope) {
@@ -113,6 +136,7 @@ void CPasteCommand::Undo(CEditScope& scope) {
     if (m_pPaste->Kind() == kestrel::kKindSignal) {
         scope.SignalsMoved(static_cast<CMSGData*>(m_pPaste->Parent()));
     }
+    TellMessages(scope);
     scope.LayoutChanged();
     if (m_pPaste->Parent()->GetKind() != kestrel::kKindBus) {
         scope.Select(m_pPaste->Parent());
@@ -165,7 +189,7 @@ void CInsertSignalCommand::Redo(CEditScope& scope) {
     kestrel::FitKeyLayout(kestrel::CountElements(db), db.m_nMaxMessagesPerNode, layout);
     scope.Renumber(layout);
     scope.SignalsMoved(m_pMessage);
-    scope.MessageAddedOrRemoved(m_pMessage);
+    scope.MessageChanged(m_pMessage);
     scope.LayoutChanged();
     scope.Select(m_pElement);
 }
@@ -174,7 +198,7 @@ void CInsertSignalCommand::Undo(CEditScope& scope) {
     m_pSignal = kestrel::TakeSignal(*m_pMessage, m_nIndex);
     scope.Renumber(m_layoutBefore, {m_pElement});
     scope.SignalsMoved(m_pMessage);
-    scope.MessageAddedOrRemoved(m_pMessage);
+    scope.MessageChanged(m_pMessage);
     scope.LayoutChanged();
     scope.Select(m_pMessage);
 }

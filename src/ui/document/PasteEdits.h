@@ -28,6 +28,9 @@ class CPasteCommand : public CEditCommand {
     void Undo(CEditScope& scope) override;
 
   private:
+    // Names the messages the paste changes to the edit step.
+    void TellMessages(CEditScope& scope) const;
+
     std::unique_ptr<kestrel::CPreparedPaste> m_pPaste;
     kestrel::CKeyLayout m_layoutBefore;
     int m_nMaxMessagesBefore = 0;

@@ -205,10 +205,12 @@ void CAddElementCommand::Redo(CEditScope& scope) {
 
 void CAddElementCommand::TellMessage(CEditScope& scope) const {
     if (m_nKind == kestrel::kKindMessage) {
-        scope.MessageAddedOrRemoved(static_cast<const CMSGData*>(m_pElement));
+        scope.MessageChanged(static_cast<const CMSGData*>(m_pElement));
     } else if (m_nKind == kestrel::kKindSignal) {
-        scope.MessageAddedOrRemoved(static_cast<const CMSGData*>(m_pParent));
+        scope.MessageChanged(static_cast<const CMSGData*>(m_pParent));
     }
+    // A new node (and the pseudo-node a first one brings) has no messages.
+    scope.NoOtherMessage();
 }
 
 void CAddElementCommand::Undo(CEditScope& scope) {
@@ -264,14 +266,22 @@ void CDeleteElementCommand::Redo(CEditScope& scope) {
     if (!m_change.Done()) return;  // no longer in the tree
     ShowRecordsChanged(text(), m_change);
     scope.Renumber(m_layoutBefore, {m_pElement});
-    if (m_pMessage != nullptr) scope.MessageAddedOrRemoved(m_pMessage);
+    TellMessages(scope);
     scope.LayoutChanged();
 }
 
+void CDeleteElementCommand::TellMessages(CEditScope& scope) const {
+    // A node's messages go and come back with it; the messages whose signals
+    // it receives or whose transmitter lists name it change.
+    scope.MessageChanged(m_pMessage);
+    scope.MessagesChanged(m_change);
+    scope.NoOtherMessage();
+}
+
 void CDeleteElementCommand::Undo(CEditScope& scope) {
+    TellMessages(scope);  // while the change holds its records
     kestrel::UndoChange(Document()->m_database, m_change);
     scope.Renumber(m_layoutBefore);
-    if (m_pMessage != nullptr) scope.MessageAddedOrRemoved(m_pMessage);
     scope.LayoutChanged();
     scope.Select(m_pElement);
 }

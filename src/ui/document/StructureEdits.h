@@ -82,6 +82,9 @@ class CDeleteElementCommand : public CEditCommand {
     void Undo(CEditScope& scope) override;
 
   private:
+    // Names the messages the delete changes to the edit step.
+    void TellMessages(CEditScope& scope) const;
+
     kestrel::CDBCElementBase* m_pElement = nullptr;
     // The message deleted or whose signal is deleted; null for a node.
     const kestrel::CMSGData* m_pMessage = nullptr;
