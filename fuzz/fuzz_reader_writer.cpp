@@ -18,6 +18,7 @@
 
 #include "core/document/DocumentCore.h"
 #include "core/model/Compare.h"
+#include "core/model/ModelOps.h"
 #include "core/reader/SourceRanges.h"
 #include "core/writer/DbcWriter.h"
 #include "core/writer/KeepLayout.h"
@@ -175,25 +176,30 @@ void KeptLayoutRoundTrip(std::string_view bytes, kestrel::CDBCFileOperate& db,
         }
         break;
     }
+    // False when the normal save of db does not load (an edit no file can
+    // hold: nothing to compare with).
+    auto readsAsNormal = [&](const std::string& kept) {
+        std::string normal;
+        BuildDbcText(db, normal);
+        CNullMessageSink sink;
+        CDBCFileOperate fromKept;
+        CDBCFileOperate fromNormal;
+        if (OpenDatabaseBytes(normal, fromNormal, sink, nullptr, options) != EOpenResult::kOpened) {
+            return false;
+        }
+        if (OpenDatabaseBytes(kept, fromKept, sink, nullptr, options) != EOpenResult::kOpened) {
+            Fail("the layout-kept save does not load",
+                 "line " + std::to_string(fromKept.LastLoadLine()), kept);
+        }
+        std::string difference;
+        if (!CompareDatabases(fromNormal, fromKept, &difference)) {
+            Fail("the layout-kept save reads otherwise than the normal save", difference, kept);
+        }
+        return true;
+    };
     const std::string kept = layout.BuildText(db);
     CheckMarkedSave(marked, db, kept);
-    std::string normal;
-    BuildDbcText(db, normal);
-    CNullMessageSink sink;
-    CDBCFileOperate fromKept;
-    CDBCFileOperate fromNormal;
-    if (OpenDatabaseBytes(normal, fromNormal, sink, nullptr, options) != EOpenResult::kOpened) {
-        return;  // an edit no file can hold: nothing to compare with
-    }
-    if (OpenDatabaseBytes(kept, fromKept, sink, nullptr, options) != EOpenResult::kOpened) {
-        Fail("the layout-kept save does not load",
-             "line " + std::to_string(fromKept.LastLoadLine()), kept);
-    }
-    std::string difference;
-    if (!CompareDatabases(fromNormal, fromKept, &difference)) {
-        Fail("the layout-kept save reads otherwise than the normal save", difference, kept);
-    }
-    if (layout.WroteAnew()) return;
+    if (!readsAsNormal(kept) || layout.WroteAnew()) return;
     // A save after that save: the last signal's factor.
     CMSGData* last = nullptr;
     for (const auto& node : db.m_arrNodes) {
@@ -207,7 +213,22 @@ void KeptLayoutRoundTrip(std::string_view bytes, kestrel::CDBCFileOperate& db,
     marked.Changed(*last);
     last->m_arrSignals.back()->m_factor = CSigNumber::FromInt(7);
     last->m_arrSignals.back()->m_nNumberKind = ENumberKind::Integer;
-    CheckMarkedSave(marked, db, layout.BuildText(db));
+    const std::string second = layout.BuildText(db);
+    CheckMarkedSave(marked, db, second);
+    if (layout.WroteAnew()) return;
+    // And a node renamed: the node list and every message naming the node,
+    // told as the edit step tells them.
+    layout.Saved(second);
+    marked.Saved(second);
+    for (const auto& node : db.m_arrNodes) {
+        if (IsPseudoNodeName(node->m_szName)) continue;
+        const CModelChange change = RenameNode(db, *node, node->m_szName + "_R");
+        for (const CMSGData* message : MessagesChangedBy(change)) marked.Changed(*message);
+        const std::string third = layout.BuildText(db);
+        CheckMarkedSave(marked, db, third);
+        (void)readsAsNormal(third);
+        break;
+    }
 }
 
 // Every record read keeps where its statement starts, and cutting the file

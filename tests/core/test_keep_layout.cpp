@@ -212,6 +212,17 @@ TEST(KeepLayout, EachEditChangesItsOwnLines) {
          [](CDBCFileOperate& db) { db.m_vecMessageAttrDefs.at(0).m_nMax = 20000; },
          {"-BA_DEF_ BO_ \"GenMsgCycleTime\" INT 0 10000;\n",
           "+BA_DEF_ BO_ \"GenMsgCycleTime\" INT 0 20000;\n"}},
+        {"rename node: the node list, the messages it sends, the signals it receives",
+         [](CDBCFileOperate& db) { (void)RenameNode(db, *db.m_arrNodes.at(1), "ECU3"); },
+         {"-BU_: ECU1 ECU2\n", "+BU_: ECU1 ECU3\n",
+          "- SG_ Speed : 0|16@1+ (0.1,0) [0|6553.5] \"km/h\"  ECU2\n",
+          "- SG_ Mode : 16|2@1+ (1,0) [0|3] \"\" ECU2\n",
+          "+ SG_ Speed : 0|16@1+ (0.1,0) [0|6553.5] \"km/h\"  ECU3\n",
+          "+ SG_ Mode : 16|2@1+ (1,0) [0|3] \"\" ECU3\n", "-BO_ 200 Brake: 4 ECU2\n",
+          "+BO_ 200 Brake: 4 ECU3\n"}},
+        {"node comment: in the section order, the file having no node comment",
+         [](CDBCFileOperate& db) { db.m_arrNodes.at(0)->m_szComment = "engine unit"; },
+         {"+CM_ BU_ ECU1 \"engine unit\";\n"}},
         {"an edit and its undo: the file as read",
          [](CDBCFileOperate& db) {
              auto& signal = Signal(db, "Engine", "Speed");

@@ -317,13 +317,12 @@ TEST_F(KeepLayoutTest, EveryEditKindSavesAsTheWholeTextThroughUndoAndRedo) {
         whole.Saved(std::move(expected));
     };
     // Undone after its save, a deleted message's attribute value comes back
-    // after the last one (as a new statement); a renamed node's list line is
-    // written as the writer writes it (with the node Vector__XXX the reader
-    // adds); a deleted definition would come back after the last definition,
-    // which reads as another order of definitions, so that file is written
-    // anew: the save before the undo is the file those keep. Every other
-    // edit undone gives the file as it was before the edit.
-    const std::vector<std::string> notBack = {"delete message", "rename node", "delete node",
+    // after the last one (as a new statement), and so do a deleted node's
+    // messages and values; a deleted definition would come back after the
+    // last definition, which reads as another order of definitions, so that
+    // file is written anew: the save before the undo is the file those
+    // keep. Every other edit undone gives the file as it was before the edit.
+    const std::vector<std::string> notBack = {"delete message", "delete node",
                                               "delete definition with message values"};
     ASSERT_TRUE(doc->OnSaveDocument(path));
     EXPECT_EQ(ReadBytes(path), original);

@@ -410,6 +410,24 @@ void AppendChanged(std::string& out, std::string_view original, std::string_view
         out += after;
         return;
     }
+    if (text(before, b[0]).substr(0, 3) == "BU_" && a.size() < b.size() &&
+        b.size() - a.size() < c.size()) {
+        // Names the writer lists last and the original never had (the
+        // pseudo-node the reader adds), the same before and after: left
+        // out, so that the list changes only where the edit changed it.
+        const size_t extra = b.size() - a.size();
+        bool sameTail = true;
+        for (size_t i = 1; i <= extra && sameTail; ++i) {
+            const std::string_view name = text(before, b[b.size() - i]);
+            sameTail = name == text(after, c[c.size() - i]) &&
+                       std::none_of(a.begin(), a.end(),
+                                    [&](const CToken& t) { return text(original, t) == name; });
+        }
+        if (sameTail) {
+            b.resize(b.size() - extra);
+            c.resize(c.size() - extra);
+        }
+    }
     if (a.size() == b.size()) {
         const size_t n = b.size();
         const size_t m = c.size();
