@@ -312,16 +312,17 @@ TEST_F(KeepLayoutTest, EveryEditKindSavesAsTheWholeTextThroughUndoAndRedo) {
         ASSERT_TRUE(doc->OnSaveDocument(path));
         EXPECT_FALSE(doc->m_keptLayout.MarksMissed());
         EXPECT_TRUE(doc->m_keptLayout.WroteChangedOnly());
+        EXPECT_FALSE(doc->m_keptLayout.WroteAnew());
         std::string expected = whole.BuildText(db);
         EXPECT_EQ(ReadBytes(path).toStdString(), expected);
         whole.Saved(std::move(expected));
     };
     // Undone after its save, a deleted message's attribute value comes back
     // after the last one (as a new statement), and so do a deleted node's
-    // messages and values; a deleted definition would come back after the
-    // last definition, which reads as another order of definitions, so that
-    // file is written anew: the save before the undo is the file those
-    // keep. Every other edit undone gives the file as it was before the edit.
+    // messages and values, and a deleted definition's default and values
+    // (the definition itself in its place, as the order of definitions is
+    // the database's): the save before the undo is the file those keep.
+    // Every other edit undone gives the file as it was before the edit.
     const std::vector<std::string> notBack = {"delete message", "delete node",
                                               "delete definition with message values"};
     ASSERT_TRUE(doc->OnSaveDocument(path));

@@ -1330,6 +1330,37 @@ bool MergeSpans(std::string_view original, const CLayoutIndex& a, std::string_vi
         if (moved != cByKey.end() && cToB[moved->second] != kNone)
             keys.insert(spans.b[cToB[moved->second]].key);
     }
+    // A new attribute definition goes before the definition that follows
+    // it now where the file has that one (the order of definitions is the
+    // database's: a definition deleted and its delete undone comes back in
+    // its place); the key of that one, by new piece.
+    std::unordered_map<uint32_t, std::string> nextDefinition;
+    {
+        std::unordered_map<uint32_t, uint32_t> spanPieceAt;  // begin in now -> piece
+        for (uint32_t i = 0; i < spans.c.size(); ++i) spanPieceAt[spans.c[i].begin] = i;
+        std::vector<CToken> tokens;
+        std::vector<std::string_view> words;
+        std::string message;
+        for (uint32_t i = 0; i < spans.c.size(); ++i) {
+            if (spans.c[i].keyword != "BA_DEF_" || cToB[i] != kNone) continue;
+            for (size_t p = spans.c[i].end; p < now.size();) {
+                const CPiece next = CutOne(now, p, message, tokens, words);
+                p = next.end;
+                if (next.keyword.empty()) continue;
+                if (next.keyword != "BA_DEF_") break;
+                const auto inSpan = spanPieceAt.find(next.begin);
+                if (inSpan == spanPieceAt.end()) {
+                    nextDefinition[i] = next.key;  // unchanged: its key as read
+                } else if (cToB[inSpan->second] != kNone) {
+                    nextDefinition[i] = spans.b[cToB[inSpan->second]].key;
+                } else {
+                    continue;  // new too
+                }
+                keys.insert(nextDefinition[i]);
+                break;
+            }
+        }
+    }
     const auto byKey = PiecesByKey(original, a, keys);
     auto onlyPiece = [&](const std::string& key) {
         const auto it = byKey.find(key);
@@ -1395,6 +1426,12 @@ bool MergeSpans(std::string_view original, const CLayoutIndex& a, std::string_vi
         } else {
             slot = SlotOfKind(piece.keyword, original, a.pieces, facts);
             if (piece.keyword == "BO_") newMessageAt[piece.owner] = slot;
+            const auto next = nextDefinition.find(i);
+            if (next != nextDefinition.end()) {
+                const uint32_t k = onlyPiece(next->second);
+                const auto f = k == kNone ? fate.end() : fate.find(k);
+                if (k != kNone && (f == fate.end() || f->second != kGone)) slot = k;
+            }
         }
         inserted[slot].push_back(i);
     }
@@ -1514,7 +1551,8 @@ std::string MergeLayout(std::string_view original, std::string_view asRead, std:
     constexpr uint32_t kGone = kNone - 1;
     std::vector<uint32_t> fate(a.pieces.size(), kNone);
     std::vector<bool> placed(c.pieces.size(), false);
-    std::unordered_map<std::string, uint32_t> messageEnd;  // message id now -> last piece
+    std::vector<uint32_t> originalOf(c.pieces.size(), kNone);  // placed: its piece of the original
+    std::unordered_map<std::string, uint32_t> messageEnd;      // message id now -> last piece
     for (uint32_t k = 0; k < a.pieces.size(); ++k) {
         const CPiece& piece = a.pieces[k];
         if (piece.keyword.empty()) continue;
@@ -1526,6 +1564,7 @@ std::string MergeLayout(std::string_view original, std::string_view asRead, std:
             continue;
         }
         placed[i] = true;
+        originalOf[i] = k;
         if (b.Text(b.pieces[j]) != c.Text(c.pieces[i])) fate[k] = i;
         if (!c.pieces[i].owner.empty()) messageEnd[c.pieces[i].owner] = k;
     }
@@ -1552,6 +1591,17 @@ std::string MergeLayout(std::string_view original, std::string_view asRead, std:
         } else {
             slot = SlotOfKind(piece.keyword, original, a.pieces, facts);
             if (piece.keyword == "BO_") newMessageAt[piece.owner] = slot;
+        }
+        if (piece.keyword == "BA_DEF_") {
+            // Before the definition that follows it now, where the file has
+            // that one (the order of definitions is the database's).
+            for (uint32_t n = i + 1; n < c.pieces.size(); ++n) {
+                const std::string_view keyword = c.pieces[n].keyword;
+                if (keyword.empty() || (keyword == "BA_DEF_" && cToB[n] == kNone)) continue;
+                if (keyword == "BA_DEF_" && originalOf[n] != kNone && fate[originalOf[n]] != kGone)
+                    slot = originalOf[n];
+                break;
+            }
         }
         inserted[slot].push_back(i);
     }
