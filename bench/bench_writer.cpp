@@ -97,11 +97,11 @@ BENCHMARK(BM_SaveDatabase)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseReal
 
 // The saves that keep the input file's layout after one edit (a signal's
 // factor, a signal renamed, a new message, a message deleted; later a node
-// renamed). The bytes of
+// renamed, a value table added). The bytes of
 // the input are what the file holds, and the writer's text of the database
 // as read is taken when the file is read (as the program does); the first
 // save after reading also builds the layout's own state, a later one has it.
-enum EEdit { kFactor, kRenameSignal, kNewMessage, kDeleteMessage, kRenameNode };
+enum EEdit { kFactor, kRenameSignal, kNewMessage, kDeleteMessage, kRenameNode, kValueTable };
 
 struct CEditedInput {
     std::string bytes;
@@ -138,6 +138,9 @@ void Edit(kestrel::CDBCFileOperate& db, EEdit edit) {
                 case kRenameNode:
                     (void)RenameNode(db, *node, node->m_szName + "_X");
                     break;
+                case kValueTable:
+                    db.m_vecValueTables.push_back({"Modes", "0 \"Off\" 1 \"On\" "});
+                    break;
             }
             return;
         }
@@ -145,7 +148,7 @@ void Edit(kestrel::CDBCFileOperate& db, EEdit edit) {
 }
 
 CEditedInput& EditedInput(EEdit edit) {
-    static std::unique_ptr<CEditedInput> inputs[5];
+    static std::unique_ptr<CEditedInput> inputs[6];
     auto& input = inputs[edit];
     if (!input) {
         input = std::make_unique<CEditedInput>();
@@ -257,7 +260,9 @@ void Toggle(CSavedInput& input, EEdit edit, kestrel::CKeptLayout* marks = nullpt
     CSIGData& signal = *message->m_arrSignals.front();
     const bool undo = input.edited;
     input.edited = !input.edited;
-    if (marks != nullptr && edit != kRenameNode) marks->Changed(*message);
+    // A node rename tells the messages it changes below; a value table is
+    // none of a message's statements.
+    if (marks != nullptr && edit != kRenameNode && edit != kValueTable) marks->Changed(*message);
     switch (edit) {
         case kFactor:
             if (undo) {
@@ -289,6 +294,11 @@ void Toggle(CSavedInput& input, EEdit edit, kestrel::CKeptLayout* marks = nullpt
             break;
         case kDeleteMessage:
             if (undo) {
+                // The message deleted comes back (the one marked above is the
+                // first of those left).
+                if (marks != nullptr) {
+                    for (const CMSGData* m : MessagesChangedBy(input.change)) marks->Changed(*m);
+                }
                 UndoChange(db, input.change);
             } else {
                 input.change = DeleteElement(db, *message);
@@ -306,6 +316,13 @@ void Toggle(CSavedInput& input, EEdit edit, kestrel::CKeptLayout* marks = nullpt
                 if (marks != nullptr) {
                     for (const CMSGData* m : MessagesChangedBy(input.change)) marks->Changed(*m);
                 }
+            }
+            break;
+        case kValueTable:
+            if (undo) {
+                db.m_vecValueTables.pop_back();
+            } else {
+                db.m_vecValueTables.push_back({"Modes", "0 \"Off\" 1 \"On\" "});
             }
             break;
     }
@@ -340,7 +357,8 @@ void BM_KeepLayoutSaveAfterSave(benchmark::State& state) {
 }
 BENCHMARK(BM_KeepLayoutSaveAfterSave)
     ->ArgNames({"edit", "marks"})
-    ->ArgsProduct({{kFactor, kRenameSignal, kNewMessage, kDeleteMessage, kRenameNode}, {0, 1}})
+    ->ArgsProduct({{kFactor, kRenameSignal, kNewMessage, kDeleteMessage, kRenameNode, kValueTable},
+                   {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
@@ -349,7 +367,8 @@ void BM_KeepLayoutSaveAfterSaveTolerant(benchmark::State& state) {
 }
 BENCHMARK(BM_KeepLayoutSaveAfterSaveTolerant)
     ->ArgNames({"edit", "marks"})
-    ->ArgsProduct({{kFactor, kRenameSignal, kNewMessage, kDeleteMessage, kRenameNode}, {0, 1}})
+    ->ArgsProduct({{kFactor, kRenameSignal, kNewMessage, kDeleteMessage, kRenameNode, kValueTable},
+                   {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
@@ -386,10 +405,10 @@ BENCHMARK(BM_KeepLayoutFirstSaveMarked)
     ->MinTime(2.0);
 
 // The whole save to a file, both ways, saves one after the other each after
-// one edit (a factor changed and changed back, or a node renamed and the
-// rename undone): way 0 writes anew, 1 keeps the layout of the file read
-// strictly, 2 of the file read tolerantly; with marks 1 the layout is told
-// which messages each edit changes.
+// one edit (a factor changed and changed back, a node renamed and the
+// rename undone, a value table added and taken out): way 0 writes anew, 1 keeps the layout of the
+// file read strictly, 2 of the file read tolerantly; with marks 1 the layout is told which messages
+// each edit changes.
 void BM_SaveAfterEdit(benchmark::State& state) {
     const int way = static_cast<int>(state.range(0));
     const bool marks = state.range(1) != 0;
@@ -422,6 +441,9 @@ BENCHMARK(BM_SaveAfterEdit)
     ->Args({0, 0, kRenameNode})
     ->Args({1, 1, kRenameNode})
     ->Args({2, 1, kRenameNode})
+    ->Args({0, 0, kValueTable})
+    ->Args({1, 1, kValueTable})
+    ->Args({2, 1, kValueTable})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)
     ->UseRealTime();
