@@ -347,7 +347,15 @@ struct CCorpusEdit {
     // Edits db; false when the file has nothing this edit applies to.
     std::function<bool(CDBCFileOperate&, CMSGData&)> edit;
     size_t exactLines;  // the lines of diff every file must show; 0: not fixed
+    // The edit is a model operation, kept in LastOperation: the messages it
+    // changed are MessagesChangedBy it (else the message edited).
+    bool operation = false;
 };
+
+CModelChange& LastOperation() {
+    static CModelChange change;
+    return change;
+}
 
 // Each kind of edit, on the first message that has signals.
 std::vector<CCorpusEdit> CorpusEdits() {
@@ -435,6 +443,14 @@ std::vector<CCorpusEdit> CorpusEdits() {
              return true;
          },
          0},
+        {"rename node",
+         [](CDBCFileOperate& db, CMSGData& message) {
+             CNODEData& node = *message.m_pTransmitter;
+             if (IsPseudoNodeName(node.m_szName)) return false;
+             LastOperation() = RenameNode(db, node, node.m_szName + "_X");
+             return true;
+         },
+         0, true},
     };
 }
 // Every corpus file, each kind of edit: the save that keeps the layout reads
@@ -695,6 +711,9 @@ TEST(KeepLayout, SavesOfTheChangedMessagesAloneAreTheWholeSaves) {
             const size_t messages = node.m_arrMessages.size();
             marked.Changed(*changed);  // before a delete: the message goes
             if (!edits[e].edit(db, *message)) continue;
+            if (edits[e].operation) {
+                for (const CMSGData* m : MessagesChangedBy(LastOperation())) marked.Changed(*m);
+            }
             if (node.m_arrMessages.size() > messages) marked.Changed(*node.m_arrMessages.back());
             std::string first = marked.BuildText(db);
             EXPECT_FALSE(marked.MarksMissed());
@@ -722,6 +741,33 @@ TEST(KeepLayout, SavesOfTheChangedMessagesAloneAreTheWholeSaves) {
             EXPECT_TRUE(marked.MarksMissed());
         }
     }
+}
+
+// A receiver list the file orders otherwise than the writer (which lists
+// receivers in node order): a node renamed is renamed where the file has it,
+// and each list keeps its order.
+TEST(KeepLayout, ANodeRenamedInAListOrderedOtherwiseIsRenamedInPlace) {
+    const std::string original =
+        "BU_: A B C\n"
+        "BO_ 1 M: 8 A\n"
+        " SG_ S : 0|8@1+ (1,0) [0|255] \"\" C,B\n"
+        " SG_ T : 8|8@1+ (1.0,0.0) [0|255] \"\" B,A,C\n"
+        "BO_TX_BU_ 1 : C,B;\n";
+    CKeptTolerantly read;
+    ASSERT_NO_FATAL_FAILURE(KeepTolerantly(original, read));
+    CDBCFileOperate& db = read.db;
+    (void)RenameNode(db, *db.m_arrNodes.at(1), "D");
+    const std::string kept = read.layout.BuildText(db);
+    EXPECT_FALSE(read.layout.WroteAnew());
+    const std::vector<std::string> diff = {"-BU_: A B C\n",
+                                           "+BU_: A D C\n",
+                                           "- SG_ S : 0|8@1+ (1,0) [0|255] \"\" C,B\n",
+                                           "- SG_ T : 8|8@1+ (1.0,0.0) [0|255] \"\" B,A,C\n",
+                                           "-BO_TX_BU_ 1 : C,B;\n",
+                                           "+ SG_ S : 0|8@1+ (1,0) [0|255] \"\" C,D\n",
+                                           "+ SG_ T : 8|8@1+ (1.0,0.0) [0|255] \"\" D,A,C\n",
+                                           "+BO_TX_BU_ 1 : C,D;\n"};
+    EXPECT_EQ(LineDiff(original, kept), diff) << kept;
 }
 
 // A node renamed or deleted changes the statements of the messages it

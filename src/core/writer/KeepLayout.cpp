@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -395,6 +397,69 @@ uint32_t Find(const CCut& cut, std::string_view key) {
 // The text of a changed statement: the original's text, with each token whose
 // writer text changed replaced by the new one. When the tokens do not line up
 // one for one, the new writer text between the original's indentation and line end.
+// The number text is, when it is one whole.
+std::optional<double> NumberOf(std::string_view text) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// Whether a field of the original says what the writer's text of it as read
+// says: the same text, or the same number written otherwise (0.1, 0.100000).
+bool SameField(std::string_view original, std::string_view asRead) {
+    if (original == asRead) return true;
+    const std::optional<double> x = NumberOf(original);
+    const std::optional<double> y = NumberOf(asRead);
+    return x && y && *x == *y;
+}
+
+// The original with names renamed where it has them, for a statement whose
+// fields the file orders otherwise than the writer (a receiver list): every
+// field the edit changed is a name, each renamed to one name, all of its
+// places in the writer's text as read renamed, and the original holding it
+// as often. False: the fields cannot be told apart so.
+bool AppendRenamed(std::string& out, std::string_view original, const std::vector<CToken>& a,
+                   std::string_view before, const std::vector<CToken>& b, std::string_view after,
+                   const std::vector<CToken>& c) {
+    auto text = [](std::string_view s, const CToken& t) {
+        return s.substr(t.begin, t.end - t.begin);
+    };
+    if (a.size() != b.size() || b.size() != c.size()) return false;
+    std::unordered_map<std::string_view, std::string_view> renamed;
+    for (size_t i = 0; i < b.size(); ++i) {
+        const std::string_view from = text(before, b[i]);
+        const std::string_view to = text(after, c[i]);
+        if (from == to) continue;
+        if (NumberOf(from) || NumberOf(to)) return false;
+        const auto [it, fresh] = renamed.emplace(from, to);
+        if (!fresh && it->second != to) return false;
+    }
+    for (const auto& [from, to] : renamed) {
+        size_t inBefore = 0;
+        size_t asRenamed = 0;
+        size_t inOriginal = 0;
+        for (size_t i = 0; i < b.size(); ++i) {
+            if (text(before, b[i]) != from) continue;
+            ++inBefore;
+            if (text(after, c[i]) == to) ++asRenamed;
+        }
+        for (const CToken& t : a) {
+            if (text(original, t) == from) ++inOriginal;
+        }
+        if (inBefore != asRenamed || inOriginal != inBefore) return false;
+    }
+    size_t at = 0;
+    for (const CToken& t : a) {
+        out += original.substr(at, t.begin - at);
+        const auto it = renamed.find(text(original, t));
+        out += it == renamed.end() ? text(original, t) : it->second;
+        at = t.end;
+    }
+    out += original.substr(at);
+    return true;
+}
+
 void AppendChanged(std::string& out, std::string_view original, std::string_view before,
                    std::string_view after) {
     std::vector<CToken> a;
@@ -439,6 +504,19 @@ void AppendChanged(std::string& out, std::string_view original, std::string_view
                text(before, b[n - 1 - suffix]) == text(after, c[m - 1 - suffix])) {
             ++suffix;
         }
+        // The fields the edit changes or takes out must be the original's at
+        // the same places (a list the file orders otherwise than the writer,
+        // receivers say, is written as the writer writes it).
+        bool aligned = true;
+        for (size_t i = prefix; i < n - suffix && aligned; ++i) {
+            aligned = SameField(text(original, a[i]), text(before, b[i]));
+        }
+        if (!aligned && !AppendRenamed(out, original, a, before, b, after, c)) {
+            out += original.substr(0, a.front().begin);
+            out += after.substr(c.front().begin, c.back().end - c.front().begin);
+            out += original.substr(a.back().end);
+        }
+        if (!aligned) return;
         if (n == m) {
             // Token for token: the original's blanks, its unchanged fields as
             // written, the changed ones as the writer writes them now.
