@@ -258,6 +258,11 @@ void Toggle(CSavedInput& input, EEdit edit, kestrel::CKeptLayout* marks = nullpt
         }
     }
     CSIGData& signal = *message->m_arrSignals.front();
+    // The messages a model operation changed.
+    auto tell = [&](const CModelChange& change) {
+        if (marks == nullptr) return;
+        for (const CMSGData* m : MessagesChangedBy(change)) marks->Changed(*m);
+    };
     const bool undo = input.edited;
     input.edited = !input.edited;
     // A node rename tells the messages it changes below; a value table is
@@ -296,9 +301,7 @@ void Toggle(CSavedInput& input, EEdit edit, kestrel::CKeptLayout* marks = nullpt
             if (undo) {
                 // The message deleted comes back (the one marked above is the
                 // first of those left).
-                if (marks != nullptr) {
-                    for (const CMSGData* m : MessagesChangedBy(input.change)) marks->Changed(*m);
-                }
+                tell(input.change);
                 UndoChange(db, input.change);
             } else {
                 input.change = DeleteElement(db, *message);
@@ -307,15 +310,11 @@ void Toggle(CSavedInput& input, EEdit edit, kestrel::CKeptLayout* marks = nullpt
         case kRenameNode:
             // The messages it transmits and those whose signals it receives.
             if (undo) {
-                if (marks != nullptr) {
-                    for (const CMSGData* m : MessagesChangedBy(input.change)) marks->Changed(*m);
-                }
+                tell(input.change);
                 UndoChange(db, input.change);
             } else {
                 input.change = RenameNode(db, *node, node->m_szName + "_X");
-                if (marks != nullptr) {
-                    for (const CMSGData* m : MessagesChangedBy(input.change)) marks->Changed(*m);
-                }
+                tell(input.change);
             }
             break;
         case kValueTable:
