@@ -99,6 +99,9 @@ TEST(RoundTrip, FilesThatNeedCare) {
         {"infinite and NaN scaling",
          test::Lines({"BU_: A", "BO_ 1 M: 8 A", " SG_ S : 0|8@1+ (1e999,1e999) [-1e999|1e999] \"\"",
                       " SG_ N : 8|8@1+ (nan.,nan.) [nan.|-nan.] \"\""})},
+        {"environment variable range whose infinite maximum runs into other fields",
+         test::Lines(
+             {"BU_: A", "EV_ Mode: 0 \"x |1e999) [y|2 z|3]\" \"\" 0 1 DUMMY_NODE_VECTOR0 A;"})},
         {"negative identifiers and switch values",
          test::Lines({"BU_: A", "BO_ -5 M: 8 A", " SG_ S m-3 : 0|8@1+ (1,0) [0|1] \"\" A",
                       "CM_ BO_ -5 \"negative\";", "BA_DEF_ BO_ \"X\" INT -10 10;",

@@ -8,9 +8,25 @@ namespace kestrel {
 
 namespace {
 
-// A number the double does not hold (1E+400 reads as inf) keeps its text.
+// A number the double does not hold (1E+400 reads as inf) keeps its text:
+// the number itself, up to what ends a field when the line is read again (a
+// blank, the range's bar or bracket, a quote, a control character), so that
+// the text written reads back as the same field and value. Without such a
+// text the value is written as a number.
 void KeepUnheldNumber(double value, std::string_view text, std::string& kept) {
-    if (!std::isfinite(value)) kept.assign(text);
+    if (std::isfinite(value)) return;
+    size_t end = 0;
+    while (end < text.size()) {
+        const auto c = static_cast<unsigned char>(text[end]);
+        if (c <= ' ' || c == '|' || c == ']' || c == '[' || c == '"' || c == ';' || c == ',' ||
+            c == 0x7f)
+            break;
+        ++end;
+    }
+    const std::string_view number = text.substr(0, end);
+    const double again = ParseAtof(number);
+    const bool same = std::isnan(value) ? std::isnan(again) : again == value;
+    if (same) kept.assign(number);
 }
 
 }  // namespace
