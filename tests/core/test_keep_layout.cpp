@@ -770,6 +770,51 @@ TEST(KeepLayout, ANodeRenamedInAListOrderedOtherwiseIsRenamedInPlace) {
     EXPECT_EQ(LineDiff(original, kept), diff) << kept;
 }
 
+// The order of definitions and of an element's values is the database's: a
+// definition deleted with its values and saved, then put back (as its undo
+// does) and saved again, comes back in its place, and so do its values (else
+// the file would read as another order, and be written anew).
+TEST(KeepLayout, ADefinitionPutBackAfterASaveComesBackInItsPlace) {
+    const std::string original =
+        "BU_: A\n"
+        "BO_ 1 M: 8 A\n"
+        " SG_ S : 0|8@1+ (1,0) [0|255] \"\" A\n"
+        "BA_DEF_ BO_ \"First\" INT 0 100;\n"
+        "BA_DEF_ BO_ \"Second\" INT 0 100;\n"
+        "BA_ \"First\" BO_ 1 5;\n"
+        "BA_ \"Second\" BO_ 1 7;\n";
+    CKeptTolerantly read;
+    ASSERT_NO_FATAL_FAILURE(KeepTolerantly(original, read));
+    CDBCFileOperate& db = read.db;
+    CMSGData& message = Message(db, "M");
+    const auto definitions = db.m_vecMessageAttrDefs;
+    const auto values = message.m_vecAttrValues;
+    ASSERT_EQ(definitions.size(), 2u);
+    ASSERT_EQ(values.size(), 2u);
+    db.m_vecMessageAttrDefs.erase(db.m_vecMessageAttrDefs.begin());
+    message.m_vecAttrValues.erase(message.m_vecAttrValues.begin());
+    std::string saved = read.layout.BuildText(db);
+    EXPECT_EQ(LineDiff(original, saved),
+              (std::vector<std::string>{"-BA_DEF_ BO_ \"First\" INT 0 100;\n",
+                                        "-BA_ \"First\" BO_ 1 5;\n"}));
+    read.layout.Saved(std::move(saved));
+    db.m_vecMessageAttrDefs = definitions;
+    message.m_vecAttrValues = values;
+    // New to the file saved, in the writer's format (with the default the
+    // writer writes), each in its place.
+    const std::string back = read.layout.BuildText(db);
+    EXPECT_FALSE(read.layout.WroteAnew());
+    EXPECT_EQ(back,
+              "BU_: A\n"
+              "BO_ 1 M: 8 A\n"
+              " SG_ S : 0|8@1+ (1,0) [0|255] \"\" A\n"
+              "BA_DEF_ BO_ \"First\" INT 0 100 ;\n"
+              "BA_DEF_ BO_ \"Second\" INT 0 100;\n"
+              "BA_DEF_DEF_ \"First\" 0 ;\n"
+              "BA_ \"First\" BO_ 1 5;\n"
+              "BA_ \"Second\" BO_ 1 7;\n");
+}
+
 // A node renamed or deleted changes the statements of the messages it
 // transmits and of those whose signals it receives or whose transmitter
 // lists name it: told those (MessagesChangedBy), a layout writes the

@@ -1306,6 +1306,37 @@ bool SpansReadAsWritten(std::string_view writer, const CWrittenFor& written, boo
            CompareDatabases(fromOwn, fromMerged, nullptr);
 }
 
+// New statements whose order among their kind is the database's: an
+// attribute definition (the order of definitions), an attribute value (the
+// order of its element's values). Such a statement goes before the one of
+// its kind that follows it in the writer's text where the file has that one
+// (for a value: a value of the same element), so that a definition deleted
+// and its delete undone after a save comes back in its place.
+bool KeepsOrder(std::string_view keyword) {
+    return keyword == "BA_DEF_" || keyword == "BA_";
+}
+
+// What a value's key names after the attribute's name ("BO_ 100", "SG_ 100
+// Speed", empty for the network): the element whose values are ordered.
+std::string_view ValueObject(std::string_view key) {
+    size_t p = key.find(' ');
+    if (p == std::string_view::npos) return {};
+    ++p;
+    if (p < key.size() && key[p] == '"') {
+        const size_t quote = key.find('"', p + 1);
+        p = quote == std::string_view::npos ? key.size() : quote + 1;
+    } else {
+        p = std::min(key.find(' ', p), key.size());
+    }
+    return p < key.size() ? key.substr(p + 1) : std::string_view{};
+}
+
+// Whether a statement of the same kind that follows a new one keeps the new
+// one's order: any definition, a value of the same element.
+bool OrdersWith(std::string_view keyword, std::string_view newKey, std::string_view nextKey) {
+    return keyword != "BA_" || ValueObject(newKey) == ValueObject(nextKey);
+}
+
 // The merged text when the spans where asRead and now differ can be merged
 // alone: every statement they change or remove has one statement of its key
 // in the original. False: the whole texts are to be merged.
@@ -1408,11 +1439,9 @@ bool MergeSpans(std::string_view original, const CLayoutIndex& a, std::string_vi
         if (moved != cByKey.end() && cToB[moved->second] != kNone)
             keys.insert(spans.b[cToB[moved->second]].key);
     }
-    // A new attribute definition goes before the definition that follows
-    // it now where the file has that one (the order of definitions is the
-    // database's: a definition deleted and its delete undone comes back in
-    // its place); the key of that one, by new piece.
-    std::unordered_map<uint32_t, std::string> nextDefinition;
+    // A new definition or value goes before the one that follows it now
+    // (KeepsOrder); the key as read of that one, by new piece.
+    std::unordered_map<uint32_t, std::string> nextInOrder;
     {
         std::unordered_map<uint32_t, uint32_t> spanPieceAt;  // begin in now -> piece
         for (uint32_t i = 0; i < spans.c.size(); ++i) spanPieceAt[spans.c[i].begin] = i;
@@ -1420,21 +1449,20 @@ bool MergeSpans(std::string_view original, const CLayoutIndex& a, std::string_vi
         std::vector<std::string_view> words;
         std::string message;
         for (uint32_t i = 0; i < spans.c.size(); ++i) {
-            if (spans.c[i].keyword != "BA_DEF_" || cToB[i] != kNone) continue;
+            const std::string_view keyword = spans.c[i].keyword;
+            if (!KeepsOrder(keyword) || cToB[i] != kNone) continue;
             for (size_t p = spans.c[i].end; p < now.size();) {
                 const CPiece next = CutOne(now, p, message, tokens, words);
                 p = next.end;
                 if (next.keyword.empty()) continue;
-                if (next.keyword != "BA_DEF_") break;
+                if (next.keyword != keyword) break;
                 const auto inSpan = spanPieceAt.find(next.begin);
-                if (inSpan == spanPieceAt.end()) {
-                    nextDefinition[i] = next.key;  // unchanged: its key as read
-                } else if (cToB[inSpan->second] != kNone) {
-                    nextDefinition[i] = spans.b[cToB[inSpan->second]].key;
-                } else {
-                    continue;  // new too
-                }
-                keys.insert(nextDefinition[i]);
+                if (inSpan != spanPieceAt.end() && cToB[inSpan->second] == kNone) continue;
+                if (!OrdersWith(keyword, spans.c[i].key, next.key)) break;
+                // Unchanged, its key as read is its key now.
+                nextInOrder[i] =
+                    inSpan == spanPieceAt.end() ? next.key : spans.b[cToB[inSpan->second]].key;
+                keys.insert(nextInOrder[i]);
                 break;
             }
         }
@@ -1504,8 +1532,8 @@ bool MergeSpans(std::string_view original, const CLayoutIndex& a, std::string_vi
         } else {
             slot = SlotOfKind(piece.keyword, original, a.pieces, facts);
             if (piece.keyword == "BO_") newMessageAt[piece.owner] = slot;
-            const auto next = nextDefinition.find(i);
-            if (next != nextDefinition.end()) {
+            const auto next = nextInOrder.find(i);
+            if (next != nextInOrder.end()) {
                 const uint32_t k = onlyPiece(next->second);
                 const auto f = k == kNone ? fate.end() : fate.find(k);
                 if (k != kNone && (f == fate.end() || f->second != kGone)) slot = k;
@@ -1670,13 +1698,16 @@ std::string MergeLayout(std::string_view original, std::string_view asRead, std:
             slot = SlotOfKind(piece.keyword, original, a.pieces, facts);
             if (piece.keyword == "BO_") newMessageAt[piece.owner] = slot;
         }
-        if (piece.keyword == "BA_DEF_") {
-            // Before the definition that follows it now, where the file has
-            // that one (the order of definitions is the database's).
+        if (KeepsOrder(piece.keyword)) {
+            // Before the one of its kind that follows it now, where the file
+            // has that one.
             for (uint32_t n = i + 1; n < c.pieces.size(); ++n) {
-                const std::string_view keyword = c.pieces[n].keyword;
-                if (keyword.empty() || (keyword == "BA_DEF_" && cToB[n] == kNone)) continue;
-                if (keyword == "BA_DEF_" && originalOf[n] != kNone && fate[originalOf[n]] != kGone)
+                const CPiece& next = c.pieces[n];
+                if (next.keyword.empty()) continue;
+                if (next.keyword != piece.keyword) break;
+                if (cToB[n] == kNone) continue;  // new too
+                if (OrdersWith(piece.keyword, piece.key, next.key) && originalOf[n] != kNone &&
+                    fate[originalOf[n]] != kGone)
                     slot = originalOf[n];
                 break;
             }
