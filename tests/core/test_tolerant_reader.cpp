@@ -151,6 +151,26 @@ TEST(TolerantReader, EveryConstructIsKeptAndWrittenBack) {
 }
 
 // A signal that does not fit its frame stays in its message, with a warning.
+// The reader takes one colon after "BS_"; a bit timing whose text starts
+// with a colon of its own (only the tolerant reader opens such a line) is
+// written so that it reads back as the same text.
+TEST(TolerantReader, BitTimingStartingWithAColonReadsBackTheSame) {
+    CReadOptions options;
+    options.m_bTolerant = true;
+    CNullMessageSink sink;
+    CDBCFileOperate first;
+    ASSERT_EQ(OpenDatabaseBytes(test::Lines({"BS_ : : 500 : 12,34", "BU_: A"}), first, sink,
+                                nullptr, options),
+              EOpenResult::kOpened);
+    EXPECT_EQ(first.m_szBitTiming, ": 500 : 12,34");
+    std::string written;
+    BuildDbcText(first, written);
+    EXPECT_NE(written.find("\r\nBS_ : : 500 : 12,34\r\n"), std::string::npos) << written;
+    CDBCFileOperate second;
+    ASSERT_EQ(OpenDatabaseBytes(written, second, sink, nullptr, options), EOpenResult::kOpened);
+    EXPECT_EQ(second.m_szBitTiming, first.m_szBitTiming);
+}
+
 TEST(TolerantReader, SignalsPastTheFrameStayInTheirMessage) {
     auto trip = TolerantTrip(kBase + test::Lines({
                                          "BO_ 401 Short: 8 A",

@@ -68,7 +68,10 @@ void BuildDbcText(const CDBCFileOperate& db, std::string& out) {
         out += kCrLf;
         out += kHeader.substr(kEmptyVersion.size());
     }
-    out += "BS_:";
+    // The reader takes one colon after the keyword: a text that starts with
+    // one of its own follows a colon apart from "BS_", which the reader then
+    // takes (after "BS_:" it would take the text's).
+    out += db.m_szBitTiming.substr(0, 1) == ":" ? "BS_ :" : "BS_:";
     if (!db.m_szBitTiming.empty()) {
         out += ' ';
         out += db.m_szBitTiming;
