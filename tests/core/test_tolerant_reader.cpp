@@ -171,6 +171,28 @@ TEST(TolerantReader, BitTimingStartingWithAColonReadsBackTheSame) {
     EXPECT_EQ(second.m_szBitTiming, first.m_szBitTiming);
 }
 
+// A statement kept as text over several lines whose last line is a keyword
+// followed by a tab (no statement start, as the keyword is cut at a blank)
+// keeps the tab: written without it, that line would be read as a statement
+// of its own.
+TEST(TolerantReader, KeptTextWhoseLastLineNeedsItsTabReadsBackTheSame) {
+    CReadOptions options;
+    options.m_bTolerant = true;
+    CNullMessageSink sink;
+    CDBCFileOperate first;
+    ASSERT_EQ(OpenDatabaseBytes("BU_: A\nENVVAR_DATA_ X\n\tmore\n\tSGTYPE_VAL_\t\nBO_ 1 M: 8 A\n",
+                                first, sink, nullptr, options),
+              EOpenResult::kOpened);
+    ASSERT_EQ(first.m_vecKeptStatements.size(), 1u);
+    EXPECT_EQ(first.m_vecKeptStatements[0].m_szText, "ENVVAR_DATA_ X\n\tmore\n\tSGTYPE_VAL_\t");
+    std::string written;
+    BuildDbcText(first, written);
+    CDBCFileOperate second;
+    ASSERT_EQ(OpenDatabaseBytes(written, second, sink, nullptr, options), EOpenResult::kOpened);
+    std::string difference;
+    EXPECT_TRUE(CompareDatabases(first, second, &difference)) << difference << "\n" << written;
+}
+
 TEST(TolerantReader, SignalsPastTheFrameStayInTheirMessage) {
     auto trip = TolerantTrip(kBase + test::Lines({
                                          "BO_ 401 Short: 8 A",

@@ -152,6 +152,9 @@ class CDbcReader {
     // ones only; a quote left open ends it at its first line.
     size_t StatementEnd(size_t start) const;
     bool StartsStatement(std::string_view line) const;
+    // statement (of more than one line) without its trailing blanks, unless
+    // its last line needs them not to start a statement of its own.
+    std::string_view TrimKeepingCut(std::string_view statement) const;
     // Finds the line after the namespace block that starts with "BS_:"; returns
     // its offset in the text, or npos.
     size_t SkipNamespaceBlock(size_t nsLineStart, long* linesPassed) const;

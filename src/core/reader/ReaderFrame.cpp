@@ -412,6 +412,16 @@ bool CDbcReader::StartsStatement(std::string_view line) const {
     return token.substr(0, 2) == "//" || (row && row->tolerant != EKeyword::kNone);
 }
 
+std::string_view CDbcReader::TrimKeepingCut(std::string_view statement) const {
+    const std::string_view trimmed = TrimTrailingBlanks(statement);
+    const size_t lastBreak = trimmed.find_last_of("\r\n");
+    if (trimmed.size() == statement.size() || lastBreak == std::string_view::npos) return trimmed;
+    // A last line that its blanks kept from starting a statement ("SGTYPE_VAL_"
+    // and a tab is no keyword) keeps them: else the text kept would be cut
+    // into two statements when read again.
+    return StartsStatement(trimmed.substr(lastBreak + 1)) ? statement : trimmed;
+}
+
 size_t CDbcReader::StatementEnd(size_t start) const {
     const CLineSpan first = NextLine(m_text, start);
     bool quoted = false;
@@ -547,7 +557,7 @@ bool CDbcReader::CutStatement(size_t start, size_t lineEnd, size_t next, CStatem
         if (m_dialect.statementsOverLines) {
             // Kept as text: whole lines up to its semicolon.
             const size_t end2 = StatementEnd(span.start);
-            statement = TrimTrailingBlanks(m_text.substr(span.start, end2 - span.start));
+            statement = TrimKeepingCut(m_text.substr(span.start, end2 - span.start));
             breaks = CountLineBreaks(statement);
             after = NextLine(m_text, end2).next;
         }
@@ -575,7 +585,7 @@ bool CDbcReader::CutStatement(size_t start, size_t lineEnd, size_t next, CStatem
         const bool endsHere = !trimmed.empty() && trimmed.back() == ';';
         const size_t end = endsHere ? span.end : StatementEnd(span.start);
         if (end > span.end) join(end, NextLine(m_text, end).next);
-        statement = TrimTrailingBlanks(statement);
+        statement = TrimKeepingCut(statement);
         if (kind != EKeyword::kKeptWhole &&
             StripFinalSemicolon(rest).size() == TrimTrailingBlanks(rest).size()) {
             // A statement without its final semicolon, read as meant.
