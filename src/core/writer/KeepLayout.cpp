@@ -299,6 +299,21 @@ size_t KeyWordCount(std::string_view keyword, const std::vector<std::string_view
     return SIZE_MAX;
 }
 
+// The words keys are made of: a statement's tokens without the marks
+// between them, but for a signal's name (the token after "SG_" unless it is
+// the colon), which names the signal whatever it is (a signal named ",").
+void KeyWords(std::string_view statement, std::string_view keyword,
+              const std::vector<CToken>& tokens, std::vector<std::string_view>& words) {
+    words.clear();
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const std::string_view t =
+            statement.substr(tokens[i].begin, tokens[i].end - tokens[i].begin);
+        if (t.size() != 1 || !IsMark(t[0]) || (i == 1 && keyword == "SG_" && t != ":")) {
+            words.push_back(t);
+        }
+    }
+}
+
 // A piece of a text: one statement, or one line that is none (blank, //,
 // unknown text), kept where it stands.
 struct CPiece {
@@ -340,11 +355,7 @@ CPiece CutOne(std::string_view text, size_t p, std::string& message, std::vector
     // their whole text.
     const bool line = piece.keyword == "SG_" || piece.keyword == "BO_";
     Tokenize(statement, tokens, KnownByWholeText(piece.keyword) ? SIZE_MAX : line ? 4 : 16);
-    words.clear();
-    for (const CToken& token : tokens) {
-        const std::string_view t = statement.substr(token.begin, token.end - token.begin);
-        if (t.size() != 1 || !IsMark(t[0])) words.push_back(t);
-    }
+    KeyWords(statement, piece.keyword, tokens, words);
     const size_t count = std::min(KeyWordCount(piece.keyword, words), words.size() - 1);
     std::string key(piece.keyword);
     if (piece.keyword == "BO_") {
@@ -984,11 +995,7 @@ size_t AddCutPiece(std::string_view text, size_t p, std::vector<CToken>& tokens,
                  : line                          ? 4
                                                  : 16,
                  KnownByWholeText(place.keyword) ? SIZE_MAX : 8);
-        words.clear();
-        for (const CToken& token : tokens) {
-            const std::string_view t = statement.substr(token.begin, token.end - token.begin);
-            if (t.size() != 1 || !IsMark(t[0])) words.push_back(t);
-        }
+        KeyWords(statement, place.keyword, tokens, words);
         const size_t count = std::min(KeyWordCount(place.keyword, words), words.size() - 1);
         if (place.keyword != "SG_" || count > 0) {
             std::string_view end = count == 0 ? place.keyword : words[count];
