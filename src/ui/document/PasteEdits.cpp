@@ -107,20 +107,22 @@ void CPasteCommand::TellMessages(CEditScope& scope) const {
     // The pasted messages (a node's with it) come and go, or the message
     // the signals go into changes; besides them the paste brings nodes,
     // definitions and signal groups: records of the whole database.
-    for (const kestrel::CDBCElementBase* element : m_pPaste->Elements()) {
-        switch (element->GetKind()) {
-            case kestrel::kKindNode:
+    switch (m_pPaste->Kind()) {
+        case kestrel::kKindNode:
+            for (const kestrel::CDBCElementBase* element : m_pPaste->Elements()) {
                 for (const auto& message : static_cast<const CNODEData*>(element)->m_arrMessages) {
                     scope.MessageChanged(message.get());
                 }
-                break;
-            case kestrel::kKindMessage:
+            }
+            break;
+        case kestrel::kKindMessage:
+            for (const kestrel::CDBCElementBase* element : m_pPaste->Elements()) {
                 scope.MessageChanged(static_cast<const CMSGData*>(element));
-                break;
-            default:
-                scope.MessageChanged(static_cast<const CMSGData*>(m_pPaste->Parent()));
-                break;
-        }
+            }
+            break;
+        default:
+            scope.MessageChanged(static_cast<const CMSGData*>(m_pPaste->Parent()));
+            break;
     }
     scope.NoOtherMessage();
 }

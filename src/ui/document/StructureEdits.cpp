@@ -249,11 +249,6 @@ CDeleteElementCommand::CDeleteElementCommand(CKestrel2Doc* doc, uint32_t key)
         return;
     }
     m_pElement = element;
-    if (element->GetKind() == kestrel::kKindMessage) {
-        m_pMessage = static_cast<const CMSGData*>(element);
-    } else if (element->GetKind() == kestrel::kKindSignal) {
-        m_pMessage = static_cast<const kestrel::CSIGData*>(element)->m_pMessage;
-    }
     setText(QStringLiteral("Delete ") + KindText(element->GetKind()));
 }
 
@@ -271,9 +266,9 @@ void CDeleteElementCommand::Redo(CEditScope& scope) {
 }
 
 void CDeleteElementCommand::TellMessages(CEditScope& scope) const {
-    // A node's messages go and come back with it; the messages whose signals
-    // it receives or whose transmitter lists name it change.
-    scope.MessageChanged(m_pMessage);
+    // The message deleted or whose signal is; a node's messages, which go
+    // and come back with it, and those whose signals it receives or whose
+    // transmitter lists name it.
     scope.MessagesChanged(m_change);
     scope.NoOtherMessage();
 }

@@ -86,8 +86,6 @@ class CDeleteElementCommand : public CEditCommand {
     void TellMessages(CEditScope& scope) const;
 
     kestrel::CDBCElementBase* m_pElement = nullptr;
-    // The message deleted or whose signal is deleted; null for a node.
-    const kestrel::CMSGData* m_pMessage = nullptr;
     kestrel::CModelChange m_change;  // the delete, with the element while it is out
     kestrel::CKeyLayout m_layoutBefore;
 };
